@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "model/variant.h"
+#include "model/xls_object.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(VariantTest, KindsKeepTheirTypeCodes) {
+  EXPECT_EQ(TXLSVariant().Type(), VarType::Empty);
+  EXPECT_EQ(TXLSVariant::Null().Type(), VarType::Null);
+  EXPECT_EQ(TXLSVariant::Date(45366).Type(), VarType::Date);
+  EXPECT_EQ(static_cast<int>(TXLSVariant::Ansi("x").Type()), 256);
+  EXPECT_DOUBLE_EQ(TXLSVariant::Int(VarType::Byte, 200).AsDouble(), 200);
+  EXPECT_TRUE(TXLSVariant::Date(1).IsNumeric());
+  EXPECT_FALSE(TXLSVariant::Wide(u"1").IsNumeric());
+}
+
+TEST(VariantTest, ArrayIsOneBasedRowMajor) {
+  TXLSVariant a = TXLSVariant::Array(2, 3);
+  a.AsArray().At(2, 3) = TXLSVariant::Double(6);
+  EXPECT_EQ(a.AsArray().items[5], TXLSVariant::Double(6));
+  EXPECT_TRUE(a.AsArray().At(1, 1).IsEmpty());
+}
+
+class Probe : public TXLSObject {
+ public:
+  explicit Probe(int* deaths) : deaths_(deaths) {}
+  ~Probe() override { ++*deaths_; }
+
+ private:
+  int* deaths_;
+};
+
+TEST(XLSObjectTest, CountedObjectDiesWithLastReference) {
+  int deaths = 0;
+  auto* p = new Probe(&deaths);
+  p->SetCounted(true);
+  {
+    TXLSRef<Probe> a(p);
+    TXLSRef<Probe> b = a;
+    a.reset();
+    EXPECT_EQ(deaths, 0);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(XLSObjectTest, UncountedObjectBelongsToItsOwner) {
+  int deaths = 0;
+  {
+    Probe owned(&deaths);
+    TXLSRef<Probe> a(&owned);
+    a.reset();
+    EXPECT_EQ(deaths, 0);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,99 @@
+// Keyed list of text keys addressed by an external index, with use counts:
+// the base of the font and cell-format tables. Equal keys are found through
+// the key index; entries from the fixed count on count how many cells or
+// other entries refer to them, and Compact picks the entries worth saving.
+//
+// External index = position + base index. Indexes are never pruned: after
+// PutAt overwrites a position, a key stored there earlier still maps to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/hash_tables.h"
+#include "model/xls_object.h"
+
+namespace tarnwick {
+
+struct TXLSKeyEntry {
+  std::u16string Key;
+  int32_t UseCount = 0;      // references to this entry
+  int32_t CompactIndex = 0;  // 1-based place among the used items after Compact, 0 when left out
+  int32_t Position = 0;      // the entry's position at the last Compact
+};
+
+class TXLSKeyList : public TXLSObject {
+ public:
+  TXLSKeyList();
+
+  uint16_t BaseIndex() const { return base_index_; }
+  void SetBaseIndex(uint16_t base) { base_index_ = base; }
+  int32_t FixedCount() const { return fixed_count_; }
+  void SetFixedCount(int32_t fixed) { fixed_count_ = fixed; }
+  const std::u16string& DefaultKey() const { return default_key_; }
+  void SetDefaultKey(std::u16string key) { default_key_ = std::move(key); }
+
+  // Frees every entry and the key index and starts over with a new index;
+  // base index, fixed count and default key stay.
+  void Clear();
+
+  // The key at index; the default key outside the list and at positions
+  // that were skipped over by PutAt and never stored.
+  const std::u16string& KeyAt(int32_t index) const;
+
+  // Stores a new entry with key at index, replacing what was there and
+  // growing the list to cover it, and maps key to index. A counted position
+  // starts with one use. An index below the base index is ignored.
+  void PutAt(int32_t index, std::u16string_view key);
+
+  // One reference moves from the entry at index to an entry holding key
+  // (index itself when it already holds key, else an equal entry, else a
+  // new one appended). Returns the index the reference now points at.
+  int32_t ChangeKey(int32_t index, std::u16string_view key);
+
+  // Only maps key to index in the key index.
+  void SetIndexOf(std::u16string_view key, int32_t index);
+
+  // Use counting for counted entries; indexes outside the list or in the
+  // fixed range are ignored.
+  void AddUse(int32_t index);
+  void ReleaseUse(int32_t index);
+  void MoveUse(int32_t old_index, int32_t new_index);
+  void ResetUsage();
+
+  // Rebuilds the used items: the fixed entries and every entry in use, in
+  // position order, numbering them from 1 in CompactIndex.
+  void Compact();
+  // The entry's place after Compact, or 0 outside the list.
+  virtual int32_t CompactIndex(int32_t index) const;
+
+  int32_t Count() const { return count_; }
+  int32_t Capacity() const { return static_cast<int32_t>(items_.capacity()); }
+  // Counted entries in use; after Compact, the number of used items.
+  int32_t UsedCount() const { return used_count_; }
+  // The entry at index, or nullptr outside the list.
+  const TXLSKeyEntry* EntryAt(int32_t index) const;
+  const std::vector<TXLSKeyEntry>& UsedItems() const { return used_items_; }
+  const THashInteger& KeyIndex() const { return *key_index_; }
+
+ private:
+  // The position of index when it lies in the list, else -1.
+  int32_t PositionOf(int32_t index) const;
+  // Makes room for one more store at the end.
+  void Reserve(size_t size);
+  int32_t Append(std::u16string_view key);
+
+  std::unique_ptr<THashInteger> key_index_;
+  std::vector<TXLSKeyEntry> items_;  // size() == count_
+  int32_t count_ = 0;
+  std::u16string default_key_;
+  uint16_t base_index_ = 1;
+  int32_t fixed_count_ = 0;
+  std::vector<TXLSKeyEntry> used_items_;
+  int32_t used_count_ = 0;
+};
+
+}  // namespace tarnwick

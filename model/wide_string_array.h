@@ -1,0 +1,30 @@
+// Sparse array of wide strings addressed by an unsigned 32-bit index; any
+// index may be set without the ones below it. Built on the hash table with
+// the decimal text of the index as key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/hash.h"
+
+namespace tarnwick {
+
+struct THashWideStringEntry : THashEntry {
+  std::u16string Value;
+};
+
+class TWideStringArray : public THash {
+ public:
+  // The text at index, or the empty string when it was never set. The
+  // reference stays valid until the index is set again or the array is
+  // destroyed.
+  const std::u16string& GetItem(uint32_t index) const;
+  void SetItem(uint32_t index, std::u16string text);
+
+ protected:
+  std::unique_ptr<THashEntry> CreateEntry() const override;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,59 @@
+// One record body (or one copied stream) with the little-endian reads every
+// record handler uses: integers, doubles, 8-bit and UTF-16 text and the
+// length-prefixed BIFF strings.
+//
+// Reads never leave the valid bytes: a number that does not lie wholly
+// inside DataLength reads as 0, a text yields only the characters whose
+// bytes are present. Handlers that must tell a short body from a zero field
+// check Has() first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+class TXLSBlob {
+ public:
+  // A buffer of capacity bytes, DataLength 0. Capacity 0, or an allocation
+  // that fails, leaves no buffer and Capacity 0.
+  explicit TXLSBlob(uint32_t capacity);
+
+  uint32_t Capacity() const { return capacity_; }
+  uint32_t DataLength() const { return length_; }
+  // Stores the smaller of length and Capacity.
+  void SetDataLength(uint32_t length);
+
+  // The buffer (Capacity bytes), nullptr when there is none.
+  uint8_t* Data() { return data_.get(); }
+  const uint8_t* Data() const { return data_.get(); }
+
+  // True when count bytes from offset lie inside DataLength.
+  bool Has(uint32_t offset, uint32_t count) const;
+
+  uint8_t ReadByte(uint32_t offset) const;
+  uint16_t ReadWord(uint32_t offset) const;
+  uint32_t ReadLong(uint32_t offset) const;
+  double ReadDouble(uint32_t offset) const;
+
+  // byteCount bytes as 8-bit characters through the host code page.
+  std::u16string ReadAnsiText(uint32_t offset, uint32_t byteCount) const;
+  // byteCount / 2 UTF-16LE code units; an odd last byte is ignored.
+  std::u16string ReadWideText(uint32_t offset, uint32_t byteCount) const;
+
+  // A length-prefixed string at position: an 8-bit (shortLength) or 16-bit
+  // character count, then an option byte when hasOptions (bit 0: UTF-16
+  // characters, else 8-bit; other bits not examined), then the characters.
+  // Advances position past the string as its count says, even where the
+  // body ends sooner (saturating at the largest offset), so a caller can
+  // compare position with DataLength.
+  std::u16string ReadString(uint32_t& position, bool shortLength, bool hasOptions) const;
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  uint32_t capacity_ = 0;
+  uint32_t length_ = 0;
+};
+
+}  // namespace tarnwick

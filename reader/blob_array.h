@@ -1,0 +1,31 @@
+// A record group: the body of a record at position 0 and the bodies of the
+// CONTINUE records that followed it at positions 1, 2, ... Built on the hash
+// table with the decimal text of the position as key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "model/hash.h"
+#include "reader/blob.h"
+
+namespace tarnwick {
+
+struct THashXLSBlobEntry : THashEntry {
+  std::unique_ptr<TXLSBlob> Blob;
+};
+
+class TXLSBlobArray : public THash {
+ public:
+  // The body at index, or nullptr when the record was empty or the position
+  // was never stored. The blob lives as long as the array (or until the
+  // position is set again).
+  TXLSBlob* Blob(uint32_t index) const;
+  // Stores blob (possibly none) at index, destroying the body stored there.
+  void SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob);
+
+ protected:
+  std::unique_ptr<THashEntry> CreateEntry() const override;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,65 @@
+// An in-memory copy of a storage of the workbook file (the macro project):
+// storages and streams with their names, in the order the container lists
+// them, each stream with its bytes, so that a later save can write the
+// storage back unchanged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reader/blob.h"
+#include "reader/compound_file.h"
+
+namespace tarnwick {
+
+class TXLSFileItem {
+ public:
+  explicit TXLSFileItem(std::u16string name) : Name(std::move(name)) {}
+  virtual ~TXLSFileItem() = default;
+
+  // Reads this element, found by Name, from parent. 1 on success, -1 when
+  // it cannot be opened or a nested element fails.
+  virtual int Load(const TCompoundStorage& parent) = 0;
+
+  std::u16string Name;  // the element's name inside its parent storage
+};
+
+class TXLSFileStorage : public TXLSFileItem {
+ public:
+  using TXLSFileItem::TXLSFileItem;
+
+  // Opens the sub-storage Name of parent and appends one item per element
+  // (a storage for type 1, a stream for any other type), loading each at
+  // once; stops at the first item whose Load does not return 1. Returns the
+  // last item's result, 1 for an empty storage, -1 when the storage cannot
+  // be opened. On failure the items loaded so far stay; the caller drops
+  // the whole tree.
+  int Load(const TCompoundStorage& parent) override;
+
+  // Creates a storage named name and loads it from parent; nullptr when
+  // Load does not return 1, so a failure leaves no tree.
+  static std::unique_ptr<TXLSFileStorage> LoadFrom(const TCompoundStorage& parent,
+                                                   std::u16string name);
+
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+
+  std::vector<std::unique_ptr<TXLSFileItem>> Items;  // owned, in enumeration order
+};
+
+class TXLSFileStream : public TXLSFileItem {
+ public:
+  TXLSFileStream(std::u16string name, int32_t size) : TXLSFileItem(std::move(name)), Size(size) {}
+
+  // Opens the stream Name of parent and copies up to Size bytes into Data,
+  // whose DataLength becomes the count actually read. -1 when the stream
+  // cannot be opened.
+  int Load(const TCompoundStorage& parent) override;
+
+  int32_t Size;                    // low 32 bits of the enumerated size
+  std::unique_ptr<TXLSBlob> Data;  // none before Load
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,61 @@
+// Cuts a workbook stream into records and hands each record group (a
+// record with the CONTINUE records that follow it) to a dispatcher.
+//
+// Framing: a 4-byte header (id, body length, little-endian words), then the
+// body; records follow each other without padding. Id 60 (CONTINUE) joins
+// the group before it, whatever that group's record is; a CONTINUE as the
+// first record opens a group of its own with id 60.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "reader/blob.h"
+#include "reader/blob_array.h"
+#include "reader/byte_source.h"
+
+namespace tarnwick {
+
+inline constexpr uint16_t kRecordContinue = 60;
+
+// What the loop hands groups to: the substream state machine of the reader.
+class IRecordGroupDispatcher {
+ public:
+  virtual ~IRecordGroupDispatcher() = default;
+  // Handles one group; 1 to go on, anything else ends the loop with it.
+  virtual int DispatchGroup(uint16_t id, TXLSBlobArray& group) = 0;
+  // 0 between substreams (the last one was closed by its EOF record).
+  virtual int SubstreamState() const = 0;
+};
+
+// Reads record headers and bodies from a source, counting the stream
+// position as it goes.
+class TXLSRecordStream {
+ public:
+  explicit TXLSRecordStream(TByteSource& source) : source_(source) {}
+
+  // 1 with id and length when 4 bytes came; 100 at the end of the stream
+  // (also after a partial header).
+  int ReadHeader(uint16_t& id, uint16_t& length);
+  // 1 with the body (none for length 0); -1 when fewer than length bytes
+  // came (or the buffer could not be allocated), body then stays empty.
+  int ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body);
+
+  // Stream offset of the next byte to read (of the body right after
+  // ReadHeader returned 1).
+  uint64_t Position() const { return position_; }
+
+ private:
+  TByteSource& source_;
+  uint64_t position_ = 0;
+};
+
+// Runs the record loop over the whole source. Each group is dispatched once
+// the next non-CONTINUE header, or the end of the stream, has been seen.
+// Returns 1 when the stream ends between substreams, 100 when it ends
+// inside one, -1 when a body is cut short (the group before it has been
+// dispatched unless the cut record was a CONTINUE), or the first dispatch
+// result other than 1.
+int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher);
+
+}  // namespace tarnwick

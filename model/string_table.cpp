@@ -1,0 +1,190 @@
+// The pooled string table: pages of entries, the free-index stack with its
+// growth and shrinking steps, and the text index.
+#include "model/string_table.h"
+
+#include "model/hash.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int32_t kPage = TXLSIncrementArray::kSize;
+// The page table and the free stack grow and shrink in steps of 100 slots;
+// they shrink once more than 200 slots stand unused.
+constexpr int32_t kStep = 100;
+constexpr int32_t kSlack = 200;
+
+const std::u16string kEmpty;
+
+}  // namespace
+
+TXLSStringTable::TXLSStringTable() : buckets_(mask_ + 1, -1) {}
+
+TXLSStringTable::~TXLSStringTable() = default;
+
+TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) {
+  return pages_[index / kPage]->Entries[index % kPage];
+}
+
+const TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) const {
+  return pages_[index / kPage]->Entries[index % kPage];
+}
+
+int32_t TXLSStringTable::AddString(std::u16string_view text) {
+  ++totalRefs_;
+  const uint32_t hash = THash::HashOf(text);
+  if (int32_t found = Lookup(text, hash); found > 0) {
+    ++At(found).Count;
+    return found;
+  }
+  ++unique_;
+  const int32_t index = NewIndex();
+  TXLSIncrementArray::Entry& entry = At(index);
+  entry.Count = 1;
+  entry.SaveIndex = -1;
+  entry.Text.assign(text);
+  Insert(hash, index);
+  return index;
+}
+
+int32_t TXLSStringTable::NewIndex() {
+  if (freeTop_ > 0) {
+    const int32_t index = freeStack_[--freeTop_];
+    if (static_cast<int32_t>(freeStack_.size()) - freeTop_ > kSlack) {
+      freeStack_.resize(freeStack_.size() - kStep);
+    }
+    return index;
+  }
+  const int32_t index = ++highest_;
+  if (index / kPage >= static_cast<int32_t>(pages_.size())) {
+    pages_.resize(pages_.size() + kStep);
+  }
+  if (index >= allocatedSlots_) {
+    pages_[index / kPage] = std::make_unique<TXLSIncrementArray>();
+    allocatedSlots_ += kPage;
+  }
+  return index;
+}
+
+void TXLSStringTable::ReleaseString(int32_t index) {
+  if (index < 1 || index > highest_) return;
+  TXLSIncrementArray::Entry& entry = At(index);
+  if (entry.Count == 0) return;
+  --totalRefs_;
+  if (--entry.Count > 0) return;
+  --unique_;
+  Remove(THash::HashOf(entry.Text), index);
+  entry.Text = std::u16string();
+  FreeIndex(index);
+}
+
+void TXLSStringTable::FreeIndex(int32_t index) {
+  if (index != highest_) {
+    if (freeTop_ == static_cast<int32_t>(freeStack_.size())) {
+      freeStack_.resize(freeStack_.size() + kStep);
+    }
+    freeStack_[freeTop_++] = index;
+    return;
+  }
+  // Only the highest index itself goes; free indexes below it stay stacked.
+  --highest_;
+  if (allocatedSlots_ - 1 - highest_ > kSlack) {
+    allocatedSlots_ -= kPage;
+    pages_[allocatedSlots_ / kPage].reset();
+  }
+  const int32_t pagesNeeded = highest_ / kPage + 1;
+  if (static_cast<int32_t>(pages_.size()) - pagesNeeded > kSlack) {
+    pages_.resize(pages_.size() - kStep);  // frees the pages in the cut slots
+    if (allocatedSlots_ > static_cast<int32_t>(pages_.size()) * kPage) {
+      allocatedSlots_ = static_cast<int32_t>(pages_.size()) * kPage;
+    }
+  }
+}
+
+void TXLSStringTable::ReplaceString(int32_t oldIndex, int32_t newIndex) {
+  // The new reference is taken before the old one goes, so that moving a
+  // cell's only reference onto the same entry keeps the entry alive.
+  if (RefCount(newIndex) > 0) {
+    ++At(newIndex).Count;
+    ++totalRefs_;
+  }
+  if (oldIndex > 0) ReleaseString(oldIndex);
+}
+
+const std::u16string& TXLSStringTable::GetString(int32_t index) const {
+  if (index < 1 || index > highest_) return kEmpty;
+  return At(index).Text;
+}
+
+int32_t TXLSStringTable::RefCount(int32_t index) const {
+  if (index < 1 || index > highest_) return 0;
+  return At(index).Count;
+}
+
+int32_t TXLSStringTable::GetSaveIndex(int32_t index) const {
+  if (index < 1 || index > highest_) return -1;
+  return At(index).SaveIndex;
+}
+
+void TXLSStringTable::Renumber() {
+  int32_t next = 0;
+  for (int32_t index = 1; index <= highest_; ++index) {
+    TXLSIncrementArray::Entry& entry = At(index);
+    entry.SaveIndex = entry.Count > 0 ? next++ : -1;
+  }
+}
+
+int32_t TXLSStringTable::Lookup(std::u16string_view text, uint32_t hash) const {
+  for (int32_t item = buckets_[hash & mask_]; item >= 0; item = items_[item].Next) {
+    const TSTHashEntry& it = items_[item];
+    if (it.Hash == hash && At(it.Index).Text == text) return it.Index;
+  }
+  return 0;
+}
+
+void TXLSStringTable::Insert(uint32_t hash, int32_t index) {
+  if (itemCount_ > mask_) DoubleBuckets();
+  int32_t item;
+  if (freeItem_ >= 0) {
+    item = freeItem_;
+    freeItem_ = items_[item].Next;
+  } else {
+    item = static_cast<int32_t>(items_.size());
+    items_.push_back({});
+  }
+  int32_t& head = buckets_[hash & mask_];
+  items_[item] = {head, hash, index};
+  head = item;
+  ++itemCount_;
+}
+
+void TXLSStringTable::Remove(uint32_t hash, int32_t index) {
+  for (int32_t* link = &buckets_[hash & mask_]; *link >= 0; link = &items_[*link].Next) {
+    const int32_t item = *link;
+    if (items_[item].Hash == hash && items_[item].Index == index) {
+      *link = items_[item].Next;
+      items_[item].Next = freeItem_;
+      freeItem_ = item;
+      --itemCount_;
+      return;
+    }
+  }
+}
+
+void TXLSStringTable::DoubleBuckets() {
+  const uint32_t oldCount = mask_ + 1;
+  std::vector<int32_t> old = std::move(buckets_);
+  mask_ = oldCount * 2 - 1;
+  buckets_.assign(mask_ + 1, -1);
+  for (uint32_t bucket = 0; bucket < oldCount; ++bucket) {
+    for (int32_t item = old[bucket]; item >= 0;) {
+      const int32_t next = items_[item].Next;
+      int32_t& head = buckets_[items_[item].Hash & mask_];
+      items_[item].Next = head;
+      head = item;
+      item = next;
+    }
+  }
+}
+
+}  // namespace tarnwick

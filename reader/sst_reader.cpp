@@ -1,0 +1,105 @@
+// The SST record handler. Strings are BIFF8 extended strings running on
+// through the CONTINUE bodies of the group: characters cut by a body's end go
+// on in the next body after one option byte giving their width there, while
+// formatting runs and extension blocks simply run on from the next body's
+// first byte.
+#include "reader/sst_reader.h"
+
+#include <string>
+
+#include "model/wide_string_array.h"
+#include "reader/blob_array.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr uint8_t kWideChars = 0x01;
+constexpr uint8_t kHasExtension = 0x04;
+constexpr uint8_t kHasRuns = 0x08;
+
+void AppendPiece(TWideStringArray& strings, uint32_t position, const std::u16string& piece) {
+  std::u16string text = strings.GetItem(position);
+  text += piece;
+  strings.SetItem(position, std::move(text));
+}
+
+}  // namespace
+
+int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& completed,
+            uint32_t& announced) {
+  uint32_t n = 0;
+  const TXLSBlob* body = group.Blob(n);
+  if (!body) return 1;
+  announced = body->ReadLong(4);
+
+  // Offsets are kept wide: a run count and an extension size read from a
+  // damaged table may point far beyond any body.
+  uint64_t a = 8;
+  uint32_t pending = 0;  // characters still to come of the string in progress
+  uint32_t runs = 0;
+  uint32_t extension = 0;
+  while (body && (completed < announced || pending > 0)) {
+    const uint64_t length = body->DataLength();
+    uint32_t count;
+    uint8_t options;
+    uint64_t header;
+    if (pending > 0) {
+      if (a + 1 > length) break;
+      options = body->ReadByte(static_cast<uint32_t>(a));
+      header = 1;
+      count = pending;
+    } else {
+      if (a + 3 > length) break;  // a header cut by the end of the body
+      count = body->ReadWord(static_cast<uint32_t>(a));
+      options = body->ReadByte(static_cast<uint32_t>(a + 2));
+      header = 3;
+      runs = 0;
+      extension = 0;
+      if (count > 0) {
+        if (options & kHasRuns) {
+          if (a + header + 2 > length) break;
+          runs = body->ReadWord(static_cast<uint32_t>(a + header));
+          header += 2;
+        }
+        if (options & kHasExtension) {
+          if (a + header + 4 > length) break;
+          extension = body->ReadLong(static_cast<uint32_t>(a + header));
+          header += 4;
+        }
+      }
+    }
+
+    const uint32_t position = completed + 1;
+    if (count > 0) {
+      const bool wide = options & kWideChars;
+      const uint64_t charBytes = wide ? uint64_t{count} * 2 : count;
+      const uint64_t start = a + header;
+      const bool fits = start + charBytes <= length;
+      const auto taken = static_cast<uint32_t>(fits ? charBytes : length - start);
+      const std::u16string piece = wide ? body->ReadWideText(static_cast<uint32_t>(start), taken)
+                                        : body->ReadAnsiText(static_cast<uint32_t>(start), taken);
+      AppendPiece(strings, position, piece);
+      if (!fits) {
+        pending = count - (wide ? taken / 2 : taken);
+        body = group.Blob(++n);
+        a = 0;
+        continue;
+      }
+      a = start + charBytes + uint64_t{runs} * 4 + extension;
+    } else {
+      AppendPiece(strings, position, std::u16string());
+      a += header;
+    }
+
+    ++completed;
+    pending = 0;
+    while (body && a >= body->DataLength()) {
+      a -= body->DataLength();
+      body = group.Blob(++n);
+    }
+  }
+  return 1;
+}
+
+}  // namespace tarnwick

@@ -37,8 +37,6 @@ class TPollCycle {
   TCellSnapshot& CellSnapshot() { return cell_snapshot_; }
 
  private:
-  void RunSteps();
-
   IPollerView& view_;
   TTcpClient tcp1_;
   int connect_timeout_ms_;

@@ -1,0 +1,108 @@
+// The formula calculator the workbook owns: compiles formulas through its
+// TXLSFormula and evaluates compiled formulas against the workbook's cells,
+// caching each result in the formula until the workbook's RecalcStamp moves.
+//
+// What it uses of the workbook (model/workbook.h):
+//   int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
+//       1-based sheet position, 0-based row and column; -1 outside the
+//       workbook or the sheet, 1 and Null where no cell exists, else the
+//       cell's value (evaluating formula cells through this calculator).
+//   void ForEachSheetCell(int sheet, int firstRow, int firstCol, int lastRow,
+//                         int lastCol, const std::function<bool(int row, int col)>& visit);
+//       Calls visit for every existing cell record (blank ones included) of
+//       the sheet at that position inside the rectangle (bounds within
+//       0..65535 and 0..255, first <= last), row by row and within a row
+//       column by column, until visit returns false. Nothing for a sheet
+//       position outside the workbook. Lets a sum over A1:IV65536 cost what
+//       the sheet's cells cost, not what the area's size is.
+//   uint32_t RecalcStamp() const;        never 0
+//   TXLSExternSheet& ExternSheets();     the current table, asked at every use,
+//                                        so a new table after Reset needs no rebinding
+//   int FileFormat() const;              1 BIFF5/7, 2 BIFF8 (token format)
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formula/compiled_formula.h"
+#include "formula/formula.h"
+#include "model/variant.h"
+#include "reader/blob.h"
+
+namespace tarnwick {
+
+class TXLSWorkbook;
+
+// Result codes of evaluation.
+inline constexpr int kCalcOk = 1;
+inline constexpr int kCalcDivisionFault = 7;    // division by zero in "/" or MOD
+inline constexpr int kCalcArithmeticFault = 8;  // overflow, square root or log of a negative...
+inline constexpr int kCalcWrongValue = 15;      // argument count, conversion, SIGN of a date
+inline constexpr int kCalcBadReference = -1;    // outside the sheet or workbook, bad 3-D entry
+inline constexpr int kCalcNotEvaluated = -100;  // a function the calculator does not evaluate
+inline constexpr int kCalcCircular = -101;      // formula already being evaluated
+inline constexpr int kCalcUnknownNode = -102;   // a node kind the evaluator does not know
+inline constexpr int kCalcTooDeep = -103;       // nested evaluation deeper than kMaxEvalDepth
+inline constexpr int kCalcMissingNode = 154;
+
+// Wanted result types.
+inline constexpr int kWantNone = 0;
+inline constexpr int kWantText = 1;
+inline constexpr int kWantNumber = 2;
+inline constexpr int kWantBoolean = 3;
+
+// The most formula cells whose evaluation may be in progress at once (each
+// waiting for the next cell of a chain of references). Deeper chains fail
+// with kCalcTooDeep instead of exhausting the stack; a chain read from its
+// near end works at any length, as each cell's cached value is used.
+inline constexpr int kMaxEvalDepth = 200;
+
+class TXLSCalculator {
+ public:
+  explicit TXLSCalculator(TXLSWorkbook& workbook);
+
+  // A compiled formula of the FORMULA token array at offset, or nullptr.
+  std::unique_ptr<TXLSCompiledFormula> CompileRecord(const TXLSBlob& record, uint32_t offset,
+                                                     int version);
+  // A compiled formula of a SHRFMLA token array (length at offset 8) for the
+  // cell at row, col that uses it, or nullptr.
+  std::unique_ptr<TXLSCompiledFormula> CompileSharedRecord(const TXLSBlob& record, uint32_t offset,
+                                                           int version, int row, int col);
+  // A compiled formula of 8-bit text without "=", or nullptr.
+  std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
+  // "=" and the formula's text form, or the empty string.
+  std::string GetFormulaText(const TXLSCompiledFormula& formula);
+
+  // EvaluateCompiled with the workbook's RecalcStamp; value is Null unless
+  // the result is kCalcOk.
+  int EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula, TXLSVariant& value);
+  int EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
+                       TXLSVariant& value);
+  int EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted, TXLSVariant& value);
+  // Converts value in place to the wanted type.
+  static int Convert(TXLSVariant& value, int wanted);
+
+  void SetTokenFormat(int format) { compiler_.SetTokenFormat(format); }
+  int WriteTokens(const TXLSCompiledFormula& formula, std::unique_ptr<TXLSBlob>& tokens);
+
+  TXLSFormula& Compiler() { return compiler_; }
+
+ private:
+  class TAccumulator;
+
+  TXLSFormula& BoundCompiler();
+  int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
+  int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
+                TAccumulator& accumulator);
+  int CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int Aggregate(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int Logical(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+
+  TXLSWorkbook& workbook_;
+  TXLSFormula compiler_;
+  int depth_ = 0;  // formula evaluations in progress
+};
+
+}  // namespace tarnwick

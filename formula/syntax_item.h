@@ -1,0 +1,107 @@
+// The syntax tree of a formula: one TXLSSyntaxItem per operator, constant,
+// reference or function call, with the reference item a reference node
+// carries. Token arrays, formula text and the calculator all work on these.
+//
+// Trees can be deep (a token array of 64 KiB may chain tens of thousands of
+// operators), so destroying a tree walks it with an explicit work list
+// instead of recursing, and every tree that is built is checked against
+// kMaxTreeDepth so that the recursive walks (text form, token writing,
+// copying, evaluation) stay within a bounded stack.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// Node kinds.
+inline constexpr int32_t kNodeReference = 1;
+inline constexpr int32_t kNodeNumber = 2;
+inline constexpr int32_t kNodeString = 3;
+inline constexpr int32_t kNodeParentheses = 5;
+inline constexpr int32_t kNodeNegate = 1000;
+inline constexpr int32_t kNodePlus = 1001;
+inline constexpr int32_t kNodeMultiply = 1002;
+inline constexpr int32_t kNodeDivide = 1003;
+inline constexpr int32_t kNodeAdd = 1004;
+inline constexpr int32_t kNodeSubtract = 1005;
+inline constexpr int32_t kNodeConcat = 1006;
+inline constexpr int32_t kNodeEqual = 1007;
+inline constexpr int32_t kNodeNotEqual = 1008;
+inline constexpr int32_t kNodeGreater = 1009;
+inline constexpr int32_t kNodeLess = 1010;
+inline constexpr int32_t kNodeGreaterEqual = 1011;
+inline constexpr int32_t kNodeLessEqual = 1012;
+inline constexpr int32_t kNodePower = 1013;
+inline constexpr int32_t kNodePercent = 1014;
+inline constexpr int32_t kNodeFunction = 2000;
+
+// Reference kinds of TXLSRangeItem.
+inline constexpr int32_t kRefCell = 1;
+inline constexpr int32_t kRef3dCell = 2;
+inline constexpr int32_t kRefArea = 3;
+inline constexpr int32_t kRef3dArea = 4;
+
+// The deepest tree any reader or compiler hands out (the root has depth 1).
+// Deeper token arrays are unreadable and deeper text does not compile.
+inline constexpr int kMaxTreeDepth = 1000;
+
+// The cells a reference node covers; coordinates are 0-based.
+struct TXLSRangeItem {
+  int32_t FirstRow = 0;
+  bool FirstRowAbsolute = false;
+  int32_t LastRow = 0;
+  bool LastRowAbsolute = false;
+  int32_t FirstCol = 0;
+  bool FirstColAbsolute = false;
+  int32_t LastCol = 0;
+  bool LastColAbsolute = false;
+  int32_t RefKind = 0;
+  // Entry number in the external sheet table, for kRef3dCell and kRef3dArea.
+  int32_t ExternIndex = 0;
+
+  bool Is3d() const { return RefKind == kRef3dCell || RefKind == kRef3dArea; }
+  bool IsArea() const { return RefKind == kRefArea || RefKind == kRef3dArea; }
+};
+
+class TXLSSyntaxItem {
+ public:
+  TXLSSyntaxItem() = default;
+  explicit TXLSSyntaxItem(int32_t kind) : Kind(kind) {}
+  TXLSSyntaxItem(const TXLSSyntaxItem&) = delete;
+  TXLSSyntaxItem& operator=(const TXLSSyntaxItem&) = delete;
+  // Frees the whole subtree without recursion.
+  ~TXLSSyntaxItem();
+
+  int32_t Kind = 0;
+  // A string constant's text, a called function's name, else the token text
+  // or empty.
+  std::string Text;
+  double Number = 0;
+  // Function id for calls; the token id byte for references read from a
+  // token array (0 for references compiled from text).
+  int32_t Code = 0;
+  // Present in reference nodes only.
+  std::unique_ptr<TXLSRangeItem> Reference;
+  // The node this one is a child of; nullptr for the root.
+  TXLSSyntaxItem* Parent = nullptr;
+
+  int32_t Count() const { return static_cast<int32_t>(children_.size()); }
+  TXLSSyntaxItem& Child(int32_t index) { return *children_[static_cast<size_t>(index)]; }
+  const TXLSSyntaxItem& Child(int32_t index) const {
+    return *children_[static_cast<size_t>(index)];
+  }
+  // Appends child as the last argument and makes this node its parent.
+  TXLSSyntaxItem& AddChild(std::unique_ptr<TXLSSyntaxItem> child);
+
+ private:
+  std::vector<std::unique_ptr<TXLSSyntaxItem>> children_;
+};
+
+// True when no path from root to a leaf has more than limit nodes. Walks
+// the tree without recursion.
+bool TreeDepthWithin(const TXLSSyntaxItem& root, int limit);
+
+}  // namespace tarnwick

@@ -1,0 +1,116 @@
+// The cell-format (XF) table of a workbook, with the font, number-format
+// and style tables it owns: the record handlers that fill them from the
+// workbook globals, the effective font and number format of an XF, the date
+// test of numeric cells, and the derivation of new XFs.
+//
+// Indexes count from 0; the first 16 XFs are fixed and not use-counted. XF
+// index 0 in a lookup or derivation stands for XF 15 (the default cell
+// format). An XF index beyond the table (or one whose entry was never
+// stored) takes the values of XF 15, or of XF 0 when there is no XF 15,
+// or of the default cell XF of a new workbook when the table is empty.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/key_list.h"
+#include "styles/font_list.h"
+#include "styles/hex_key.h"
+#include "styles/num_format_list.h"
+#include "styles/style_list.h"
+
+namespace tarnwick {
+
+class TXLSBlob;
+
+class TXLSXFList : public TXLSKeyList {
+ public:
+  TXLSXFList();
+
+  TXLSFontList& Fonts() { return fonts_; }
+  const TXLSFontList& Fonts() const { return fonts_; }
+  TXLSNumFormatList& NumFormats() { return *num_formats_; }
+  const TXLSNumFormatList& NumFormats() const { return *num_formats_; }
+  TXLSStyles& Styles() { return styles_; }
+  const TXLSStyles& Styles() const { return styles_; }
+
+  // Record handlers of the workbook globals. version is the BIFF version
+  // of the stream, 0x600 (BIFF8) or 0x500 (BIFF5/7). A FONT or XF record
+  // goes to the index equal to the number of such records read before it
+  // (counted from 0 since construction or Reset).
+  //
+  // FONT: 1, or -1 when the body length does not match the name length;
+  // the index then holds the font table's default key.
+  int ReadFont(const TXLSBlob& body, int version);
+  // XF, FORMAT, STYLE: 1. Short bodies are taken, the missing bytes read as
+  // 0. A STYLE with an empty user-defined name adds nothing.
+  int ReadXF(const TXLSBlob& body, int version);
+  int ReadFormat(const TXLSBlob& body, int version);
+  int ReadStyle(const TXLSBlob& body, int version);
+
+  int32_t FontRecordsRead() const { return font_records_; }
+  int32_t XFRecordsRead() const { return xf_records_; }
+
+  // The tables of a new workbook: six built-in styles, custom formats 5 to
+  // 8, fonts 0 to 3 and XFs 0 to 15.
+  void AddDefaults();
+  // Empties the XF, font and style tables, replaces the number formats by a
+  // fresh table of built-in formats only, and restarts the record counts.
+  void Reset();
+
+  // Effective attributes: the XF's own value when its own-attribute bit is
+  // set; else its parent's (XF 0 for parent 0, otherwise the XF of the
+  // style at that place in the style table, XF 0 when there is none) when
+  // the parent's bit is clear; else the XF's own value.
+  int32_t GetNumFormatIndex(int32_t xfIndex) const;
+  std::u16string GetNumFormatText(int32_t xfIndex) const;
+  // Whether a number shown with the XF is a date (IsDateFormatText of its
+  // effective number format).
+  bool IsDateFormat(int32_t xfIndex) const;
+  int32_t GetFontIndex(int32_t xfIndex) const;
+
+  // The effective font of the XF.
+  float FontSize(int32_t xfIndex) const;  // points
+  // The colour index; automatic (0x7FFF) is reported as -4105.
+  int32_t FontColorIndex(int32_t xfIndex) const;
+  bool FontBold(int32_t xfIndex) const;
+  bool FontItalic(int32_t xfIndex) const;
+  bool FontStrikeout(int32_t xfIndex) const;
+  bool FontOutline(int32_t xfIndex) const;
+  bool FontShadow(int32_t xfIndex) const;
+  bool FontSubscript(int32_t xfIndex) const;
+  bool FontSuperscript(int32_t xfIndex) const;
+  int32_t FontUnderline(int32_t xfIndex) const;
+  int32_t FontFamily(int32_t xfIndex) const;
+  int32_t FontCharSet(int32_t xfIndex) const;
+  std::u16string FontName(int32_t xfIndex) const;
+
+  // Derivation: the index of an XF equal to xfIndex but with this number
+  // format (or font) as its own attribute, found or added through ChangeKey,
+  // which moves one use from xfIndex (keepIndex) or from nothing to it.
+  int32_t SetNumFormat(int32_t xfIndex, int32_t formatId, bool keepIndex);
+  // FindFormat of text, then SetNumFormat.
+  int32_t SetNumFormatText(int32_t xfIndex, std::u16string_view text, bool keepIndex);
+  int32_t SetFont(int32_t xfIndex, int32_t fontIndex, bool keepIndex);
+
+ private:
+  // The key whose values XF xfIndex has, with the rule for indexes beyond
+  // the table.
+  std::u16string_view XFKey(int32_t xfIndex) const;
+  // The effective value of a key field whose own-attribute bit is ownBit.
+  uint32_t Effective(int32_t xfIndex, TKeyField field, uint32_t ownBit) const;
+  std::u16string_view FontKey(int32_t xfIndex) const;
+  bool FontFlag(int32_t xfIndex, TKeyField field) const;
+  int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
+
+  TXLSStyles styles_;
+  // Replaced as a whole by Reset.
+  std::unique_ptr<TXLSNumFormatList> num_formats_;
+  TXLSFontList fonts_;
+  int32_t font_records_ = 0;
+  int32_t xf_records_ = 0;
+};
+
+}  // namespace tarnwick

@@ -203,9 +203,9 @@ void AppendLiteral(std::string& pattern, std::string_view text) {
 }
 
 // A short date pattern in the locale's order and separators, or the empty
-// string when the locale's date is not three plain numbers or keeps the
-// month/day/year order of the defaults. 2024-11-05 tells the order and the
-// day's padding, 2024-03-25 the month's.
+// string when the locale's date is not three plain numbers in day/month/year
+// or year/month/day order (month/day/year keeps the defaults). 2024-11-05
+// tells the order and the day's padding, 2024-03-25 the month's.
 std::string ShortDatePatternOf(const std::locale& locale) {
   const std::string order_text = LocaleDate(locale, 2024, 11, 5);
   const std::string month_text = LocaleDate(locale, 2024, 3, 25);
@@ -234,7 +234,7 @@ std::string ShortDatePatternOf(const std::locale& locale) {
     }
   }
   AppendLiteral(pattern, std::string_view(order_text).substr(last));
-  if (order == "Mdy" || (order != "dMy" && order != "yMd")) return "";
+  if (order != "dMy" && order != "yMd") return "";
   return pattern;
 }
 
@@ -256,26 +256,26 @@ THostSettings DefaultHostSettings() {
   return settings;
 }
 
-THostSettings HostSettingsFromLocale() {
+THostSettings HostSettingsFor(const std::locale& numeric, const std::locale& time) {
   THostSettings settings = DefaultHostSettings();
-  const std::string numeric = LocaleName(LC_NUMERIC, "LC_NUMERIC");
-  if (!IsPlainLocale(numeric)) {
-    try {
-      settings.DecimalSeparator =
-          std::use_facet<std::numpunct<char>>(std::locale(numeric)).decimal_point();
-    } catch (const std::runtime_error&) {
-      // A locale the host does not have keeps the default.
-    }
-  }
-  const std::string time = LocaleName(LC_TIME, "LC_TIME");
-  if (!IsPlainLocale(time)) {
-    try {
-      std::string pattern = ShortDatePatternOf(std::locale(time));
-      if (!pattern.empty()) settings.ShortDatePattern = std::move(pattern);
-    } catch (const std::runtime_error&) {
-    }
-  }
+  settings.DecimalSeparator = std::use_facet<std::numpunct<char>>(numeric).decimal_point();
+  std::string pattern = ShortDatePatternOf(time);
+  if (!pattern.empty()) settings.ShortDatePattern = std::move(pattern);
   return settings;
+}
+
+THostSettings HostSettingsFromLocale() {
+  // A locale the host does not have, like C and POSIX, leaves the defaults.
+  auto named = [](int category, const char* variable) {
+    const std::string name = LocaleName(category, variable);
+    if (IsPlainLocale(name)) return std::locale::classic();
+    try {
+      return std::locale(name);
+    } catch (const std::runtime_error&) {
+      return std::locale::classic();
+    }
+  };
+  return HostSettingsFor(named(LC_NUMERIC, "LC_NUMERIC"), named(LC_TIME, "LC_TIME"));
 }
 
 std::u16string AnsiToWide(std::string_view text) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <locale>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,13 @@ void SetHostSettings(const THostSettings& settings);
 
 // Windows-1252, ".", M/d/yyyy, h:mm:ss tt.
 THostSettings DefaultHostSettings();
-// The defaults, with the decimal separator and the short date (order of
-// day, month and year, separator) taken from the process locale when
-// LC_ALL, LC_NUMERIC or LC_TIME (or LANG) in the environment, else the
-// current C locale, name one other than C/POSIX.
+// The defaults with the decimal separator of numeric and, when time writes
+// its dates (%x) day/month/year or year/month/day, a short date in that
+// order with its separators and padding.
+THostSettings HostSettingsFor(const std::locale& numeric, const std::locale& time);
+// HostSettingsFor the locales named for numbers and for times by LC_ALL,
+// LC_NUMERIC / LC_TIME or LANG in the environment, else by the current C
+// locale. C, POSIX and locales the host does not have give the defaults.
 THostSettings HostSettingsFromLocale();
 
 // One code unit per byte through the code page.

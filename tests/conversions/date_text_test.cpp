@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <locale>
 #include <string>
 
 #include "conversions/host_settings_fixture.h"
@@ -110,6 +111,75 @@ TEST_F(DateTextTest, CurrentDateSerialIsTodayInLocalTime) {
   EXPECT_EQ(DateToText(today), LocalDate(before));
   EXPECT_GE(now - today, 0.0);
   EXPECT_LT(now - today, 1.0);
+}
+
+// Locales that write numbers and dates as a day/month/year host does.
+struct TCommaPoint : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+class TDatesAs : public std::time_put<char> {
+ public:
+  // layout: "dmy" or "ymd" with the separator and whether to pad.
+  TDatesAs(const char* layout, char separator, bool pad)
+      : layout_(layout), separator_(separator), pad_(pad) {}
+
+ protected:
+  iter_type do_put(iter_type out, std::ios_base&, char, const std::tm* t, char format,
+                   char) const override {
+    if (format != 'x') return out;
+    std::string text;
+    for (const char* part = layout_; *part; ++part) {
+      if (part != layout_) text += separator_;
+      const int value = *part == 'd'   ? t->tm_mday
+                        : *part == 'm' ? t->tm_mon + 1
+                                       : t->tm_year + 1900;
+      if (pad_ && value < 10) text += '0';
+      text += std::to_string(value);
+    }
+    for (char c : text) *out++ = c;
+    return out;
+  }
+
+ private:
+  const char* layout_;
+  char separator_;
+  bool pad_;
+};
+
+TEST(HostSettingsFor, TakesSeparatorAndDateOrderFromTheLocales) {
+  struct Case {
+    const char* layout;
+    char separator;
+    bool pad;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"dmy", '.', true, "dd'.'MM'.'yyyy"},
+      {"dmy", '/', false, "d'/'M'/'yyyy"},
+      {"ymd", '-', true, "yyyy'-'MM'-'dd"},
+      {"mdy", '/', true, "M/d/yyyy"},  // month first keeps the default
+  };
+  const std::locale numeric(std::locale::classic(), new TCommaPoint);
+  for (const Case& c : cases) {
+    const std::locale time(std::locale::classic(), new TDatesAs(c.layout, c.separator, c.pad));
+    const THostSettings settings = HostSettingsFor(numeric, time);
+    EXPECT_EQ(settings.DecimalSeparator, ',');
+    EXPECT_EQ(settings.ShortDatePattern, c.pattern) << c.layout;
+    EXPECT_EQ(settings.TimePattern, DefaultHostSettings().TimePattern);
+  }
+}
+
+TEST(HostSettingsFor, DatesThatAreNotThreeNumbersKeepTheDefault) {
+  const std::locale time(std::locale::classic(), new TDatesAs("dm", '.', false));
+  EXPECT_EQ(HostSettingsFor(std::locale::classic(), time).ShortDatePattern, "M/d/yyyy");
+  EXPECT_EQ(HostSettingsFor(std::locale::classic(), time).DecimalSeparator, '.');
+}
+
+TEST_F(DateTextTest, DayMonthYearLocaleFormatsTheWayItWritesDates) {
+  const std::locale time(std::locale::classic(), new TDatesAs("dmy", '.', true));
+  SetHostSettings(HostSettingsFor(std::locale::classic(), time));
+  EXPECT_EQ(DateToText(45366), "15.03.2024");
 }
 
 TEST(HostSettingsFromLocale, PlainOrUnknownLocalesKeepTheDefaults) {

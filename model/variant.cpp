@@ -3,11 +3,11 @@
 namespace tarnwick {
 
 TXLSVariant& TXLSVariantArray::At(int row, int col) {
-  return items[static_cast<size_t>((row - 1) * cols + (col - 1))];
+  return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
 }
 
 const TXLSVariant& TXLSVariantArray::At(int row, int col) const {
-  return items[static_cast<size_t>((row - 1) * cols + (col - 1))];
+  return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
 }
 
 TXLSVariant TXLSVariant::Null() {
@@ -67,13 +67,21 @@ TXLSVariant TXLSVariant::Error(int32_t code) {
   return v;
 }
 
-TXLSVariant TXLSVariant::Array(int rows, int cols) {
+TXLSVariant TXLSVariant::Array(int rows, int cols, int rowLow, int colLow) {
   TXLSVariant v;
   v.type_ = VarType::Array;
   v.array_ = std::make_shared<TXLSVariantArray>();
   v.array_->rows = rows;
   v.array_->cols = cols;
+  v.array_->rowLow = rowLow;
+  v.array_->colLow = colLow;
   v.array_->items.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  return v;
+}
+
+TXLSVariant TXLSVariant::List(int count, int low) {
+  TXLSVariant v = Array(1, count, 0, low);
+  v.array_->dims = 1;
   return v;
 }
 
@@ -134,7 +142,10 @@ bool TXLSVariant::operator==(const TXLSVariant& other) const {
     case VarType::AnsiString:
       return ansi_ == other.ansi_;
     case VarType::Array:
-      if (array_->rows != other.array_->rows || array_->cols != other.array_->cols) return false;
+      if (array_->dims != other.array_->dims || array_->rows != other.array_->rows ||
+          array_->cols != other.array_->cols || array_->rowLow != other.array_->rowLow ||
+          array_->colLow != other.array_->colLow)
+        return false;
       return array_->items == other.array_->items;
     default:
       if (IsIntegerKind() || type_ == VarType::Boolean || type_ == VarType::Error)

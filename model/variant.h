@@ -34,14 +34,21 @@ enum class VarType : uint16_t {
 
 class TXLSVariant;
 
-// A two-dimensional array of variants, rows by columns, 1-based as the range
-// interface hands it out.
+// An array of variants in row-major order. Two-dimensional arrays have
+// rows x cols items; a one-dimensional array (dims 1) keeps its items in
+// cols with rows 1. Each dimension has its own low bound. An array of more
+// dimensions is only described (dims), never filled: the model stores
+// nothing from one.
 struct TXLSVariantArray {
+  int dims = 2;
   int rows = 0;
   int cols = 0;
-  std::vector<TXLSVariant> items;  // row-major, rows * cols entries
+  int rowLow = 1;                  // low bound of the first dimension (2-D)
+  int colLow = 1;                  // low bound of the second dimension, or of the only one (1-D)
+  std::vector<TXLSVariant> items;  // rows * cols entries
 
-  TXLSVariant& At(int row, int col);  // 1-based
+  // Indexes within the bounds: rowLow..rowLow + rows - 1, colLow..colLow + cols - 1.
+  TXLSVariant& At(int row, int col);
   const TXLSVariant& At(int row, int col) const;
 };
 
@@ -60,7 +67,10 @@ class TXLSVariant {
   // Single and Currency carry their value as a double here.
   static TXLSVariant Number(VarType type, double value);
   static TXLSVariant Error(int32_t code);
-  static TXLSVariant Array(int rows, int cols);  // every item Empty
+  // A 2-D array, every item Empty.
+  static TXLSVariant Array(int rows, int cols, int rowLow = 1, int colLow = 1);
+  // A 1-D array of count items from index low, every item Empty.
+  static TXLSVariant List(int count, int low = 0);
 
   VarType Type() const { return type_; }
   bool IsEmpty() const { return type_ == VarType::Empty; }

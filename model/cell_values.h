@@ -1,0 +1,35 @@
+// Storing a value into one cell and reading it back: the only code that
+// changes a cell's kind and value. Ranges and the worksheet reader go
+// through these.
+#pragma once
+
+#include "model/cell_ref.h"
+#include "model/variant.h"
+
+namespace tarnwick {
+
+class IXLSWorksheet;
+
+// Stores a variant into the cell (a merged cell other than the master takes
+// nothing). A string or formula held before is let go first. Numbers of
+// every width become ckNumber, dates ckDate, Empty and Null a blank; a text
+// starting with "=" is compiled as a formula (kept as a string, "="
+// included, when it does not compile), one starting with "'" is stored
+// without the apostrophe, any other text (the empty one included) as it is.
+// Other types (booleans among them) leave what the first step left.
+void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value);
+
+// The cell's value and a result code: 1, or the calculator's code for a
+// formula cell (the value is then Null), or -1 for an unknown kind. A merged
+// cell other than the master and a blank read as Null.
+int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value);
+
+// GetCellValue with Null whenever the code is not 1: what ranges report.
+void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value);
+
+// The formula text of a formula cell as an 8-bit string ("=" and the text),
+// Null when there is none; GetCellValue for the other kinds; Null for a
+// merged cell other than the master.
+void ReadCellFormula(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value);
+
+}  // namespace tarnwick

@@ -1,0 +1,65 @@
+// Per-row information of a sheet: height, format and hidden flag of the
+// rows that have a record, in a two-level table of 256 blocks of 256 rows,
+// and the default the others use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tarnwick {
+
+class TXLSKeyList;
+
+struct TXLSRowInfo {
+  uint16_t Height = 255;  // twips
+  bool CustomHeight = false;
+  uint32_t XF = 15;
+  bool HasFormat = false;
+  bool Hidden = false;
+};
+
+class TXLSRowInfoList {
+ public:
+  // xfTable is the workbook's XF table; it must outlive the list.
+  explicit TXLSRowInfoList(TXLSKeyList& xfTable);
+  ~TXLSRowInfoList();
+
+  // Ignored unless 0 <= row <= 65535. Creates the record when absent and
+  // sets its fields; the XF is xf when hasFormat is set, else 0. The use
+  // of the record's XF moves to the new one, as for columns, so that a
+  // format used only by a row is kept when the workbook is saved.
+  void SetRowInfo(int row, uint16_t height, bool hidden, bool hasFormat, uint32_t xf,
+                  bool customHeight);
+  // The record's XF, or the default's (0) for a row without one.
+  uint32_t RowXF(int row) const;
+  // Sets the default height from points; it becomes a custom height and
+  // the default is no longer hidden.
+  void SetDefaultHeight(double points);
+
+  // The record of the row, or nullptr.
+  const TXLSRowInfo* Item(int row) const;
+  // The record of the row (0..65535), created with the default height when
+  // absent.
+  TXLSRowInfo& GetOrCreate(int row);
+  // The height a row shows in twips: its record's, else the default's.
+  uint16_t Height(int row) const;
+
+  TXLSRowInfo& Default() { return default_; }
+  const TXLSRowInfo& Default() const { return default_; }
+  int FirstRow() const { return first_; }
+  int LastRow() const { return last_; }
+  int Count() const { return count_; }
+
+ private:
+  struct Block {
+    std::array<std::unique_ptr<TXLSRowInfo>, 256> rows;
+  };
+
+  TXLSKeyList& xf_table_;
+  std::array<std::unique_ptr<Block>, 256> blocks_;
+  TXLSRowInfo default_;
+  int first_ = 0, last_ = 0, count_ = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,170 @@
+// The root of the in-memory workbook model. The workbook owns every
+// workbook-wide table (cell formats, shared strings, external sheet
+// references, protection, palette, the formula calculator, the macro
+// project kept for saving) and the sheet collection, which owns the sheets.
+// It is created empty, filled by Open, read through its sheets and ranges,
+// and destroyed with the last reference to it.
+//
+// Saving and export are not part of this model.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/palette.h"
+#include "model/protect.h"
+#include "model/variant.h"
+#include "model/worksheets.h"
+#include "model/xls_object.h"
+
+namespace tarnwick {
+
+class TXLSCalculator;
+class TXLSExternSheet;
+class TXLSFileStorage;
+class TXLSStringTable;
+class TXLSXFList;
+
+class IXLSWorkbook : public TXLSObject {
+ public:
+  // Colour as red + green * 256 + blue * 65536: index 0 is entry 0, 1..56
+  // entries 8..63, 57 gives 0, the system codes 0xEFF0 and 0xEFF7 (low 16
+  // bits) the window-text colour, anything else 0.
+  virtual int32_t GetColor(int32_t index) const = 0;
+  // Sets entry index + 7 for index 1..56; other indexes change nothing.
+  virtual void SetColor(int32_t index, int32_t color) = 0;
+  virtual IXLSWorkSheets& Worksheets() = 0;
+  // The active sheet, or nullptr.
+  virtual IXLSWorksheet* ActiveSheet() const = 0;
+  // Returns 1 and changes nothing.
+  virtual int Close() = 0;
+  // Restores the default palette; returns 1.
+  virtual int ResetColors() = 0;
+  virtual void Protect() = 0;
+  virtual void Protect(std::string_view password) = 0;
+  // Whether protection was removed.
+  virtual bool Unprotect() = 0;
+  virtual void Unprotect(std::string_view password) = 0;
+  // Compiles and evaluates the text on the active sheet; Null when it does
+  // not compile or evaluate.
+  virtual TXLSVariant Evaluate(const std::u16string& formulaText) = 0;
+};
+
+class TXLSWorkbook final : public IXLSWorkbook {
+ public:
+  // A new, counted workbook with no sheets and the default tables.
+  TXLSWorkbook();
+  // Calls Close first, then destroys the sheets and the tables.
+  ~TXLSWorkbook() override;
+
+  int32_t GetColor(int32_t index) const override;
+  void SetColor(int32_t index, int32_t color) override;
+  IXLSWorkSheets& Worksheets() override { return *sheets_; }
+  IXLSWorksheet* ActiveSheet() const override { return sheets_->ActiveSheet(); }
+  int Close() override { return 1; }
+  int ResetColors() override;
+  void Protect() override { protection_->Protect(); }
+  void Protect(std::string_view password) override { protection_->Protect(password); }
+  bool Unprotect() override { return protection_->Unprotect(); }
+  void Unprotect(std::string_view password) override { protection_->Unprotect(password); }
+  TXLSVariant Evaluate(const std::u16string& formulaText) override;
+
+  // Reads the file into the workbook through the workbook reader: 1 on
+  // success; -2 (no compound document) or -3 (no workbook stream) leave the
+  // workbook as it was; any other code leaves what was read. Defined with
+  // the workbook reader.
+  int Open(const std::u16string& fileName);
+
+  // Replaces everything that comes from a file: protection, the format
+  // tables' contents, the external sheet table, the shared strings, the
+  // sheets (ids start again at 1), the macro project and the date system.
+  // The palette, code page, formats, file name and RecalcStamp stay.
+  void Reset();
+
+  // The calculator's access to cells: -1 for a sheet outside 1..Count, a
+  // row outside 0..MaxRow or a column outside 0..MaxCol; 1 and Null where
+  // there is no cell; otherwise the cell's GetCellValue.
+  int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
+  // Reads the existing cells of a rectangle of a sheet in the order a
+  // cell-by-cell walk would meet them (rows ascending, columns ascending),
+  // handing each cell's value to visit, so that an area costs in proportion
+  // to the cells that exist. Positions without a cell (which read as Null)
+  // are skipped. Stops with the first code other than 1 from a cell or from
+  // visit. -1 for a sheet outside 1..Count, or when the walk reaches a
+  // position outside the sheet, after the cells met before it; 1 for an
+  // empty rectangle (a last row or column before the first).
+  int ReadSheetCells(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
+                     const std::function<int(int row, int col, const TXLSVariant& value)>& visit);
+
+  // The three sheet callbacks of the external sheet table.
+  int32_t SheetIdOfName(const std::u16string& name) const;
+  int32_t IndexOfSheetId(int32_t sheetId) const;
+  std::u16string SheetNameAt(int32_t index) const;
+
+  // The calculator, created on first need (bound to the current external
+  // sheet table, with the file format as its token format).
+  TXLSCalculator& EnsureCalculator();
+  TXLSCalculator* Calculator() const { return calculator_.get(); }
+
+  TXLSWorkSheets& Sheets() { return *sheets_; }
+  const TXLSWorkSheets& Sheets() const { return *sheets_; }
+  TXLSXFList& Styles() const { return *styles_; }
+  TXLSStringTable& Strings() const { return *strings_; }
+  TXLSExternSheet& ExternSheets() const { return *extern_sheets_; }
+  TXLSProtect& Protection() const { return *protection_; }
+
+  const std::u16string& SheetNamePrefix() const { return sheet_name_prefix_; }
+  const TXLSPalette& Palette() const { return palette_; }
+  uint16_t CodePage() const { return code_page_; }
+  int SetCodePage(uint16_t codePage);
+  const std::string& FileName() const { return file_name_; }
+  void SetFileName(std::string fileName) { file_name_ = std::move(fileName); }
+  int32_t SaveFormat() const { return save_format_; }
+  // 1 = BIFF5/BIFF7, 2 = BIFF8, 0 before any read.
+  int32_t FileFormat() const { return file_format_; }
+  void SetFileFormat(int32_t format) { file_format_ = format; }
+  int32_t LoadedFormat() const { return loaded_format_; }
+  void SetLoadedFormat(int32_t format) { loaded_format_ = format; }
+  uint16_t FirstVisibleTab() const { return first_visible_tab_; }
+  void SetFirstVisibleTab(uint16_t tab) { first_visible_tab_ = tab; }
+
+  // Never 0: starts at 1, advances by 1 whenever cell values change through
+  // a range, and wraps from 0xFFFFFFFF to 1.
+  uint32_t RecalcStamp() const { return recalc_stamp_; }
+  void AdvanceRecalcStamp();
+
+  // The workbook counts dates from 1904-01-01 (the file's DATEMODE); dates
+  // that ranges report are then moved by 1462 days into the 1900 system.
+  bool Date1904() const { return date_1904_; }
+  void SetDate1904(bool date1904) { date_1904_ = date1904; }
+
+  // The file's macro project, kept for saving; nullptr when none.
+  TXLSFileStorage* MacroStorage() const { return macro_storage_.get(); }
+  void SetMacroStorage(std::unique_ptr<TXLSFileStorage> storage);
+
+ private:
+  std::unique_ptr<TXLSExternSheet> NewExternSheets();
+
+  std::u16string sheet_name_prefix_ = u"Sheet";
+  TXLSPalette palette_;
+  uint16_t code_page_ = 1252;
+  std::unique_ptr<TXLSXFList> styles_;
+  std::unique_ptr<TXLSProtect> protection_;
+  std::string file_name_;
+  std::unique_ptr<TXLSWorkSheets> sheets_;
+  std::unique_ptr<TXLSCalculator> calculator_;
+  std::unique_ptr<TXLSStringTable> strings_;
+  int32_t save_format_ = 2;
+  int32_t file_format_ = 0;
+  std::unique_ptr<TXLSExternSheet> extern_sheets_;
+  uint32_t recalc_stamp_ = 1;
+  int32_t loaded_format_ = 0;
+  std::unique_ptr<TXLSFileStorage> macro_storage_;
+  uint16_t first_visible_tab_ = 0;
+  bool date_1904_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,355 @@
+// Token arrays of FORMULA and SHRFMLA records into syntax trees.
+//
+// The array is read with a node stack: operand tokens push a node, operator
+// and function tokens pop their operands and push the combined node. The
+// stack is explicit, so a deeply nested array costs no recursion here; the
+// finished tree is checked against kMaxTreeDepth for the walks that follow.
+#include "formula/token_reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formula/syntax_stack.h"
+#include "model/host_conversions.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int32_t kBiff8Version = 0x600;
+constexpr int32_t kSumId = 4;
+
+// Base ids of the operand tokens (the reference-class form).
+constexpr uint8_t kPtgFunc = 0x21;
+constexpr uint8_t kPtgFuncVar = 0x22;
+constexpr uint8_t kPtgRef = 0x24;
+constexpr uint8_t kPtgArea = 0x25;
+constexpr uint8_t kPtgRefN = 0x2C;
+constexpr uint8_t kPtgAreaN = 0x2D;
+constexpr uint8_t kPtgRef3d = 0x3A;
+constexpr uint8_t kPtgArea3d = 0x3B;
+
+constexpr uint8_t kPtgStr = 0x17;
+constexpr uint8_t kPtgAttr = 0x19;
+constexpr uint8_t kPtgInt = 0x1E;
+constexpr uint8_t kPtgNum = 0x1F;
+constexpr uint8_t kAttrChoose = 0x04;
+
+constexpr uint16_t kRowRelative = 0x8000;
+constexpr uint16_t kColRelative = 0x4000;
+
+// Node kind of a binary operator token 0x03..0x0E, in id order.
+constexpr int32_t kBinaryKinds[] = {kNodeAdd,   kNodeSubtract,     kNodeMultiply, kNodeDivide,
+                                    kNodePower, kNodeConcat,       kNodeLess,     kNodeLessEqual,
+                                    kNodeEqual, kNodeGreaterEqual, kNodeGreater,  kNodeNotEqual};
+// Node kind of a unary token 0x12..0x15.
+constexpr int32_t kUnaryKinds[] = {kNodePlus, kNodeNegate, kNodePercent, kNodeParentheses};
+
+bool IsReferenceClassRef(int32_t code) {
+  return code == kPtgRef || code == kPtgArea || code == kPtgRefN || code == kPtgAreaN ||
+         code == kPtgRef3d || code == kPtgArea3d;
+}
+
+// One coordinate pair as the token holds it, before shared offsets.
+struct TCellField {
+  int32_t Row = 0;
+  int32_t Col = 0;
+  bool RowRelative = false;
+  bool ColRelative = false;
+};
+
+class TTokenReader {
+ public:
+  TTokenReader(const TXLSBlob& record, int32_t version, const THashFunc& functions,
+               TXLSExternSheet* externSheets, const TXLSSharedBase* shared)
+      : record_(record),
+        biff8_(version >= kBiff8Version),
+        functions_(functions),
+        extern_sheets_(externSheets),
+        shared_(shared) {}
+
+  std::unique_ptr<TXLSSyntaxItem> Read(uint32_t offset) {
+    if (!record_.Has(offset, 2)) return nullptr;
+    const uint32_t length = record_.ReadWord(offset);
+    pos_ = offset + 2;
+    const uint32_t start = pos_;
+    while (pos_ - start < length) {
+      if (!Take(1)) return nullptr;
+      if (!ReadToken(record_.ReadByte(pos_ - 1))) return nullptr;
+    }
+    if (stack_.Count() != 1) return nullptr;
+    std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
+    if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
+      auto sum = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
+      sum->Code = kSumId;
+      sum->Text = functions_.FunctionName(kSumId);
+      sum->AddChild(std::move(tree));
+      tree = std::move(sum);
+    }
+    if (!TreeDepthWithin(*tree, kMaxTreeDepth)) return nullptr;
+    return tree;
+  }
+
+ private:
+  // Claims count operand bytes at the current position; false when they run
+  // past the record. On success pos_ is past them and at_ is where they start.
+  bool Take(uint32_t count) {
+    if (!record_.Has(pos_, count)) return false;
+    at_ = pos_;
+    pos_ += count;
+    return true;
+  }
+
+  bool ReadToken(uint8_t id) {
+    if (id >= 0x03 && id <= 0x0E) return Binary(kBinaryKinds[id - 0x03]);
+    if (id >= 0x12 && id <= 0x15) return Unary(kUnaryKinds[id - 0x12]);
+    switch (id) {
+      case kPtgStr:
+        return String();
+      case kPtgAttr:
+        return Attribute();
+      case kPtgInt:
+        if (!Take(2)) return false;
+        return PushNumber(record_.ReadWord(at_));
+      case kPtgNum:
+        if (!Take(8)) return false;
+        return PushNumber(record_.ReadDouble(at_));
+      default:
+        break;
+    }
+    if (id < 0x20 || id >= 0x80) return false;
+    switch (static_cast<uint8_t>(0x20 | (id & 0x1F))) {
+      case kPtgFunc:
+        return Function(false);
+      case kPtgFuncVar:
+        return Function(true);
+      case kPtgRef:
+      case kPtgRefN:
+        return Reference(id, kRefCell);
+      case kPtgArea:
+      case kPtgAreaN:
+        return Reference(id, kRefArea);
+      case kPtgRef3d:
+        return Reference(id, kRef3dCell);
+      case kPtgArea3d:
+        return Reference(id, kRef3dArea);
+      default:
+        return false;
+    }
+  }
+
+  bool Binary(int32_t kind) {
+    std::unique_ptr<TXLSSyntaxItem> right = stack_.Pop();
+    std::unique_ptr<TXLSSyntaxItem> left = stack_.Pop();
+    if (!left || !right) return false;
+    auto node = std::make_unique<TXLSSyntaxItem>(kind);
+    node->AddChild(std::move(left));
+    node->AddChild(std::move(right));
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  bool Unary(int32_t kind) {
+    std::unique_ptr<TXLSSyntaxItem> operand = stack_.Pop();
+    if (!operand) return false;
+    auto node = std::make_unique<TXLSSyntaxItem>(kind);
+    node->AddChild(std::move(operand));
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  bool PushNumber(double value) {
+    auto node = std::make_unique<TXLSSyntaxItem>(kNodeNumber);
+    node->Number = value;
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  bool String() {
+    uint32_t count = 0;
+    bool wide = false;
+    if (biff8_) {
+      if (!Take(2)) return false;
+      count = record_.ReadByte(at_);
+      wide = (record_.ReadByte(at_ + 1) & 0x01) != 0;
+    } else {
+      if (!Take(1)) return false;
+      count = record_.ReadByte(at_);
+    }
+    const uint32_t bytes = wide ? count * 2 : count;
+    if (!Take(bytes)) return false;
+    auto node = std::make_unique<TXLSSyntaxItem>(kNodeString);
+    node->Text =
+        WideToAnsi(wide ? record_.ReadWideText(at_, bytes) : record_.ReadAnsiText(at_, bytes));
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  // Attributes (SUM of one argument, IF and CHOOSE jumps, spaces) only steer
+  // Excel's own evaluation; the tree does not need them.
+  bool Attribute() {
+    if (!Take(3)) return false;
+    const uint8_t options = record_.ReadByte(at_);
+    const uint32_t value = record_.ReadWord(at_ + 1);
+    if ((options & kAttrChoose) != 0 && !Take(2 * (value + 1))) return false;
+    return true;
+  }
+
+  bool Function(bool variable) {
+    int32_t count = 0;
+    int32_t function = 0;
+    if (variable) {
+      if (!Take(3)) return false;
+      count = record_.ReadByte(at_);
+      function = record_.ReadWord(at_ + 1);
+    } else {
+      if (!Take(2)) return false;
+      function = record_.ReadWord(at_);
+      count = functions_.FunctionArgCount(function);
+      if (count < 0) return false;
+    }
+    if (stack_.Count() < static_cast<size_t>(count)) return false;
+    std::vector<std::unique_ptr<TXLSSyntaxItem>> arguments;
+    for (int32_t i = 0; i < count; ++i) arguments.push_back(stack_.Pop());
+    auto node = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
+    node->Code = function;
+    node->Text = functions_.FunctionName(function);
+    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) node->AddChild(std::move(*it));
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  bool Reference(uint8_t id, int32_t refKind) {
+    auto ref = std::make_unique<TXLSRangeItem>();
+    ref->RefKind = refKind;
+    if (refKind == kRef3dCell || refKind == kRef3dArea) {
+      if (!SheetPart(*ref)) return false;
+    }
+    const bool offsets =
+        shared_ && ((id & 0x1F) == (kPtgRefN & 0x1F) || (id & 0x1F) == (kPtgAreaN & 0x1F));
+    TCellField first;
+    TCellField last;
+    if (refKind == kRefCell || refKind == kRef3dCell) {
+      if (!CellFields(first)) return false;
+      last = first;
+    } else if (!AreaFields(first, last)) {
+      return false;
+    }
+    if (offsets) {
+      ApplySharedOffsets(first);
+      ApplySharedOffsets(last);
+    }
+    ref->FirstRow = first.Row;
+    ref->FirstRowAbsolute = !first.RowRelative;
+    ref->FirstCol = first.Col;
+    ref->FirstColAbsolute = !first.ColRelative;
+    ref->LastRow = last.Row;
+    ref->LastRowAbsolute = !last.RowRelative;
+    ref->LastCol = last.Col;
+    ref->LastColAbsolute = !last.ColRelative;
+    auto node = std::make_unique<TXLSSyntaxItem>(kNodeReference);
+    node->Code = id;
+    node->Reference = std::move(ref);
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  // BIFF8: the XTI index, whose entry (index + 1) must resolve. BIFF5/7: a
+  // reference into this workbook (index 0 or negative) with its first and
+  // last sheet, found or added by position.
+  bool SheetPart(TXLSRangeItem& ref) {
+    if (biff8_) {
+      if (!Take(2)) return false;
+      ref.ExternIndex = record_.ReadWord(at_) + 1;
+      int32_t first = 0;
+      int32_t last = 0;
+      return extern_sheets_ && extern_sheets_->GetSheetRange(ref.ExternIndex, first, last) == 1;
+    }
+    if (!Take(14)) return false;
+    const int16_t index = static_cast<int16_t>(record_.ReadWord(at_));
+    const uint16_t first = record_.ReadWord(at_ + 10);
+    const uint16_t last = record_.ReadWord(at_ + 12);
+    if (index > 0 || first == 0xFFFF || last == 0xFFFF) return false;
+    ref.ExternIndex =
+        extern_sheets_ ? extern_sheets_->FindOrAddByPositions(first + 1, last + 1) : -1;
+    return true;
+  }
+
+  bool CellFields(TCellField& cell) {
+    if (biff8_) {
+      if (!Take(4)) return false;
+      cell.Row = record_.ReadWord(at_);
+      SplitColumnField(record_.ReadWord(at_ + 2), cell);
+    } else {
+      if (!Take(3)) return false;
+      SplitRowField(record_.ReadWord(at_), cell);
+      cell.Col = record_.ReadByte(at_ + 2);
+    }
+    return true;
+  }
+
+  bool AreaFields(TCellField& first, TCellField& last) {
+    if (biff8_) {
+      if (!Take(8)) return false;
+      first.Row = record_.ReadWord(at_);
+      last.Row = record_.ReadWord(at_ + 2);
+      SplitColumnField(record_.ReadWord(at_ + 4), first);
+      SplitColumnField(record_.ReadWord(at_ + 6), last);
+    } else {
+      if (!Take(6)) return false;
+      SplitRowField(record_.ReadWord(at_), first);
+      SplitRowField(record_.ReadWord(at_ + 2), last);
+      first.Col = record_.ReadByte(at_ + 4);
+      last.Col = record_.ReadByte(at_ + 5);
+    }
+    return true;
+  }
+
+  static void SplitColumnField(uint16_t field, TCellField& cell) {
+    cell.Col = field & 0xFF;
+    cell.RowRelative = (field & kRowRelative) != 0;
+    cell.ColRelative = (field & kColRelative) != 0;
+  }
+
+  static void SplitRowField(uint16_t field, TCellField& cell) {
+    cell.Row = field & 0x3FFF;
+    cell.RowRelative = (field & kRowRelative) != 0;
+    cell.ColRelative = (field & kColRelative) != 0;
+  }
+
+  // Relative coordinates of a shared formula's N tokens are signed offsets
+  // from the cell: rows 16-bit in BIFF8 and 14-bit in BIFF5/7, columns 8-bit;
+  // the sum wraps at 65536 rows and 256 columns.
+  void ApplySharedOffsets(TCellField& cell) const {
+    if (cell.RowRelative) {
+      const int32_t offset =
+          biff8_ ? static_cast<int16_t>(cell.Row) : ((cell.Row ^ 0x2000) - 0x2000);
+      cell.Row = (shared_->Row + offset) & 0xFFFF;
+    }
+    if (cell.ColRelative) {
+      const int32_t offset = static_cast<int8_t>(cell.Col);
+      cell.Col = (shared_->Col + offset) & 0xFF;
+    }
+  }
+
+  const TXLSBlob& record_;
+  const bool biff8_;
+  const THashFunc& functions_;
+  TXLSExternSheet* extern_sheets_;
+  const TXLSSharedBase* shared_;
+  TXLSSyntaxStack stack_;
+  uint32_t pos_ = 0;
+  uint32_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
+                                               int32_t version, const THashFunc& functions,
+                                               TXLSExternSheet* externSheets,
+                                               const TXLSSharedBase* shared) {
+  return TTokenReader(record, version, functions, externSheets, shared).Read(offset);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,34 @@
+// Reading a BIFF formula token array (BIFF8 or BIFF5/7 layouts) into a
+// syntax tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "formula/extern_sheet.h"
+#include "formula/function_table.h"
+#include "formula/syntax_item.h"
+#include "reader/blob.h"
+
+namespace tarnwick {
+
+// The cell a shared formula is read for: ptgRefN and ptgAreaN coordinates
+// whose relative flag is set are offsets from it.
+struct TXLSSharedBase {
+  int32_t Row = 0;
+  int32_t Col = 0;
+};
+
+// The tree of the token array whose 16-bit length is at offset of record,
+// or nullptr when it is unreadable: an unknown or unsupported token, a token
+// running past the record, an operator or function without enough operands,
+// a 3-D reference that does not resolve, more or fewer than one node left,
+// or a tree deeper than kMaxTreeDepth. A lone reference-class reference is
+// wrapped in SUM. version 0x600 and above selects the BIFF8 layouts.
+// shared is nullptr for FORMULA records (N forms read like plain ones).
+std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
+                                               int32_t version, const THashFunc& functions,
+                                               TXLSExternSheet* externSheets,
+                                               const TXLSSharedBase* shared);
+
+}  // namespace tarnwick

@@ -14,11 +14,13 @@ constexpr int32_t kPage = TXLSIncrementArray::kSize;
 constexpr int32_t kStep = 100;
 constexpr int32_t kSlack = 200;
 
+constexpr uint32_t kInitialBuckets = 8;
+
 const std::u16string kEmpty;
 
 }  // namespace
 
-TXLSStringTable::TXLSStringTable() : buckets_(mask_ + 1, -1) {}
+TXLSStringTable::TXLSStringTable() : buckets_(kInitialBuckets, -1) {}
 
 TXLSStringTable::~TXLSStringTable() = default;
 

@@ -94,7 +94,7 @@ class TXLSStringTable {
   std::vector<int32_t> buckets_;     // chain heads, -1 when empty
   std::vector<TSTHashEntry> items_;  // item storage; free slots chained through Next
   int32_t freeItem_ = -1;
-  uint32_t mask_ = 7;
+  uint32_t mask_ = 7;  // bucket count - 1
   uint32_t itemCount_ = 0;
 };
 

@@ -24,6 +24,15 @@ void AppendPiece(TWideStringArray& strings, uint32_t position, const std::u16str
   strings.SetItem(position, std::move(text));
 }
 
+// Moves on through the group while offset a lies at or beyond the end of
+// the current body; body becomes nullptr when the group ends first.
+void SkipToBody(const TXLSBlobArray& group, uint32_t& n, const TXLSBlob*& body, uint64_t& a) {
+  while (body && a >= body->DataLength()) {
+    a -= body->DataLength();
+    body = group.Blob(++n);
+  }
+}
+
 }  // namespace
 
 int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& completed,
@@ -39,6 +48,8 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
   uint32_t pending = 0;  // characters still to come of the string in progress
   uint32_t runs = 0;
   uint32_t extension = 0;
+  // A body that ends right after the counts leaves the strings to the next.
+  SkipToBody(group, n, body, a);
   while (body && (completed < announced || pending > 0)) {
     const uint64_t length = body->DataLength();
     uint32_t count;
@@ -94,10 +105,7 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
 
     ++completed;
     pending = 0;
-    while (body && a >= body->DataLength()) {
-      a -= body->DataLength();
-      body = group.Blob(++n);
-    }
+    SkipToBody(group, n, body, a);
   }
   return 1;
 }

@@ -1,0 +1,280 @@
+// The pooled string table: shared entries and their counts, the reuse of
+// released indexes, the edges of the index range, save numbering, and a long
+// random sequence checked against a plain model of the same rules.
+#include "model/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+std::u16string TextOf(uint32_t n) {
+  std::u16string text = u"s";
+  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
+  return text;
+}
+
+TEST(TXLSStringTable, SameTextSharesOneEntry) {
+  TXLSStringTable table;
+  const int32_t a = table.AddString(u"text");
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(table.AddString(u"text"), a);
+  EXPECT_EQ(table.RefCount(a), 2);
+  EXPECT_EQ(table.TotalReferences(), 2u);
+  EXPECT_EQ(table.UniqueStrings(), 1u);
+  // Case matters.
+  const int32_t upper = table.AddString(u"TEXT");
+  EXPECT_NE(upper, a);
+  EXPECT_EQ(table.GetString(upper), u"TEXT");
+  EXPECT_EQ(table.UniqueStrings(), 2u);
+}
+
+TEST(TXLSStringTable, FreedIndexBelowTheHighestIsReused) {
+  TXLSStringTable table;
+  const int32_t a = table.AddString(u"a");
+  const int32_t b = table.AddString(u"b");
+  table.AddString(u"a");
+  table.ReleaseString(a);
+  EXPECT_EQ(table.GetString(a), u"a");  // one reference left
+  table.ReleaseString(a);
+  EXPECT_EQ(table.GetString(a), u"");
+  EXPECT_EQ(table.RefCount(a), 0);
+  EXPECT_EQ(table.HighestIndex(), b);
+  EXPECT_EQ(table.UniqueStrings(), 1u);
+  EXPECT_EQ(table.TotalReferences(), 1u);
+
+  // Releasing a free entry changes nothing.
+  table.ReleaseString(a);
+  EXPECT_EQ(table.TotalReferences(), 1u);
+
+  EXPECT_EQ(table.AddString(u"c"), a);
+  EXPECT_EQ(table.GetString(a), u"c");
+  // The text index forgot "a": adding it again makes a new entry.
+  EXPECT_EQ(table.AddString(u"a"), 3);
+}
+
+TEST(TXLSStringTable, HighestIndexFallsByOneAndFreeIndexesStack) {
+  TXLSStringTable table;
+  for (const char16_t* t : {u"1", u"2", u"3", u"4", u"5"}) table.AddString(t);
+  table.ReleaseString(2);
+  table.ReleaseString(4);
+  table.ReleaseString(5);  // the highest: falls to 4, which stays stacked
+  EXPECT_EQ(table.HighestIndex(), 4);
+  EXPECT_EQ(table.AddString(u"x"), 4);  // last released first
+  EXPECT_EQ(table.AddString(u"y"), 2);
+  EXPECT_EQ(table.AddString(u"z"), 5);  // stack empty: the highest grows
+  EXPECT_EQ(table.UniqueStrings(), 5u);
+}
+
+TEST(TXLSStringTable, IndexesOutsideTheTable) {
+  TXLSStringTable table;
+  EXPECT_EQ(table.GetString(0), u"");
+  EXPECT_EQ(table.GetString(1), u"");
+  table.AddString(u"only");
+  for (int32_t index : {0, -1, 2, 100, 1000000}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(table.GetString(index), u"");
+    EXPECT_EQ(table.GetSaveIndex(index), -1);
+    EXPECT_EQ(table.RefCount(index), 0);
+    table.ReleaseString(index);
+  }
+  EXPECT_EQ(table.TotalReferences(), 1u);
+  EXPECT_EQ(table.GetString(1), u"only");
+}
+
+TEST(TXLSStringTable, EmptyTextIsAnEntryLikeAnyOther) {
+  TXLSStringTable table;
+  const int32_t e = table.AddString(u"");
+  EXPECT_EQ(e, 1);
+  EXPECT_EQ(table.AddString(u""), e);
+  EXPECT_EQ(table.RefCount(e), 2);
+}
+
+TEST(TXLSStringTable, RenumberCountsLiveEntriesInIndexOrder) {
+  TXLSStringTable table;
+  for (const char16_t* t : {u"a", u"b", u"c", u"d"}) table.AddString(t);
+  table.ReleaseString(2);
+  table.Renumber();
+  EXPECT_EQ(table.GetSaveIndex(1), 0);
+  EXPECT_EQ(table.GetSaveIndex(2), -1);
+  EXPECT_EQ(table.GetSaveIndex(3), 1);
+  EXPECT_EQ(table.GetSaveIndex(4), 2);
+}
+
+TEST(TXLSStringTable, ReplaceStringMovesOneReference) {
+  struct Case {
+    const char* name;
+    int32_t oldIndex;
+    int32_t newIndex;
+    std::vector<int32_t> counts;  // of entries 1..3 afterwards
+  };
+  // Before each case: entry 1 "a" count 1, entry 2 "b" count 2, entry 3 "c"
+  // count 1.
+  const Case cases[] = {
+      {"OneToTwo", 1, 2, {0, 3, 1}},
+      {"TwoToOne", 2, 1, {2, 1, 1}},
+      {"OntoItselfKeepsTheEntry", 1, 1, {1, 2, 1}},
+      {"NoOldIndex", 0, 3, {1, 2, 2}},
+      {"NoNewIndex", 3, 0, {1, 2, 0}},
+      {"NewIndexBeyondTheTable", 1, 9, {0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXLSStringTable table;
+    for (const char16_t* t : {u"a", u"b", u"b", u"c"}) table.AddString(t);
+    table.ReplaceString(c.oldIndex, c.newIndex);
+    uint32_t total = 0;
+    uint32_t unique = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+      EXPECT_EQ(table.RefCount(i), c.counts[i - 1]) << i;
+      total += c.counts[i - 1];
+      unique += c.counts[i - 1] > 0;
+    }
+    EXPECT_EQ(table.TotalReferences(), total);
+    EXPECT_EQ(table.UniqueStrings(), unique);
+  }
+  // A freed entry takes no reference.
+  TXLSStringTable table;
+  table.AddString(u"a");
+  table.AddString(u"b");
+  table.ReleaseString(1);
+  table.ReplaceString(2, 1);
+  EXPECT_EQ(table.RefCount(1), 0);
+  EXPECT_EQ(table.UniqueStrings(), 0u);
+  EXPECT_EQ(table.AddString(u"new"), 1);
+}
+
+// Fills several hundred pages, frees them from the top down and fills them
+// again, and runs the free stack up to tens of thousands and back down.
+TEST(TXLSStringTable, GrowsAndShrinksAcrossManyPages) {
+  constexpr int32_t kCount = 35000;
+  TXLSStringTable table;
+  for (int32_t i = 1; i <= kCount; ++i) ASSERT_EQ(table.AddString(TextOf(i)), i);
+
+  for (int32_t i = 1; i < kCount; ++i) table.ReleaseString(i);
+  EXPECT_EQ(table.UniqueStrings(), 1u);
+  EXPECT_EQ(table.HighestIndex(), kCount);
+  for (int32_t i = kCount - 1; i >= 1; --i) {
+    ASSERT_EQ(table.AddString(TextOf(kCount + i)), i);  // last freed first
+  }
+
+  for (int32_t i = kCount; i >= 1; --i) table.ReleaseString(i);
+  EXPECT_EQ(table.HighestIndex(), 0);
+  EXPECT_EQ(table.TotalReferences(), 0u);
+  EXPECT_EQ(table.GetString(1), u"");
+
+  for (int32_t i = 1; i <= kCount; ++i) ASSERT_EQ(table.AddString(TextOf(i)), i);
+  for (int32_t i = 1; i <= kCount; i += 997) EXPECT_EQ(table.GetString(i), TextOf(i)) << i;
+  EXPECT_EQ(table.UniqueStrings(), static_cast<uint32_t>(kCount));
+}
+
+// The table's rules restated plainly: texts to live entries, a stack of
+// freed indexes below the highest, the highest falling by one when it is
+// freed.
+class Model {
+ public:
+  int32_t Add(const std::u16string& text) {
+    if (auto it = byText_.find(text); it != byText_.end()) {
+      ++count_[it->second];
+      return it->second;
+    }
+    int32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = ++highest_;
+    }
+    byText_[text] = index;
+    text_[index] = text;
+    count_[index] = 1;
+    return index;
+  }
+
+  void Release(int32_t index) {
+    auto it = count_.find(index);
+    if (it == count_.end() || it->second == 0) return;
+    if (--it->second > 0) return;
+    byText_.erase(text_[index]);
+    text_.erase(index);
+    count_.erase(it);
+    if (index == highest_) {
+      --highest_;
+    } else {
+      free_.push_back(index);
+    }
+  }
+
+  void Verify(const TXLSStringTable& table) const {
+    ASSERT_EQ(table.HighestIndex(), highest_);
+    uint32_t total = 0;
+    for (int32_t index = 0; index <= highest_ + 1; ++index) {
+      auto it = text_.find(index);
+      const std::u16string expected = it == text_.end() ? u"" : it->second;
+      ASSERT_EQ(table.GetString(index), expected) << index;
+      const auto count = count_.find(index);
+      ASSERT_EQ(table.RefCount(index), count == count_.end() ? 0 : count->second) << index;
+    }
+    for (const auto& [index, count] : count_) total += count;
+    ASSERT_EQ(table.TotalReferences(), total);
+    ASSERT_EQ(table.UniqueStrings(), count_.size());
+  }
+
+  const std::map<int32_t, int32_t>& Counts() const { return count_; }
+
+ private:
+  std::map<std::u16string, int32_t> byText_;
+  std::map<int32_t, std::u16string> text_;
+  std::map<int32_t, int32_t> count_;
+  std::vector<int32_t> free_;
+  int32_t highest_ = 0;
+};
+
+// Grows well past one page table step (10000 entries), drains and regrows,
+// with adds of present texts and releases of live and dead indexes mixed in.
+TEST(TXLSStringTable, LongSequenceKeepsEveryInvariant) {
+  std::mt19937 rng(7);
+  TXLSStringTable table;
+  Model model;
+  struct Phase {
+    int steps;
+    int addPercent;  // the rest are releases
+    uint32_t texts;  // distinct texts to draw from
+  };
+  const Phase phases[] = {
+      {50000, 90, 80000}, {80000, 20, 80000}, {20000, 70, 500},
+      {30000, 10, 500},   {20000, 80, 30000},
+  };
+  for (const Phase& phase : phases) {
+    for (int step = 0; step < phase.steps; ++step) {
+      if (static_cast<int>(rng() % 100) < phase.addPercent) {
+        const std::u16string text = TextOf(rng() % phase.texts);
+        ASSERT_EQ(table.AddString(text), model.Add(text));
+      } else {
+        const int32_t index = static_cast<int32_t>(rng() % (table.HighestIndex() + 2));
+        table.ReleaseString(index);
+        model.Release(index);
+      }
+    }
+    model.Verify(table);
+  }
+  // Release every reference left: no entry stays live.
+  const std::map<int32_t, int32_t> live = model.Counts();
+  for (const auto& [index, count] : live) {
+    for (int32_t i = 0; i < count; ++i) {
+      table.ReleaseString(index);
+      model.Release(index);
+    }
+  }
+  model.Verify(table);
+  EXPECT_EQ(table.TotalReferences(), 0u);
+  EXPECT_EQ(table.UniqueStrings(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -92,17 +92,20 @@ class TXLSCalculator {
   class TAccumulator;
 
   TXLSFormula& BoundCompiler();
+  // One value for a reference: the cell's value, or for several cells the
+  // SUM fold of them (Null when none holds a number).
   int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  // Folds the arguments of an aggregate or logical function.
+  int Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
   int CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int Aggregate(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int Logical(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;
-  int depth_ = 0;  // formula evaluations in progress
+  int formula_depth_ = 0;  // formula evaluations in progress
+  int node_depth_ = 0;     // node evaluations in progress, across all formulas
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,673 @@
+// Evaluation of compiled formulas against the workbook's cells.
+//
+// The evaluator walks the tree recursively with variant values. Two bounds
+// keep the stack in check: trees are at most kMaxTreeDepth deep (every
+// reader and compiler checks), and the formula cells whose evaluation is in
+// progress at once (a chain of cells, each waiting for the next) are at most
+// kMaxEvalDepth, with the node nesting across all of them at most
+// kMaxNodeDepth. Arithmetic that leaves the finite doubles (an overflow, the
+// square root or logarithm of a negative number, a negative number to a
+// fractional power) fails with kCalcArithmeticFault, so no NaN or infinity
+// ever comes out as a value.
+#include "formula/calculator.h"
+
+#include <cmath>
+#include <utility>
+
+#include "model/host_conversions.h"
+#include "model/workbook.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kMaxNodeDepth = 4000;
+constexpr int kMaxRow = 65535;
+constexpr int kMaxCol = 255;
+constexpr double kPi = 3.1415926535897932385;
+
+// Function ids the calculator evaluates or treats specially.
+enum FunctionId : int32_t {
+  kCount = 0,
+  kIf = 1,
+  kSum = 4,
+  kAverage = 5,
+  kMin = 6,
+  kMax = 7,
+  kSin = 15,
+  kCos = 16,
+  kTan = 17,
+  kAtan = 18,
+  kPiId = 19,
+  kSqrt = 20,
+  kExp = 21,
+  kLn = 22,
+  kLog10 = 23,
+  kAbs = 24,
+  kInt = 25,
+  kSign = 26,
+  kTrue = 34,
+  kFalse = 35,
+  kAnd = 36,
+  kOr = 37,
+  kNot = 38,
+  kMod = 39,
+  kNow = 74,
+  kLower = 112,
+  kUpper = 113,
+  kIsBlank = 129,
+  kToday = 221,
+};
+
+bool IsText(const TXLSVariant& v) {
+  return v.Type() == VarType::AnsiString || v.Type() == VarType::WideString;
+}
+
+// Empty, Null, integers, doubles and date-times.
+bool IsNumberClass(const TXLSVariant& v) {
+  return v.IsEmpty() || v.IsNull() || v.IsNumeric();
+}
+
+// An integer or a double, not a date-time.
+bool IsPlainNumber(const TXLSVariant& v) {
+  return v.IsNumeric() && v.Type() != VarType::Date;
+}
+
+std::string AnsiText(const TXLSVariant& v) {
+  return v.Type() == VarType::WideString ? WideToAnsi(v.AsWide()) : v.AsAnsi();
+}
+
+bool IsFiniteValue(const TXLSVariant& v) {
+  return !v.IsNumeric() || std::isfinite(v.AsDouble());
+}
+
+// The value as a number result, failing when it left the finite doubles.
+int NumberResult(double x, TXLSVariant& value, int fault = kCalcArithmeticFault) {
+  if (!std::isfinite(x)) return fault;
+  value = TXLSVariant::Double(x + 0.0);  // -0 becomes 0
+  return kCalcOk;
+}
+
+// Unwraps parentheses around a function argument.
+const TXLSSyntaxItem* Unwrapped(const TXLSSyntaxItem* node) {
+  while (node && node->Kind == kNodeParentheses && node->Count() == 1) node = &node->Child(0);
+  return node;
+}
+
+// Restores a counter on every way out of a scope.
+class TDepthGuard {
+ public:
+  explicit TDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~TDepthGuard() { --depth_; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+// What the values of an aggregate's or a logical function's arguments fold
+// into; SingleValue folds the cells of a multi-cell reference as SUM does.
+class TXLSCalculator::TAccumulator {
+ public:
+  explicit TAccumulator(int32_t function) : function_(function) {}
+
+  int Add(const TXLSVariant& v) {
+    if (function_ == kAnd || function_ == kOr) return AddLogical(v);
+    if (!IsPlainNumber(v)) return kCalcOk;
+    const double x = v.AsDouble();
+    switch (function_) {
+      case kCount:
+        ++count_;
+        value_ = count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
+                                     : TXLSVariant::Double(static_cast<double>(count_));
+        return kCalcOk;
+      case kAverage:
+        if (count_ == 0) {
+          value_ = v;
+        } else {
+          const double n = static_cast<double>(count_);
+          const double mean = value_.AsDouble() * n / (n + 1) + x / (n + 1);
+          if (!std::isfinite(mean)) return kCalcArithmeticFault;
+          value_ = TXLSVariant::Double(mean);
+        }
+        ++count_;
+        return kCalcOk;
+      case kMin:
+        if (!IsPlainNumber(value_) || value_.AsDouble() > x) value_ = v;
+        return kCalcOk;
+      case kMax:
+        if (!IsPlainNumber(value_) || value_.AsDouble() < x) value_ = v;
+        return kCalcOk;
+      default:  // kSum
+        if (value_.IsNull()) {
+          value_ = v;
+          return kCalcOk;
+        }
+        return NumberResult(value_.AsDouble() + x, value_);
+    }
+  }
+
+  const TXLSVariant& Value() const { return value_; }
+
+ private:
+  int AddLogical(const TXLSVariant& v) {
+    if (v.IsEmpty() || v.IsNull()) return kCalcOk;
+    TXLSVariant b = v;
+    const int code = Convert(b, kWantBoolean);
+    if (code != kCalcOk) return code;
+    if (value_.Type() != VarType::Boolean) {
+      value_ = b;
+    } else if (function_ == kAnd) {
+      value_ = TXLSVariant::Bool(value_.AsBool() && b.AsBool());
+    } else {
+      value_ = TXLSVariant::Bool(value_.AsBool() || b.AsBool());
+    }
+    return kCalcOk;
+  }
+
+  int32_t function_;
+  TXLSVariant value_ = TXLSVariant::Null();
+  int64_t count_ = 0;
+};
+
+TXLSCalculator::TXLSCalculator(TXLSWorkbook& workbook)
+    : workbook_(workbook), compiler_(&workbook.ExternSheets()) {}
+
+// The workbook gets a new external sheet table at every Open; the compiler
+// is pointed at the current one before each use instead of being rebound.
+TXLSFormula& TXLSCalculator::BoundCompiler() {
+  compiler_.SetExternSheets(&workbook_.ExternSheets());
+  return compiler_;
+}
+
+namespace {
+
+std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) {
+  if (!tree) return nullptr;
+  return std::make_unique<TXLSCompiledFormula>(std::move(tree));
+}
+
+}  // namespace
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlob& record,
+                                                                   uint32_t offset, int version) {
+  return Wrap(BoundCompiler().ReadTokens(record, offset, version));
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedRecord(const TXLSBlob& record,
+                                                                         uint32_t offset,
+                                                                         int version, int row,
+                                                                         int col) {
+  return Wrap(BoundCompiler().ReadSharedTokens(record, offset, version, row, col));
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileFormula(const std::string& text) {
+  return Wrap(BoundCompiler().CompileText(text));
+}
+
+std::string TXLSCalculator::GetFormulaText(const TXLSCompiledFormula& formula) {
+  std::string text;
+  if (!formula.Tree || BoundCompiler().FormulaTextAnsi(*formula.Tree, text) != 1) return {};
+  return "=" + text;
+}
+
+int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
+                                std::unique_ptr<TXLSBlob>& tokens) {
+  if (!formula.Tree) return -1;
+  return BoundCompiler().WriteTokens(*formula.Tree, tokens);
+}
+
+int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
+                                    TXLSVariant& value) {
+  const int code = EvaluateCompiled(sheetIndex, formula, workbook_.RecalcStamp(), value);
+  if (code != kCalcOk) value = TXLSVariant::Null();
+  return code;
+}
+
+int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
+                                     TXLSVariant& value) {
+  if (formula.Evaluating) return kCalcCircular;
+  formula.Evaluating = true;
+  struct TClear {
+    bool& flag;
+    ~TClear() { flag = false; }
+  } clear{formula.Evaluating};
+
+  if (formula.Stamp != 0 && formula.Stamp == counter) {
+    value = formula.CachedValue;
+    return kCalcOk;
+  }
+  int code = kCalcTooDeep;
+  if (formula_depth_ < kMaxEvalDepth) {
+    TDepthGuard guard(formula_depth_);
+    code = EvaluateNode(sheetIndex, formula.Tree.get(), kWantNone, value);
+    if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
+  }
+  if (code == kCalcOk) {
+    formula.CachedValue = value;
+    formula.Stamp = counter;
+  } else {
+    formula.Stamp = 0;
+    formula.CachedValue = TXLSVariant::Null();
+  }
+  return code;
+}
+
+int TXLSCalculator::Convert(TXLSVariant& value, int wanted) {
+  if (wanted == kWantNone) return kCalcOk;
+  if (value.IsEmpty() || value.IsNull()) {
+    if (wanted == kWantText) value = TXLSVariant::Ansi(std::string());
+    if (wanted == kWantNumber) value = TXLSVariant::Double(0);
+    if (wanted == kWantBoolean) value = TXLSVariant::Bool(false);
+    return kCalcOk;
+  }
+  if (value.IsNumeric()) {
+    if (wanted == kWantText) value = TXLSVariant::Ansi(NumberToText(value.AsDouble()));
+    if (wanted == kWantBoolean) value = TXLSVariant::Bool(value.AsDouble() != 0);
+    return kCalcOk;
+  }
+  if (IsText(value)) {
+    const std::string text = AnsiText(value);
+    if (wanted == kWantNumber) {
+      double x = 0;
+      if (!TextToNumber(text, x) || !std::isfinite(x)) return kCalcWrongValue;
+      value = TXLSVariant::Double(x);
+    }
+    if (wanted == kWantBoolean) value = TXLSVariant::Bool(UpperAscii(text) == "TRUE");
+    return kCalcOk;
+  }
+  if (value.Type() == VarType::Boolean) {
+    const bool b = value.AsBool();
+    if (wanted == kWantText) value = TXLSVariant::Ansi(b ? "TRUE" : "FALSE");
+    if (wanted == kWantNumber) value = TXLSVariant::Double(b ? 1 : 0);
+    return kCalcOk;
+  }
+  return kCalcWrongValue;
+}
+
+namespace {
+
+// -1, 0 or 1 for the ordering of two values after the right one was
+// converted to the left one's class; false when they cannot be ordered
+// (values of other classes).
+bool Order(const TXLSVariant& left, const TXLSVariant& right, int& order) {
+  if (left.IsEmpty() || right.IsEmpty()) {
+    order = left.IsEmpty() && right.IsEmpty() ? 0 : left.IsEmpty() ? -1 : 1;
+    return true;
+  }
+  if (left.IsNumeric() && right.IsNumeric()) {
+    const double a = left.AsDouble();
+    const double b = right.AsDouble();
+    order = a < b ? -1 : a > b ? 1 : 0;
+    return true;
+  }
+  if (IsText(left) && IsText(right)) {
+    const int c = AnsiText(left).compare(AnsiText(right));
+    order = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return true;
+  }
+  if (left.Type() == VarType::Boolean && right.Type() == VarType::Boolean) {
+    order = static_cast<int>(left.AsBool()) - static_cast<int>(right.AsBool());
+    return true;
+  }
+  return false;
+}
+
+// The boolean of a comparison node, or a failure code: Null equals only
+// Null, and an ordering with a Null side fails.
+int Compare(int32_t kind, const TXLSVariant& left, const TXLSVariant& right, bool& result) {
+  if (left.IsNull() || right.IsNull()) {
+    const bool same = left.IsNull() && right.IsNull();
+    if (kind == kNodeEqual)
+      result = same;
+    else if (kind == kNodeNotEqual)
+      result = !same;
+    else
+      return kCalcWrongValue;
+    return kCalcOk;
+  }
+  int order = 0;
+  if (!Order(left, right, order)) return kCalcWrongValue;
+  switch (kind) {
+    case kNodeEqual:
+      result = order == 0;
+      break;
+    case kNodeNotEqual:
+      result = order != 0;
+      break;
+    case kNodeGreater:
+      result = order > 0;
+      break;
+    case kNodeLess:
+      result = order < 0;
+      break;
+    case kNodeGreaterEqual:
+      result = order >= 0;
+      break;
+    default:  // kNodeLessEqual
+      result = order <= 0;
+      break;
+  }
+  return kCalcOk;
+}
+
+}  // namespace
+
+int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted,
+                                 TXLSVariant& value) {
+  if (!node) return kCalcMissingNode;
+  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+  TDepthGuard guard(node_depth_);
+  const TXLSSyntaxItem* first = node->Count() > 0 ? &node->Child(0) : nullptr;
+  const TXLSSyntaxItem* second = node->Count() > 1 ? &node->Child(1) : nullptr;
+  int code = kCalcOk;
+  switch (node->Kind) {
+    case kNodeReference:
+      code = SingleValue(sheetIndex, *node, value);
+      break;
+    case kNodeNumber:
+      value = TXLSVariant::Double(node->Number);
+      break;
+    case kNodeString:
+      value = TXLSVariant::Ansi(node->Text);
+      break;
+    case kNodeParentheses:
+      return EvaluateNode(sheetIndex, first, wanted, value);
+    case kNodeNegate:
+    case kNodePlus:
+    case kNodePercent: {
+      code = EvaluateNode(sheetIndex, first, kWantNumber, value);
+      if (code != kCalcOk) return code;
+      const double x = value.AsDouble();
+      if (node->Kind == kNodeNegate) code = NumberResult(-x, value);
+      if (node->Kind == kNodePercent) code = NumberResult(x / 100, value);
+      break;
+    }
+    case kNodeMultiply:
+    case kNodeDivide:
+    case kNodeAdd:
+    case kNodeSubtract:
+    case kNodePower: {
+      code = EvaluateNode(sheetIndex, first, kWantNumber, value);
+      if (code != kCalcOk) return code;
+      TXLSVariant right;
+      code = EvaluateNode(sheetIndex, second, kWantNumber, right);
+      if (code != kCalcOk) return code;
+      const double a = value.AsDouble();
+      const double b = right.AsDouble();
+      switch (node->Kind) {
+        case kNodeMultiply:
+          code = NumberResult(a * b, value);
+          break;
+        case kNodeDivide:
+          code = b == 0 ? kCalcDivisionFault : NumberResult(a / b, value, kCalcDivisionFault);
+          break;
+        case kNodeAdd:
+          code = NumberResult(a + b, value);
+          break;
+        case kNodeSubtract:
+          code = NumberResult(a - b, value);
+          break;
+        default:
+          code = NumberResult(std::pow(a, b), value);
+          break;
+      }
+      break;
+    }
+    case kNodeConcat: {
+      code = EvaluateNode(sheetIndex, first, kWantText, value);
+      if (code != kCalcOk) return code;
+      TXLSVariant right;
+      code = EvaluateNode(sheetIndex, second, kWantText, right);
+      if (code != kCalcOk) return code;
+      value = TXLSVariant::Ansi(AnsiText(value) + AnsiText(right));
+      break;
+    }
+    case kNodeEqual:
+    case kNodeNotEqual:
+    case kNodeGreater:
+    case kNodeLess:
+    case kNodeGreaterEqual:
+    case kNodeLessEqual: {
+      code = EvaluateNode(sheetIndex, first, kWantNone, value);
+      if (code != kCalcOk) return code;
+      const int rightWanted = IsNumberClass(value)               ? kWantNumber
+                              : IsText(value)                    ? kWantText
+                              : value.Type() == VarType::Boolean ? kWantBoolean
+                                                                 : kWantNone;
+      TXLSVariant right;
+      code = EvaluateNode(sheetIndex, second, rightWanted, right);
+      if (code != kCalcOk) return code;
+      bool result = false;
+      code = Compare(node->Kind, value, right, result);
+      if (code != kCalcOk) return code;
+      value = TXLSVariant::Bool(result);
+      break;
+    }
+    case kNodeFunction:
+      code = CallFunction(sheetIndex, *node, value);
+      break;
+    default:
+      return kCalcUnknownNode;
+  }
+  if (code != kCalcOk) return code;
+  return Convert(value, wanted);
+}
+
+int TXLSCalculator::SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  if (!node.Reference) return kCalcBadReference;
+  const TXLSRangeItem& ref = *node.Reference;
+  int firstSheet = sheetIndex;
+  int lastSheet = sheetIndex;
+  if (ref.Is3d() &&
+      workbook_.ExternSheets().GetSheetRange(ref.ExternIndex, firstSheet, lastSheet) != 1)
+    return kCalcBadReference;
+  const bool area = ref.IsArea();
+  const int lastRow = area ? ref.LastRow : ref.FirstRow;
+  const int lastCol = area ? ref.LastCol : ref.FirstCol;
+  value = TXLSVariant::Null();
+  if (firstSheet == lastSheet && ref.FirstRow == lastRow && ref.FirstCol == lastCol)
+    return workbook_.ReadSheetCell(firstSheet, ref.FirstRow, ref.FirstCol, value);
+  TAccumulator sum(kSum);
+  for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
+    const int code = VisitArea(sheet, ref.FirstRow, ref.FirstCol, lastRow, lastCol, sum);
+    if (code != kCalcOk) return code;
+  }
+  value = sum.Value();
+  return kCalcOk;
+}
+
+int TXLSCalculator::VisitReference(int sheetIndex, const TXLSSyntaxItem& node,
+                                   TAccumulator& accumulator) {
+  if (!node.Reference) return kCalcBadReference;
+  const TXLSRangeItem& ref = *node.Reference;
+  int firstSheet = sheetIndex;
+  int lastSheet = sheetIndex;
+  if (ref.Is3d() &&
+      workbook_.ExternSheets().GetSheetRange(ref.ExternIndex, firstSheet, lastSheet) != 1)
+    return kCalcBadReference;
+  const bool area = ref.IsArea();
+  for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
+    const int code = VisitArea(sheet, ref.FirstRow, ref.FirstCol, area ? ref.LastRow : ref.FirstRow,
+                               area ? ref.LastCol : ref.FirstCol, accumulator);
+    if (code != kCalcOk) return code;
+  }
+  return kCalcOk;
+}
+
+// Folds the cells of one sheet's rectangle in reading order. Only existing
+// cells are read (a missing cell reads as Null, which no fold takes), so the
+// cost follows the sheet's cells, not the area. A cell outside the sheet
+// fails with -1 at the place of the reading order where it comes: at the
+// start when the first row or column is, after the first row's cells when
+// the last column is, after the last valid row when the last row is.
+int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
+                              TAccumulator& accumulator) {
+  if (lastRow < firstRow || lastCol < firstCol) return kCalcOk;
+  if (sheet < 1 || sheet > workbook_.Sheets().Count()) return kCalcBadReference;
+  if (firstRow < 0 || firstRow > kMaxRow || firstCol < 0 || firstCol > kMaxCol)
+    return kCalcBadReference;
+  bool fails = false;
+  if (lastCol > kMaxCol) {
+    lastCol = kMaxCol;
+    lastRow = firstRow;
+    fails = true;
+  } else if (lastRow > kMaxRow) {
+    lastRow = kMaxRow;
+    fails = true;
+  }
+  int code = kCalcOk;
+  workbook_.ForEachSheetCell(sheet, firstRow, firstCol, lastRow, lastCol, [&](int row, int col) {
+    TXLSVariant cell;
+    code = workbook_.ReadSheetCell(sheet, row, col, cell);
+    if (code == kCalcOk) code = accumulator.Add(cell);
+    return code == kCalcOk;
+  });
+  if (code != kCalcOk) return code;
+  return fails ? kCalcBadReference : kCalcOk;
+}
+
+int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator) {
+  for (int32_t i = 0; i < node.Count(); ++i) {
+    const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
+    int code = kCalcOk;
+    if (argument->Kind == kNodeReference) {
+      code = VisitReference(sheetIndex, *argument, accumulator);
+    } else {
+      TXLSVariant v;
+      code = EvaluateNode(sheetIndex, argument, kWantNone, v);
+      if (code == kCalcOk) code = accumulator.Add(v);
+    }
+    if (code != kCalcOk) return code;
+  }
+  return kCalcOk;
+}
+
+int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  const int32_t id = node.Code;
+  const TXLSSyntaxItem* argument = node.Count() > 0 ? &node.Child(0) : nullptr;
+  // The one-argument functions: the count first, then the argument.
+  auto one = [&](int wanted) {
+    if (node.Count() != 1) return kCalcWrongValue;
+    return EvaluateNode(sheetIndex, argument, wanted, value);
+  };
+  int code = kCalcOk;
+  switch (id) {
+    case kCount:
+    case kSum:
+    case kAverage:
+    case kMin:
+    case kMax: {
+      TAccumulator accumulator(id);
+      code = Fold(sheetIndex, node, accumulator);
+      if (code != kCalcOk) return code;
+      value = accumulator.Value();
+      return Convert(value, kWantNumber);
+    }
+    case kAnd:
+    case kOr: {
+      TAccumulator accumulator(id);
+      code = Fold(sheetIndex, node, accumulator);
+      if (code != kCalcOk) return code;
+      value = accumulator.Value();
+      return kCalcOk;
+    }
+    case kIf: {
+      if (node.Count() != 3) return kCalcWrongValue;
+      code = EvaluateNode(sheetIndex, argument, kWantBoolean, value);
+      if (code != kCalcOk) return code;
+      return EvaluateNode(sheetIndex, &node.Child(value.AsBool() ? 1 : 2), kWantNone, value);
+    }
+    case kPiId:
+      value = TXLSVariant::Double(kPi);
+      return kCalcOk;
+    case kTrue:
+    case kFalse:
+      value = TXLSVariant::Bool(id == kTrue);
+      return kCalcOk;
+    case kNow:
+      value = TXLSVariant::Date(CurrentDateSerial());
+      return kCalcOk;
+    case kToday:
+      value = TXLSVariant::Date(std::floor(CurrentDateSerial()));
+      return kCalcOk;
+    case kSin:
+    case kCos:
+    case kTan:
+    case kAtan:
+    case kSqrt:
+    case kLog10:
+    case kAbs: {
+      if ((code = one(kWantNumber)) != kCalcOk) return code;
+      const double x = value.AsDouble();
+      switch (id) {
+        case kSin:
+          return NumberResult(std::sin(x), value);
+        case kCos:
+          return NumberResult(std::cos(x), value);
+        case kTan:
+          return NumberResult(std::tan(x), value);
+        case kAtan:
+          return NumberResult(std::atan(x), value);
+        case kSqrt:
+          return x < 0 ? kCalcArithmeticFault : NumberResult(std::sqrt(x), value);
+        case kLog10:
+          return x <= 0 ? kCalcArithmeticFault : NumberResult(std::log10(x), value);
+        default:
+          return NumberResult(std::fabs(x), value);
+      }
+    }
+    case kSign: {
+      if ((code = one(kWantNumber)) != kCalcOk) return code;
+      if (!IsPlainNumber(value)) return kCalcWrongValue;
+      const double x = value.AsDouble();
+      value = TXLSVariant::Double(x > 0 ? 1 : x < 0 ? -1 : 0);
+      return kCalcOk;
+    }
+    case kNot:
+      if ((code = one(kWantBoolean)) != kCalcOk) return code;
+      value = TXLSVariant::Bool(!value.AsBool());
+      return kCalcOk;
+    case kLower:
+    case kUpper: {
+      if ((code = one(kWantText)) != kCalcOk) return code;
+      std::string text = AnsiText(value);
+      for (char& c : text) {
+        if (id == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (id == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      value = TXLSVariant::Ansi(std::move(text));
+      return kCalcOk;
+    }
+    case kIsBlank:
+      if ((code = one(kWantNone)) != kCalcOk) return code;
+      value = TXLSVariant::Bool(value.IsEmpty() || value.IsNull());
+      return kCalcOk;
+    case kMod: {
+      if (node.Count() != 2) return kCalcWrongValue;
+      code = EvaluateNode(sheetIndex, argument, kWantNumber, value);
+      if (code != kCalcOk) return code;
+      TXLSVariant divisor;
+      code = EvaluateNode(sheetIndex, &node.Child(1), kWantNumber, divisor);
+      if (code != kCalcOk) return code;
+      // Both numbers are truncated toward zero; the remainder keeps the
+      // sign of the dividend. fmod is exact and never overflows.
+      const double a = std::trunc(value.AsDouble());
+      const double b = std::trunc(divisor.AsDouble());
+      if (b == 0) return kCalcDivisionFault;
+      return NumberResult(std::fmod(a, b), value);
+    }
+    case kExp:
+    case kLn:
+    case kInt:
+      if ((code = one(kWantNumber)) != kCalcOk) return code;
+      return kCalcNotEvaluated;
+    default:
+      return kCalcNotEvaluated;
+  }
+}
+
+}  // namespace tarnwick

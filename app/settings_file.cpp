@@ -203,6 +203,7 @@ bool SaveSettings(const std::filesystem::path& file, const TSettingsValues& valu
   const std::filesystem::path fresh = FreshPath(file);
   {
     std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {

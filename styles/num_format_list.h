@@ -35,7 +35,7 @@ class TXLSNumFormatList : public TXLSStringList {
   const TXLSStringList& Builtin() const { return builtin_; }
 
   // The changers of the custom list; they also forget the remembered date
-  // flags.
+  // flags, so the list must be changed through this class, not its base.
   int32_t Add(std::u16string_view text) override;
   void PutAt(int32_t id, std::u16string_view text);
   void PutAt(std::u16string_view text, int32_t id) { PutAt(id, text); }

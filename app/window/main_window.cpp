@@ -1,0 +1,139 @@
+// Building Form1 from its control table and wiring it to the poll cycle.
+#include "app/window/main_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/window/filename_edit.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr int kClientWidth = 481;
+constexpr int kClientHeight = 179;
+constexpr std::array<int, 3> kPanelWidths = {125, 300, 50};
+
+QLabel* AddLabel(QWidget* form, const char* name, const char* text, QRect place) {
+  auto* label = new QLabel(text, form);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  return label;
+}
+
+std::string Local8Bit(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
+
+}  // namespace
+
+TForm1::TForm1(uint16_t boardPort, QWidget* parent)
+    : QWidget(parent), cycle_(*this, boardPort, kConnectTimeoutMs) {
+  setObjectName("Form1");
+  setWindowTitle("Tarnwick 1.2.1 Marrowfen");
+  QFont font("MS Sans Serif");
+  font.setPointSize(8);
+  setFont(font);
+  setFixedSize(kClientWidth, kClientHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  }
+
+  AddLabel(this, "Label1", "Excel Workbook Filename:", {24, 12, 127, 13});
+  AddLabel(this, "Label2", "Poll Rate:", {104, 40, 46, 13});
+  AddLabel(this, "Label3", "Minutes", {228, 40, 37, 13});
+  AddLabel(this, "Label4", "IP Address:", {96, 68, 54, 13});
+
+  JvFilenameEdit1 = new TFilenameEdit(this);
+  JvFilenameEdit1->setObjectName("JvFilenameEdit1");
+  JvFilenameEdit1->setGeometry(156, 8, 309, 21);
+
+  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1->setObjectName("SpinEdit1");
+  SpinEdit1->setGeometry(156, 36, 65, 22);
+  SpinEdit1->setRange(1, 999);
+  SpinEdit1->setValue(20);
+  if (auto* digits = SpinEdit1->findChild<QLineEdit*>()) digits->setMaxLength(3);
+
+  Edit1 = new QLineEdit("192.168.1.100", this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setGeometry(156, 64, 121, 21);
+
+  Button1 = new QPushButton("Poll Now", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(12, 108, 75, 25);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    panels_[i] = new QLabel(StatusBar1);
+    panels_[i]->setObjectName(QString("Panel%1").arg(i));
+    panels_[i]->setFixedWidth(kPanelWidths[i]);
+    StatusBar1->addWidget(panels_[i]);
+  }
+  panels_[kNextPollPanel]->setText("Next Poll - 0 minutes");
+
+  setTabOrder(JvFilenameEdit1, SpinEdit1);
+  setTabOrder(SpinEdit1, Edit1);
+  setTabOrder(Edit1, Button1);
+  JvFilenameEdit1->setFocus();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+}
+
+void TForm1::Timer1Timer() {
+  cycle_.Timer1Timer();
+}
+
+void TForm1::Button1Click() {
+  cycle_.Button1Click();
+}
+
+void TForm1::SetPanelText(int panel, const std::string& text) {
+  panels_.at(static_cast<size_t>(panel))->setText(QString::fromLocal8Bit(text));
+}
+
+void TForm1::PumpMessages() {
+  QCoreApplication::processEvents();
+}
+
+std::string TForm1::PollRateText() const {
+  return Local8Bit(SpinEdit1->text());
+}
+
+std::string TForm1::AddressText() const {
+  return Local8Bit(Edit1->text());
+}
+
+std::string TForm1::FileNameText() const {
+  return QFile::encodeName(JvFilenameEdit1->text()).toStdString();
+}
+
+void TForm1::SetTimerEnabled(bool enabled) {
+  if (!enabled) {
+    Timer1->stop();
+  } else if (!Timer1->isActive()) {
+    Timer1->start();
+  }
+}
+
+void TForm1::SetButtonEnabled(bool enabled) {
+  Button1->setEnabled(enabled);
+}
+
+}  // namespace tarnwick

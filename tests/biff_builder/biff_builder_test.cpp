@@ -2,6 +2,8 @@
 // built on it exercise the layouts real producers write.
 #include "support/biff_builder.h"
 
+#include "support/cfb_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,6 +123,23 @@ TEST(BiffBuilder, EncodeRk) {
     if (c.exact) {
       EXPECT_EQ(rk, c.rk) << c.value;
     }
+  }
+}
+
+TEST(BiffBuilder, WorkbookFileNamesTheStreamByVersion) {
+  for (uint16_t version : {biff::kBiff8, biff::kBiff5}) {
+    BiffBuilder b(version);
+    b.Bof(version, biff::kGlobals).Eof();
+    const Bytes file = WorkbookFile(b);
+    ASSERT_GE(file.size(), 512u);
+    EXPECT_EQ(GetLe32(file, 0), 0xE011CFD0u);
+    // The root's only child: its UTF-16 name in the directory entry.
+    const std::string expected = version == biff::kBiff8 ? "Workbook" : "Book";
+    const size_t directory = (GetLe32(file, 0x30) + 1) * 512;
+    std::string name;
+    for (size_t i = 0; i < expected.size(); ++i)
+      name += static_cast<char>(file[directory + 128 + 2 * i]);
+    EXPECT_EQ(name, expected);
   }
 }
 

@@ -1,6 +1,8 @@
 // Record layouts of the test-only BIFF stream writer.
 #include "support/biff_builder.h"
 
+#include "support/cfb_writer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -296,6 +298,12 @@ bool BiffBuilder::EncodeRk(double value, uint32_t& rk) {
     return true;
   }
   return false;
+}
+
+std::vector<uint8_t> WorkbookFile(const BiffBuilder& builder) {
+  CfbWriter writer;
+  writer.AddStream(builder.Version() >= biff::kBiff8 ? "Workbook" : "Book", builder.Bytes());
+  return writer.Build();
 }
 
 }  // namespace tarnwick::test

@@ -153,6 +153,7 @@ class BiffBuilder {
   BiffBuilder& PatchU32(size_t offset, uint32_t value);
   size_t Size() const { return stream_.size(); }
   const std::vector<uint8_t>& Bytes() const { return stream_; }
+  uint16_t Version() const { return version_; }
 
   // The RK form of a value when one exists exactly (integers in 30 bits,
   // those divided by 100, and doubles whose low 34 bits are zero, also after
@@ -169,5 +170,9 @@ class BiffBuilder {
   std::vector<uint8_t> stream_;
   std::vector<size_t> boundsheet_offsets_;
 };
+
+// The builder's stream in a compound file, named "Workbook" for a BIFF8
+// builder and "Book" for a BIFF5 one, with nothing else beside it.
+std::vector<uint8_t> WorkbookFile(const BiffBuilder& builder);
 
 }  // namespace tarnwick::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/compound_file.h"
+#include "reader/file_storage.h"
 #include "support/cfb_writer.h"
 
 namespace tarnwick {
@@ -331,6 +332,41 @@ TEST(DamagedContainer, EveryTruncationIsHandled) {
       EXPECT_EQ(got.bytes, original.size()) << length;
     }
   }
+}
+
+// Every byte of the header, the FAT, the directory and the mini FAT, set to
+// 0, to 0xFF or with its top bit flipped: the container opens or not, and
+// whatever opens reads and copies within what its chains hold.
+TEST(DamagedContainer, EveryByteOfTheTablesDamaged) {
+  CfbLayout layout;
+  const std::vector<uint8_t> valid = CfbWriter()
+                                         .AddStream("Workbook", PatternBytes(3000))
+                                         .AddStream("_VBA_PROJECT_CUR/VBA/dir", PatternBytes(5000))
+                                         .AddStream("_VBA_PROJECT_CUR/PROJECT", PatternBytes(90))
+                                         .Build({}, &layout);
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < 512; ++i) offsets.push_back(i);
+  for (uint32_t sector : {0u, layout.first_directory_sector, layout.first_mini_fat_sector}) {
+    for (size_t i = 0; i < 512; ++i) offsets.push_back(layout.SectorOffset(sector) + i);
+  }
+  int opened = 0;
+  for (size_t offset : offsets) {
+    for (int how = 0; how < 3; ++how) {
+      std::vector<uint8_t> bytes = valid;
+      bytes[offset] = how == 0 ? 0x00 : how == 1 ? 0xFF : bytes[offset] ^ 0x80;
+      auto file = TCompoundFile::OpenBuffer(std::move(bytes));
+      if (!file) continue;
+      ++opened;
+      if (auto stream = file->OpenStream(u"workbook")) {
+        std::vector<uint8_t> buffer(4096);
+        uint64_t total = 0;
+        while (uint32_t n = stream->Read(buffer.data(), 777)) total += n;
+        EXPECT_EQ(total, stream->Available()) << offset;
+      }
+      TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR");
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ class TXLSMergedAreas {
 
   std::vector<TXLSMergedArea> areas_;  // slots; removed ones are in free_
   std::vector<int32_t> free_;
-  std::vector<uint8_t> alive_;
   int live_ = 0;
   // 512 buckets of slot numbers, allocated with the first area.
   std::unique_ptr<std::vector<int32_t>[]> buckets_;

@@ -185,7 +185,8 @@ class TXLSRange final : public TXLSObject {
   TXLSRange(IXLSWorksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol,
             TXLSRangeView view);
 
-  TXLSRef<IXLSRange> Copy(TXLSRangeView view) const;
+  // This range when it already is that view, else a new one with its bounds.
+  TXLSRef<IXLSRange> AsView(TXLSRangeView view) const;
   // The bounds, ordered and clipped to the sheet.
   int Top() const;
   int Bottom() const;

@@ -88,16 +88,13 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // row outside 0..MaxRow or a column outside 0..MaxCol; 1 and Null where
   // there is no cell; otherwise the cell's GetCellValue.
   int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
-  // Reads the existing cells of a rectangle of a sheet in the order a
-  // cell-by-cell walk would meet them (rows ascending, columns ascending),
-  // handing each cell's value to visit, so that an area costs in proportion
-  // to the cells that exist. Positions without a cell (which read as Null)
-  // are skipped. Stops with the first code other than 1 from a cell or from
-  // visit. -1 for a sheet outside 1..Count, or when the walk reaches a
-  // position outside the sheet, after the cells met before it; 1 for an
-  // empty rectangle (a last row or column before the first).
-  int ReadSheetCells(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                     const std::function<int(int row, int col, const TXLSVariant& value)>& visit);
+  // Calls visit for every existing cell (blank ones included) of the sheet
+  // at that position inside the rectangle, rows ascending and, within a
+  // row, columns ascending, until visit returns false; the bounds are
+  // clipped to the sheet. Nothing for a sheet outside 1..Count. An area
+  // costs what the sheet's cells in it cost, not what its size is.
+  void ForEachSheetCell(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
+                        const std::function<bool(int row, int col)>& visit) const;
 
   // The three sheet callbacks of the external sheet table.
   int32_t SheetIdOfName(const std::u16string& name) const;

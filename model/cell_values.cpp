@@ -1,0 +1,116 @@
+#include "model/cell_values.h"
+
+#include <string_view>
+
+#include "formula/calculator.h"
+#include "model/host_conversions.h"
+#include "model/string_table.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+
+namespace tarnwick {
+
+// The text rules: "=" compiles a formula, "'" quotes the rest, anything else
+// is stored as it is.
+static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text) {
+  TXLSWorkbook& workbook = sheet.Workbook();
+  if (!text.empty() && text[0] == u'=') {
+    std::unique_ptr<TXLSCompiledFormula> formula =
+        workbook.EnsureCalculator().CompileFormula(WideToAnsi(text.substr(1)));
+    if (formula) {
+      cell.Kind = ckFormula;
+      cell.Formula = std::move(formula);
+      return;
+    }
+  } else if (!text.empty() && text[0] == u'\'') {
+    text.remove_prefix(1);
+  }
+  cell.Kind = ckString;
+  cell.StringIndex = static_cast<uint32_t>(workbook.Strings().AddString(text));
+}
+
+void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value) {
+  if (cell.MergedNonMaster()) return;
+  if (cell.Kind == ckString) {
+    sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
+    cell.Kind = ckBlank;
+    cell.StringIndex = kReleasedString;
+  } else if (cell.Kind == ckFormula) {
+    cell.Kind = ckBlank;
+    cell.Formula.reset();
+  }
+  switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      cell.Kind = ckBlank;
+      break;
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::ShortInt:
+    case VarType::Byte:
+    case VarType::Word:
+    case VarType::LongWord:
+    case VarType::Int64:
+      cell.Kind = ckNumber;
+      cell.Number = value.AsDouble();
+      break;
+    case VarType::Date:
+      cell.Kind = ckDate;
+      cell.Number = value.AsDouble();
+      break;
+    case VarType::WideString:
+      StoreText(cell, sheet, value.AsWide());
+      break;
+    case VarType::AnsiString:
+      StoreText(cell, sheet, AnsiToWide(value.AsAnsi()));
+      break;
+    default:
+      break;
+  }
+}
+
+int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
+  if (cell.MergedNonMaster()) {
+    value = TXLSVariant::Null();
+    return 1;
+  }
+  switch (cell.Kind) {
+    case ckBlank:
+      value = TXLSVariant::Null();
+      return 1;
+    case ckString:
+      value = TXLSVariant::Wide(
+          sheet.Workbook().Strings().GetString(static_cast<int32_t>(cell.StringIndex)));
+      return 1;
+    case ckNumber:
+      value = TXLSVariant::Double(cell.Number);
+      return 1;
+    case ckDate:
+      value = TXLSVariant::Date(cell.Number);
+      return 1;
+    case ckFormula:
+      return sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula,
+                                                                 value);
+  }
+  return -1;
+}
+
+void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
+  if (GetCellValue(cell, sheet, value) != 1) value = TXLSVariant::Null();
+}
+
+void ReadCellFormula(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
+  if (cell.MergedNonMaster()) {
+    value = TXLSVariant::Null();
+  } else if (cell.Kind == ckFormula) {
+    std::string text = sheet.Workbook().EnsureCalculator().GetFormulaText(*cell.Formula);
+    value = text.empty() ? TXLSVariant::Null() : TXLSVariant::Ansi(std::move(text));
+  } else {
+    GetCellValue(cell, sheet, value);
+  }
+}
+
+}  // namespace tarnwick

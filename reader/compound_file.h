@@ -8,11 +8,12 @@
 // cannot fault us. Storages and streams share that image: each handle keeps
 // it alive, so handles may be released in any order.
 //
-// Damaged containers never make a read leave the image. A container whose
-// header, sector tables or root entry are unusable does not open; a chain
-// that loops, ends early or leaves the file ends its stream there (a short
-// read); a directory tree with cycles, shared nodes or out-of-range links
-// yields each entry at most once, under the first storage that reaches it.
+// Damaged containers never make a read leave the image. A container too
+// short for its header, with a wrong signature or sector size, or without a
+// root entry at the start of its directory does not open; a chain that
+// loops, ends early or leaves the file ends its stream there (a short read);
+// a directory tree with cycles, shared nodes or out-of-range links yields
+// each entry at most once, under the first storage that reaches it.
 #pragma once
 
 #include <cstdint>

@@ -1,35 +1,21 @@
 // The countdown and the cycle it triggers.
 #include "app/poll_cycle.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "app/settings_file.h"
 #include "app/workbook_poll.h"
 
 namespace tarnwick {
-namespace {
-
-constexpr int kMinPollRate = 1;
-constexpr int kMaxPollRate = 999;
-
-}  // namespace
 
 TPollCycle::TPollCycle(IPollerView& view, uint16_t port, int connectTimeoutMs)
     : view_(view), tcp1_(port), connect_timeout_ms_(connectTimeoutMs) {}
 
 int TPollCycle::PollRate() const {
-  // The spin edit's value: its text as a whole number kept within the
-  // control's range (a text being typed may still lie outside it), or the
-  // control's minimum for any other text.
-  std::string text = view_.PollRateText();
-  int value = 0;
-  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || stop != text.data() + text.size()) {
-    return kMinPollRate;
-  }
-  return std::clamp(value, kMinPollRate, kMaxPollRate);
+  // The spin edit's value; a text being typed may still lie outside its
+  // range and is brought into it.
+  return PollRateFromText(view_.PollRateText());
 }
 
 void TPollCycle::Timer1Timer() {

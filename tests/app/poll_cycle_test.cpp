@@ -100,9 +100,9 @@ TEST(PollCycleTest, PollRateFromTheSpinText) {
     const char* text;
     int rate;
   };
-  const Case cases[] = {{"20", 20}, {"1", 1},      {"999", 999},       {"", 1},
-                        {"abc", 1}, {"12a", 1},    {"1.5", 1},         {"-5", 1},
-                        {"0", 1},   {"1000", 999}, {"99999999999", 1}, {" 7", 1}};
+  const Case cases[] = {{"20", 20},         {"1", 1},   {"999", 999}, {"", 1},  {"abc", 1},
+                        {"12a", 1},         {"1.5", 1}, {"-5", 1},    {"0", 1}, {"1000", 999},
+                        {"99999999999", 1}, {" 7", 1},  {"+5", 5}};
   TFakePollerView view;
   TPollCycle cycle(view);
   for (const Case& c : cases) {

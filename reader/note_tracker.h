@@ -1,0 +1,46 @@
+// Collects the texts of cell comments in a BIFF8 worksheet. A comment's
+// text travels in a drawing object ahead of its NOTE record: MSODRAWING
+// (the shape), OBJ (its object id), MSODRAWING (a client text box), TXO
+// (whose first CONTINUE body holds the text). The tracker watches every
+// record of the worksheet and keeps each text under its object id, where the
+// NOTE record looks it up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/wide_string_array.h"
+#include "reader/blob_array.h"
+
+namespace tarnwick {
+
+inline constexpr uint16_t kRecordObj = 93;
+inline constexpr uint16_t kRecordMsoDrawing = 236;
+inline constexpr uint16_t kRecordTxo = 438;
+
+class TXLSNoteTracker {
+ public:
+  TXLSNoteTracker();
+  ~TXLSNoteTracker();
+
+  // Drops the texts collected so far (a new worksheet begins).
+  void NewSheet();
+  // Takes one record of the worksheet, in stream order.
+  void Track(uint16_t id, const TXLSBlobArray& group);
+  // The text of the object, the empty string when none was collected.
+  const std::u16string& Text(uint32_t objectId) const { return texts_->GetItem(objectId); }
+
+  // 0 idle, 1 after a drawing, 2 after its object, 3 after its text box.
+  int State() const { return state_; }
+  uint32_t ObjectId() const { return object_id_; }
+
+ private:
+  void Restart();
+
+  std::unique_ptr<TWideStringArray> texts_;
+  int state_ = 0;
+  uint32_t object_id_ = 0;
+};
+
+}  // namespace tarnwick

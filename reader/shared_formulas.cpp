@@ -1,0 +1,66 @@
+// Shared formulas of one worksheet and the cells waiting for them.
+#include "reader/shared_formulas.h"
+
+#include <cstring>
+#include <utility>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr uint8_t kPtgExp = 0x01;
+
+}  // namespace
+
+// FORMULA: token length at 20, tokens from 22; ptgExp holds the row and
+// the column (16 bits each) of the first cell.
+bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
+  if (!formula.Has(20, 7) || formula.ReadWord(20) != 5 || formula.ReadByte(22) != kPtgExp)
+    return false;
+  row = formula.ReadWord(23);
+  col = formula.ReadWord(25);
+  return true;
+}
+
+void TXLSSharedFormulas::Clear() {
+  formulas_.clear();
+  waiting_.clear();
+}
+
+const TXLSSharedFormula* TXLSSharedFormulas::Find(int firstRow, int firstCol) const {
+  if (firstCol > 0xFF) return nullptr;
+  const auto found = formulas_.find(Key(firstRow, firstCol));
+  return found == formulas_.end() ? nullptr : &found->second;
+}
+
+// SHRFMLA: first row 0, last row 2, first column 4, last column 5 (a byte
+// each), token length at 8, tokens from 10.
+const TXLSSharedFormula* TXLSSharedFormulas::Add(const TXLSBlob& body,
+                                                 std::vector<TXLSCellPosition>& waiting) {
+  waiting.clear();
+  if (!body.Has(0, 10)) return nullptr;
+  TXLSSharedFormula shared;
+  shared.FirstRow = body.ReadWord(0);
+  shared.LastRow = body.ReadWord(2);
+  shared.FirstCol = body.ReadByte(4);
+  shared.LastCol = body.ReadByte(5);
+  shared.Body = std::make_unique<TXLSBlob>(body.DataLength());
+  if (shared.Body->Capacity() < body.DataLength()) return nullptr;
+  std::memcpy(shared.Body->Data(), body.Data(), body.DataLength());
+  shared.Body->SetDataLength(body.DataLength());
+  const uint32_t key = Key(shared.FirstRow, shared.FirstCol);
+  if (const auto cells = waiting_.find(key); cells != waiting_.end()) {
+    waiting = std::move(cells->second);
+    waiting_.erase(cells);
+  }
+  TXLSSharedFormula& stored = formulas_[key];
+  stored = std::move(shared);
+  return &stored;
+}
+
+void TXLSSharedFormulas::Wait(int firstRow, int firstCol, int row, int col) {
+  if (firstCol > 0xFF) return;
+  waiting_[Key(firstRow, firstCol)].push_back({row, col});
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,183 @@
+// The read of one workbook: opening the compound document and its workbook
+// stream, the substream state machine the record loop feeds, and the steps
+// around the loop (reset before, finishing and the macro project after).
+#include "reader/workbook_reader.h"
+
+#include <climits>
+#include <utility>
+
+#include "model/host_conversions.h"
+#include "model/workbook.h"
+#include "model/worksheets.h"
+#include "reader/compound_file.h"
+#include "reader/file_storage.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr uint16_t kRecordEof = 10;
+constexpr uint16_t kRecordBof = 2057;
+constexpr uint16_t kSubstreamGlobals = 0x0005;
+constexpr uint16_t kSubstreamWorksheet = 0x0010;
+
+// The host's form of a file name: UTF-8, as Linux file systems take names.
+// An unpaired surrogate becomes U+FFFD.
+std::string PathFromWide(std::u16string_view name) {
+  std::string path;
+  path.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    uint32_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+        name[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      path += static_cast<char>(c);
+    } else if (c < 0x800) {
+      path += static_cast<char>(0xC0 | (c >> 6));
+      path += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      path += static_cast<char>(0xE0 | (c >> 12));
+      path += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      path += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      path += static_cast<char>(0xF0 | (c >> 18));
+      path += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      path += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      path += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
+
+TXLSReader::~TXLSReader() = default;
+
+int TXLSReader::Open(const std::u16string& fileName) {
+  file_name_ = fileName;
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(PathFromWide(fileName));
+  if (!root) return kReadNoCompoundFile;
+  return ReadAll(*root);
+}
+
+int TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(std::move(bytes));
+  if (!root) return kReadNoCompoundFile;
+  return ReadAll(*root);
+}
+
+// The root storage is released by the caller when this returns.
+int TXLSReader::ReadAll(TCompoundFile& root) {
+  std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
+  if (!stream) stream = root.OpenStream(u"book");
+  if (!stream) return kReadNoWorkbookStream;
+  const int result = ReadStream(*stream);
+  stream.reset();
+  if (result == kReadOk) {
+    // A missing or unreadable macro project leaves the workbook without
+    // one; it never changes the result.
+    std::unique_ptr<TXLSFileStorage> project = TXLSFileStorage::LoadFrom(
+        root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
+    if (project) workbook_.SetMacroStorage(std::move(project));
+  }
+  return result;
+}
+
+int TXLSReader::ReadStream(TByteSource& stream) {
+  workbook_.Reset();
+  return ReadRecords(stream);
+}
+
+int TXLSReader::ReadRecords(TByteSource& stream) {
+  const int result = RunRecordLoop(stream, *this);
+  return result == kReadOk ? FinishRead() : result;
+}
+
+int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
+  if (id == kRecordEof) {
+    // Only the worksheet's own EOF ends it; an EOF inside it closes the
+    // innermost substream nested there (an embedded chart).
+    if (state_ == kStateWorksheet && nested_depth_ > 0) {
+      --nested_depth_;
+      return kReadOk;
+    }
+    state_ = kStateOutside;
+    return kReadOk;
+  }
+  switch (state_) {
+    case kStateOutside:
+      return id == kRecordBof ? ReadBOF(group) : kReadOk;
+    case kStateGlobals:
+      return ReadGlobals(id, group);
+    case kStateWorksheet:
+      return ReadWorksheet(id, group);
+    default:
+      return kReadOk;
+  }
+}
+
+// BOF: version (16 bits) at 0, substream type at 2.
+int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
+  const TXLSBlob* body = group.Blob(0);
+  if (!body || body->DataLength() <= 4) return kReadOk;
+  const uint16_t version = body->ReadWord(0);
+  const uint16_t type = body->ReadWord(2);
+  if (type == kSubstreamGlobals) {
+    state_ = kStateGlobals;
+    if (version == 0x500 || version == 0x600) biff_version_ = version;
+  } else if (type == kSubstreamWorksheet) {
+    state_ = kStateWorksheet;
+    notes_.NewSheet();
+    shared_formulas_.Clear();
+    frozen_panes_ = false;
+    fit_to_page_ = false;
+    nested_depth_ = 0;
+    ++sheet_counter_;
+  }
+  // Charts, macro sheets, modules and workspaces stay outside: their
+  // records are passed over until their EOF.
+  return biff_version_ != 0 ? kReadOk : kReadMalformed;
+}
+
+int TXLSReader::FinishRead() {
+  TXLSWorkSheets& sheets = workbook_.Sheets();
+  if (IXLSWorksheet* first = sheets.Item(first_visible_tab_ + 1)) first->SetFirstVisibleTab();
+  if (active_tab_ < sheet_counter_) {
+    if (IXLSWorksheet* active = sheets.Item(active_tab_ + 1)) active->Activate();
+  }
+  return kReadOk;
+}
+
+int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat) {
+  TXLSReader reader(workbook);
+  const int result = reader.Open(fileName);
+  if (result == kReadOk) fileFormat = reader.FileFormat();
+  return result;
+}
+
+int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat) {
+  TXLSReader reader(workbook);
+  const int result = reader.OpenBuffer(std::move(bytes));
+  if (result == kReadOk) fileFormat = reader.FileFormat();
+  return result;
+}
+
+int TXLSWorkbook::Open(const std::u16string& fileName) {
+  int format = 0;
+  const int result = ReadWorkbookFile(*this, fileName, format);
+  if (result == kReadOk) {
+    SetFileFormat(format);
+    SetLoadedFormat(format);
+    SetFileName(WideToAnsi(fileName));
+  }
+  return result;
+}
+
+}  // namespace tarnwick

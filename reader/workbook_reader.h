@@ -1,0 +1,158 @@
+// The workbook reader: reads one workbook file (a BIFF8 or BIFF5/7 workbook
+// stream inside a compound document) into one workbook object. It follows
+// the substream structure of the stream (the workbook globals, then one
+// substream per sheet, each from its BOF to its EOF record), handles the
+// globals records itself (sheet list, format tables, shared strings,
+// external sheets, protection, palette, window settings, date system) and
+// hands worksheet substreams to the worksheet records' handlers.
+//
+// A reader lives for one read only. Every handler reads only the bytes its
+// record holds: a record shorter than the fixed fields its handler reads is
+// passed over, and counts read from a record are bounded by the entries the
+// body actually holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/wide_string_array.h"
+#include "reader/blob_array.h"
+#include "reader/byte_source.h"
+#include "reader/note_tracker.h"
+#include "reader/record_loop.h"
+#include "reader/shared_formulas.h"
+
+namespace tarnwick {
+
+class IXLSWorksheet;
+class TCompoundFile;
+class TXLSProtect;
+class TXLSWorkbook;
+struct TXLSCellRef;
+class TXLSVariant;
+
+// Result codes of a read.
+inline constexpr int kReadOk = 1;
+// A BOF while no BIFF version is known, a record body cut short by the end
+// of the stream, or a FONT record of the wrong length.
+inline constexpr int kReadMalformed = -1;
+inline constexpr int kReadNoCompoundFile = -2;
+inline constexpr int kReadNoWorkbookStream = -3;
+// The workbook is encrypted (a FILEPASS record): its bodies are not read.
+inline constexpr int kReadEncrypted = -4;
+// The stream ended inside a substream (no closing EOF record).
+inline constexpr int kReadUnterminated = 100;
+
+// Substream states.
+inline constexpr int kStateOutside = 0;
+inline constexpr int kStateGlobals = 1;
+inline constexpr int kStateWorksheet = 2;
+
+class TXLSReader final : public IRecordGroupDispatcher {
+ public:
+  // workbook must outlive the reader.
+  explicit TXLSReader(TXLSWorkbook& workbook);
+  ~TXLSReader() override;
+  TXLSReader(const TXLSReader&) = delete;
+  TXLSReader& operator=(const TXLSReader&) = delete;
+
+  // The whole read of a file: -2 or -3 leave the workbook untouched;
+  // otherwise the workbook is reset and filled, and on success it keeps
+  // the file's macro project.
+  int Open(const std::u16string& fileName);
+  // The same from the bytes of a compound document in memory.
+  int OpenBuffer(std::vector<uint8_t> bytes);
+  // Resets the workbook and reads a bare workbook stream (no compound
+  // document, no macro project).
+  int ReadStream(TByteSource& stream);
+
+  // 1 (BIFF5/7) when the BIFF version is below 0x600, else 2 (BIFF8).
+  int FileFormat() const { return biff_version_ < 0x600 ? 1 : 2; }
+  uint16_t BiffVersion() const { return biff_version_; }
+
+  // The substream state machine, called by the record loop for each group.
+  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
+  int SubstreamState() const override { return state_; }
+
+ private:
+  // Runs the record loop over the stream and, when it succeeds, FinishRead.
+  int ReadRecords(TByteSource& stream);
+  int ReadAll(TCompoundFile& root);
+  int ReadBOF(const TXLSBlobArray& group);
+  int FinishRead();
+
+  // Workbook globals (globals_reader.cpp).
+  int ReadGlobals(uint16_t id, TXLSBlobArray& group);
+  int ReadFilePass(const TXLSBlob* body);
+  void ReadDateMode(const TXLSBlob& body);
+  void ReadProtect(const TXLSBlob& body);
+  void ReadPassword(const TXLSBlob& body);
+  void ReadExternSheet(const TXLSBlob& body);
+  int ReadFont(const TXLSBlob& body);
+  void ReadWindow1(const TXLSBlob& body);
+  void ReadBoundSheet(const TXLSBlob& body);
+  void ReadPalette(const TXLSBlob& body);
+  void ReadXF(const TXLSBlob& body);
+  void ReadSST(const TXLSBlobArray& group);
+  void ReadStyle(const TXLSBlob& body);
+  void ReadFormat(const TXLSBlob& body);
+  // The protection of the current substream, or nullptr (a worksheet
+  // substream without a sheet).
+  TXLSProtect* CurrentProtection();
+
+  // Worksheet substreams (worksheet_reader.cpp).
+  int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
+  void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
+  void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
+  void StoreText(IXLSWorksheet& sheet, int row, int col, const std::u16string& text, int xf);
+  void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadLabel(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadWindow2(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadSelection(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadPane(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadSetup(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadHeaderFooter(const TXLSBlob& body, bool header, IXLSWorksheet& sheet);
+  void ReadPageBreaks(const TXLSBlob& body, bool horizontal, IXLSWorksheet& sheet);
+  void ReadHyperlink(const TXLSBlobArray& group, IXLSWorksheet& sheet);
+  void ReadHyperlinkTooltip(const TXLSBlob& body, IXLSWorksheet& sheet);
+  bool Biff8() const { return biff_version_ >= 0x600; }
+
+  TXLSWorkbook& workbook_;
+  uint16_t biff_version_ = 0;
+  int state_ = kStateOutside;
+  std::u16string file_name_;
+  TWideStringArray shared_strings_;  // SST index k at position k + 1
+  uint32_t strings_completed_ = 0;
+  uint32_t strings_announced_ = 0;
+  uint16_t active_tab_ = 0;
+  uint16_t first_visible_tab_ = 0;
+  bool frozen_panes_ = false;
+  bool fit_to_page_ = false;
+  // Worksheet BOF records read so far: the 1-based position of the sheet
+  // being read. Wider than a sheet position, so that it never wraps back
+  // onto an earlier sheet.
+  uint32_t sheet_counter_ = 0;
+  // Substreams (embedded charts) open inside the current worksheet.
+  uint32_t nested_depth_ = 0;
+  TXLSNoteTracker notes_;
+  TXLSSharedFormulas shared_formulas_;
+};
+
+// Reads the file into the workbook with a new reader; on success (1) sets
+// fileFormat to the reader's FileFormat. Returns the read's result code.
+int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat);
+// The same for the bytes of a compound document held in memory.
+int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat);
+
+}  // namespace tarnwick

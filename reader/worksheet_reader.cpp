@@ -1,0 +1,549 @@
+// The records of a worksheet substream: cell records become cells of the
+// sheet being read, the row, column, window, page and comment records its
+// other settings. A substream nested in the worksheet (an embedded chart,
+// from its BOF to its EOF) is passed over as a whole.
+//
+// Every handler checks that the body holds the fields it reads and passes
+// the record over otherwise; cells beyond the last column are skipped.
+#include <algorithm>
+#include <cmath>
+
+#include "formula/calculator.h"
+#include "model/cell_values.h"
+#include "model/units.h"
+#include "model/workbook.h"
+#include "model/worksheets.h"
+#include "reader/decode_rk.h"
+#include "reader/header_footer.h"
+#include "reader/workbook_reader.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr uint16_t kRecordFormula = 6;
+constexpr uint16_t kRecordProtect = 18;
+constexpr uint16_t kRecordPassword = 19;
+constexpr uint16_t kRecordHeader = 20;
+constexpr uint16_t kRecordFooter = 21;
+constexpr uint16_t kRecordVerticalPageBreaks = 26;
+constexpr uint16_t kRecordHorizontalPageBreaks = 27;
+constexpr uint16_t kRecordNote = 28;
+constexpr uint16_t kRecordSelection = 29;
+constexpr uint16_t kRecordLeftMargin = 38;
+constexpr uint16_t kRecordRightMargin = 39;
+constexpr uint16_t kRecordTopMargin = 40;
+constexpr uint16_t kRecordBottomMargin = 41;
+constexpr uint16_t kRecordPrintHeaders = 42;
+constexpr uint16_t kRecordPrintGridlines = 43;
+constexpr uint16_t kRecordPane = 65;
+constexpr uint16_t kRecordDefColWidth = 85;
+constexpr uint16_t kRecordColInfo = 125;
+constexpr uint16_t kRecordWsBool = 129;
+constexpr uint16_t kRecordHCenter = 131;
+constexpr uint16_t kRecordVCenter = 132;
+constexpr uint16_t kRecordStandardWidth = 153;
+constexpr uint16_t kRecordScl = 160;
+constexpr uint16_t kRecordSetup = 161;
+constexpr uint16_t kRecordMulRK = 189;
+constexpr uint16_t kRecordMulBlank = 190;
+constexpr uint16_t kRecordRString = 214;
+constexpr uint16_t kRecordMergedCells = 229;
+constexpr uint16_t kRecordLabelSST = 253;
+constexpr uint16_t kRecordHyperlink = 440;
+constexpr uint16_t kRecordBlank = 513;
+constexpr uint16_t kRecordNumber = 515;
+constexpr uint16_t kRecordLabel = 516;
+constexpr uint16_t kRecordRow = 520;
+constexpr uint16_t kRecordDefaultRowHeight = 549;
+constexpr uint16_t kRecordWindow2 = 574;
+constexpr uint16_t kRecordRK = 638;
+constexpr uint16_t kRecordHyperlinkTooltip = 2048;
+constexpr uint16_t kRecordBof = 2057;
+
+// The 16-bit value at 0 equal to 1.
+bool FlagIsOne(const TXLSBlob& body) {
+  return body.ReadWord(0) == 1;
+}
+
+}  // namespace
+
+int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
+  const TXLSBlob* body = group.Blob(0);
+  if (nested_depth_ > 0) {
+    if (id == kRecordBof && body && body->DataLength() > 4) ++nested_depth_;
+    return kReadOk;
+  }
+  if (!body) return kReadOk;
+  if (id == kRecordBof) {
+    // A substream of its own inside the worksheet, read through to its EOF
+    // without a look at its records; it breaks any comment being tracked.
+    if (body->DataLength() > 4) ++nested_depth_;
+  } else {
+    // A substream beyond the sheet list has no sheet: its records touch
+    // nothing.
+    IXLSWorksheet* sheet = sheet_counter_ <= INT32_MAX
+                               ? workbook_.Sheets().Item(static_cast<int>(sheet_counter_))
+                               : nullptr;
+    if (!sheet) return kReadOk;
+    ReadSheetRecord(id, group, *sheet);
+  }
+  if (Biff8()) notes_.Track(id, group);
+  return kReadOk;
+}
+
+void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet) {
+  const TXLSBlob& body = *group.Blob(0);
+  switch (id) {
+    case kRecordFormula:
+      ReadFormula(body, sheet);
+      break;
+    case kRecordShrFmla:
+      ReadSharedFormula(body, sheet);
+      break;
+    case kRecordNumber:
+      if (body.Has(0, 14)) {
+        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2),
+                  TXLSVariant::Double(body.ReadDouble(6)), body.ReadWord(4));
+      }
+      break;
+    case kRecordRK:
+      if (body.Has(0, 10)) {
+        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2),
+                  TXLSVariant::Double(DecodeRK(body.ReadLong(6))), body.ReadWord(4));
+      }
+      break;
+    case kRecordMulRK:
+      ReadMulRK(body, sheet);
+      break;
+    case kRecordBlank:
+      if (body.Has(0, 6)) {
+        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
+      }
+      break;
+    case kRecordMulBlank:
+      ReadMulBlank(body, sheet);
+      break;
+    case kRecordLabel:
+      ReadLabel(body, sheet);
+      break;
+    case kRecordRString:
+      ReadRString(body, sheet);
+      break;
+    case kRecordLabelSST:
+      ReadLabelSST(body, sheet);
+      break;
+    case kRecordProtect:
+      ReadProtect(body);
+      break;
+    case kRecordPassword:
+      ReadPassword(body);
+      break;
+    case kRecordRow:
+      ReadRow(body, sheet);
+      break;
+    case kRecordColInfo:
+      ReadColInfo(body, sheet);
+      break;
+    case kRecordDefColWidth:
+      if (body.Has(0, 2)) {
+        const auto units = static_cast<uint16_t>(body.ReadWord(0) * 296);
+        sheet.ColumnInfo().SetDefaultWidth(WidthUnitsToCharacters(units));
+      }
+      break;
+    case kRecordStandardWidth:
+      if (body.Has(0, 2))
+        sheet.ColumnInfo().SetDefaultWidth(WidthUnitsToCharacters(body.ReadWord(0)));
+      break;
+    case kRecordDefaultRowHeight:
+      if (body.Has(0, 4) && body.ReadWord(2) != 0)
+        sheet.RowInfo().SetDefaultHeight(TwipsToPoints(body.ReadWord(2)));
+      break;
+    case kRecordMergedCells:
+      ReadMergedCells(body, sheet);
+      break;
+    case kRecordNote:
+      ReadNote(body, sheet);
+      break;
+    case kRecordWindow2:
+      ReadWindow2(body, sheet);
+      break;
+    case kRecordSelection:
+      ReadSelection(body, sheet);
+      break;
+    case kRecordPane:
+      ReadPane(body, sheet);
+      break;
+    case kRecordScl:
+      // Numerator at 0, denominator at 2; kept when the zoom is 10..400.
+      if (body.Has(0, 4) && body.ReadWord(2) != 0) {
+        const double zoom =
+            std::nearbyint(static_cast<double>(body.ReadWord(0)) / body.ReadWord(2) * 100.0);
+        if (zoom >= 10 && zoom <= 400) sheet.SetZoom(static_cast<int16_t>(zoom));
+      }
+      break;
+    case kRecordWsBool:
+      if (body.Has(0, 2)) fit_to_page_ = (body.ReadWord(0) & 0x100) != 0;
+      break;
+    case kRecordSetup:
+      ReadSetup(body, sheet);
+      break;
+    case kRecordLeftMargin:
+      if (body.Has(0, 8)) sheet.PageSetup().LeftMargin = body.ReadDouble(0);
+      break;
+    case kRecordRightMargin:
+      if (body.Has(0, 8)) sheet.PageSetup().RightMargin = body.ReadDouble(0);
+      break;
+    case kRecordTopMargin:
+      if (body.Has(0, 8)) sheet.PageSetup().TopMargin = body.ReadDouble(0);
+      break;
+    case kRecordBottomMargin:
+      if (body.Has(0, 8)) sheet.PageSetup().BottomMargin = body.ReadDouble(0);
+      break;
+    case kRecordHeader:
+      ReadHeaderFooter(body, true, sheet);
+      break;
+    case kRecordFooter:
+      ReadHeaderFooter(body, false, sheet);
+      break;
+    case kRecordHCenter:
+      if (body.Has(0, 2)) sheet.PageSetup().CenterHorizontally = FlagIsOne(body);
+      break;
+    case kRecordVCenter:
+      if (body.Has(0, 2)) sheet.PageSetup().CenterVertically = FlagIsOne(body);
+      break;
+    case kRecordPrintHeaders:
+      if (body.Has(0, 2)) sheet.PageSetup().PrintHeadings = FlagIsOne(body);
+      break;
+    case kRecordPrintGridlines:
+      if (body.Has(0, 2)) sheet.PageSetup().PrintGridlines = FlagIsOne(body);
+      break;
+    case kRecordHorizontalPageBreaks:
+      ReadPageBreaks(body, true, sheet);
+      break;
+    case kRecordVerticalPageBreaks:
+      ReadPageBreaks(body, false, sheet);
+      break;
+    case kRecordHyperlink:
+      ReadHyperlink(group, sheet);
+      break;
+    case kRecordHyperlinkTooltip:
+      ReadHyperlinkTooltip(body, sheet);
+      break;
+    default:
+      break;
+  }
+}
+
+// What any user of the model does to store a value: the value setter of
+// the cell's one-cell range (which gets or creates the cell, stores the
+// value and advances the recalculation stamp), then the cell's format. The
+// range is not built: the same steps are taken on the cell directly, once
+// per cell of a large sheet.
+void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value,
+                           int xf) {
+  if (col > MaxCol) return;
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+  SetCellValue(cell, sheet, value);
+  workbook_.AdvanceRecalcStamp();
+  sheet.SetCellXF(row, col, xf);
+}
+
+// A text as read, never taken for a formula or a quoted text: the leading
+// apostrophe makes the value setter store the rest exactly.
+void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, const std::u16string& text,
+                           int xf) {
+  if (col > MaxCol) return;
+  std::u16string quoted;
+  quoted.reserve(text.size() + 1);
+  quoted += u'\'';
+  quoted += text;
+  StoreCell(sheet, row, col, TXLSVariant::Wide(std::move(quoted)), xf);
+}
+
+// FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
+// cached result is not used: the calculator computes the value when it is
+// read. A cell of a shared formula gets that formula moved to its place, at
+// once or when its SHRFMLA arrives; array and table formulas leave a blank
+// cell with the format.
+void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 22)) return;
+  const int row = body.ReadWord(0);
+  const int col = body.ReadWord(2);
+  if (col > MaxCol) return;
+  TXLSCalculator& calculator = workbook_.EnsureCalculator();
+  std::unique_ptr<TXLSCompiledFormula> formula;
+  int firstRow = 0;
+  int firstCol = 0;
+  if (ReadExpReference(body, firstRow, firstCol)) {
+    if (const TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
+      if (shared->Contains(row, col))
+        formula = calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+    } else {
+      shared_formulas_.Wait(firstRow, firstCol, row, col);
+    }
+  } else {
+    formula = calculator.CompileRecord(body, 20, biff_version_);
+  }
+  if (formula) sheet.SetCellFormula(row, col, std::move(formula));
+  sheet.SetCellXF(row, col, body.ReadWord(4));
+}
+
+// SHRFMLA: the formula shared by a range of cells. The cells of the range
+// read before it, still blank, get their formula now.
+void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  std::vector<TXLSCellPosition> waiting;
+  const TXLSSharedFormula* shared = shared_formulas_.Add(body, waiting);
+  if (!shared || waiting.empty()) return;
+  TXLSCalculator& calculator = workbook_.EnsureCalculator();
+  for (const TXLSCellPosition& cell : waiting) {
+    if (!shared->Contains(cell.Row, cell.Col)) continue;
+    const TXLSCellRef* existing = sheet.CellHeap().GetCell(cell.Row, cell.Col);
+    if (!existing || existing->Kind != ckBlank) continue;
+    std::unique_ptr<TXLSCompiledFormula> formula =
+        calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, cell.Row, cell.Col);
+    if (formula) sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
+  }
+}
+
+// MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
+// 4; the last column field closes the body and is not read.
+void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return;
+  const int row = body.ReadWord(0);
+  const int first = body.ReadWord(2);
+  const uint32_t count = (body.DataLength() - 6) / 6;
+  for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i) {
+    const uint32_t at = 4 + 6 * i;
+    StoreCell(sheet, row, first + static_cast<int>(i),
+              TXLSVariant::Double(DecodeRK(body.ReadLong(at + 2))), body.ReadWord(at));
+  }
+}
+
+// MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
+// the last column field closes the body and is not read.
+void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return;
+  const int row = body.ReadWord(0);
+  const int first = body.ReadWord(2);
+  const uint32_t count = (body.DataLength() - 6) / 2;
+  for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i)
+    StoreCell(sheet, row, first + static_cast<int>(i), TXLSVariant::Null(),
+              body.ReadWord(4 + 2 * i));
+}
+
+// LABEL: row 0, column 2, XF 4, character count at 6; BIFF8: option byte at
+// 8 (0 8-bit, 1 UTF-16, anything else an empty text) and the characters
+// from 9; BIFF5: 8-bit characters from 8.
+void TXLSReader::ReadLabel(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  const uint32_t count = body.ReadWord(6);
+  std::u16string text;
+  if (Biff8()) {
+    if (!body.Has(0, 9)) return;
+    const uint8_t options = body.ReadByte(8);
+    if (options == 0) {
+      if (!body.Has(9, count)) return;
+      text = body.ReadAnsiText(9, count);
+    } else if (options == 1) {
+      if (!body.Has(9, count * 2)) return;
+      text = body.ReadWideText(9, count * 2);
+    }
+  } else {
+    if (!body.Has(0, 8) || !body.Has(8, count)) return;
+    text = body.ReadAnsiText(8, count);
+  }
+  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+}
+
+// RSTRING: row 0, column 2, XF 4, a string with a 16-bit count at 6 (BIFF8
+// with its option byte); the formatting runs after it are not read.
+void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 6)) return;
+  uint32_t position = 6;
+  const std::u16string text = body.ReadString(position, false, Biff8());
+  if (position > body.DataLength()) return;
+  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+}
+
+// LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
+// the shared strings gives the empty text.
+void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
+  const uint32_t index = body.ReadLong(6);
+  static const std::u16string kNone;
+  const std::u16string& text = index < UINT32_MAX ? shared_strings_.GetItem(index + 1) : kNone;
+  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+}
+
+// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
+// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
+void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 16)) return;
+  const uint16_t heightField = body.ReadWord(6);
+  const bool customHeight = (heightField & 0x8000) == 0;
+  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
+  const uint32_t options = body.ReadLong(12);
+  sheet.RowInfo().SetRowInfo(body.ReadWord(0), height, (options & 0x20) != 0, (options & 0x80) != 0,
+                             (options >> 16) & 0xFFF, customHeight);
+}
+
+// COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0
+// hidden). Columns beyond the sheet are not there to set.
+void TXLSReader::ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
+  const int first = body.ReadWord(0);
+  const int last = std::min<int>(body.ReadWord(2), MaxCol);
+  const uint16_t width = body.ReadWord(4);
+  const uint16_t xf = body.ReadWord(6);
+  const bool hidden = (body.ReadWord(8) & 1) != 0;
+  for (int col = first; col <= last; ++col)
+    sheet.ColumnInfo().SetColumnInfo(col, width, xf, hidden);
+}
+
+// MERGEDCELLS: count at 0, then (first row, last row, first column, last
+// column) entries of 8 bytes from 2; only the entries present are read.
+void TXLSReader::ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 2)) return;
+  const uint32_t count = std::min<uint32_t>(body.ReadWord(0), (body.DataLength() - 2) / 8);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = 2 + 8 * i;
+    sheet
+        .GetRange(body.ReadWord(at) + 1, body.ReadWord(at + 4) + 1, body.ReadWord(at + 2) + 1,
+                  body.ReadWord(at + 6) + 1)
+        ->Merge(false);
+  }
+}
+
+// NOTE: row 0, column 2; BIFF8: the object id at 6 names the text the
+// tracker collected; BIFF5: the text follows at 4 (16-bit count).
+void TXLSReader::ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  std::u16string text;
+  if (Biff8()) {
+    if (!body.Has(0, 8)) return;
+    text = notes_.Text(body.ReadWord(6));
+  } else {
+    if (!body.Has(0, 6)) return;
+    uint32_t position = 4;
+    text = body.ReadString(position, false, false);
+    if (position > body.DataLength()) return;
+  }
+  if (TXLSRef<IXLSRange> cell = sheet.Cells()->Item(body.ReadWord(0) + 1, body.ReadWord(2) + 1))
+    cell->AddComment(text);
+}
+
+// WINDOW2: options at 0 (bit 1 gridlines, bit 3 frozen panes, bit 9 the
+// sheet is selected), top row at 2, left column at 4.
+void TXLSReader::ReadWindow2(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 6)) return;
+  const uint16_t options = body.ReadWord(0);
+  sheet.SetShowGridlines((options & 0x2) != 0);
+  frozen_panes_ = (options & 0x8) != 0;
+  if (options & 0x200)
+    sheet.SelectSheet(false);
+  else
+    sheet.SetSelected(false);
+  sheet.SetTopLeft(body.ReadWord(2) + 1, body.ReadWord(4) + 1);
+}
+
+// SELECTION: the reference at the index at 5 among the 6-byte references
+// from 9 (first row, last row, first column byte, last column byte).
+void TXLSReader::ReadSelection(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 7)) return;
+  const uint32_t at = 9 + 6 * uint32_t{body.ReadWord(5)};
+  if (!body.Has(at, 6)) return;
+  const int firstRow = body.ReadWord(at);
+  int lastRow = body.ReadWord(at + 2);
+  // A BIFF5 whole column ends at its last row.
+  if (firstRow == 0 && lastRow == 16383) lastRow = MaxRow;
+  sheet.GetRange(firstRow + 1, body.ReadByte(at + 4) + 1, lastRow + 1, body.ReadByte(at + 5) + 1)
+      ->Select();
+}
+
+// PANE: columns (or horizontal split position) at 0, rows (or vertical
+// position) at 2, top row at 4, left column at 6.
+void TXLSReader::ReadPane(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 8)) return;
+  const float x = body.ReadWord(0);
+  const float y = body.ReadWord(2);
+  TXLSPanes& panes = sheet.Panes();
+  panes.Frozen = frozen_panes_;
+  panes.Columns = frozen_panes_ ? x : (x - 390.0f) / 113.879f;
+  panes.Rows = frozen_panes_ ? y : (y - 255.0f) / 20.0f;
+  panes.TopRow = body.ReadWord(4);
+  panes.LeftCol = body.ReadWord(6);
+  sheet.SetPanesFrozen(frozen_panes_);
+}
+
+// SETUP: paper size 0, scale 2, fit-to width 6 and height 8, options 10
+// (bit 1 portrait), header margin 16, footer margin 24.
+void TXLSReader::ReadSetup(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 32)) return;
+  TXLSPageSetup& setup = sheet.PageSetup();
+  setup.PaperSize = body.ReadWord(0);
+  const uint16_t scale = body.ReadWord(2);
+  if (scale >= 10 && scale <= 400) setup.PrintScale = scale;
+  setup.FitToWidth = body.ReadWord(6);
+  setup.FitToHeight = body.ReadWord(8);
+  setup.Portrait = (body.ReadWord(10) & 0x2) != 0;
+  setup.HeaderMargin = body.ReadDouble(16);
+  setup.FooterMargin = body.ReadDouble(24);
+  setup.FitToPages = fit_to_page_;
+}
+
+// HEADER, FOOTER: one string at 0 (BIFF5: 8-bit count; BIFF8: 16-bit count
+// and option byte).
+void TXLSReader::ReadHeaderFooter(const TXLSBlob& body, bool header, IXLSWorksheet& sheet) {
+  uint32_t position = 0;
+  const std::u16string text = body.ReadString(position, !Biff8(), Biff8());
+  if (position > body.DataLength()) return;
+  (header ? sheet.PageSetup().Header : sheet.PageSetup().Footer) = SplitHeaderFooter(text);
+}
+
+// HORIZONTALPAGEBREAKS, VERTICALPAGEBREAKS: count at 0, then one entry per
+// break from 2 (BIFF8: 6 bytes, BIFF5: 2), its first word the row or column.
+void TXLSReader::ReadPageBreaks(const TXLSBlob& body, bool horizontal, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 2)) return;
+  const uint32_t size = Biff8() ? 6 : 2;
+  const uint32_t count = std::min<uint32_t>(body.ReadWord(0), (body.DataLength() - 2) / size);
+  std::vector<uint16_t>& breaks =
+      horizontal ? sheet.HPageBreaks().Breaks : sheet.VPageBreaks().Breaks;
+  for (uint32_t i = 0; i < count; ++i) breaks.push_back(body.ReadWord(2 + size * i));
+}
+
+// HLINK: the cell range (first row, last row, first column, last column) at
+// 0, the link itself after it, kept as it is. A link continued in CONTINUE
+// records is not read.
+void TXLSReader::ReadHyperlink(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
+  const TXLSBlob& body = *group.Blob(0);
+  if (group.Count() != 1 || !body.Has(0, 8)) return;
+  TXLSHyperlink link;
+  link.FirstRow = body.ReadWord(0);
+  link.LastRow = body.ReadWord(2);
+  link.FirstCol = body.ReadWord(4);
+  link.LastCol = body.ReadWord(6);
+  link.Data.assign(body.Data() + 8, body.Data() + body.DataLength());
+  sheet.Hyperlinks().Items.push_back(std::move(link));
+}
+
+// HLINKTOOLTIP: record id at 0, the cell range at 2, then the tooltip in
+// UTF-16 up to its terminating zero. It belongs to the latest link of the
+// same range.
+void TXLSReader::ReadHyperlinkTooltip(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
+  const uint16_t firstRow = body.ReadWord(2);
+  const uint16_t lastRow = body.ReadWord(4);
+  const uint16_t firstCol = body.ReadWord(6);
+  const uint16_t lastCol = body.ReadWord(8);
+  std::u16string tooltip = body.ReadWideText(10, body.DataLength() - 10);
+  if (const size_t end = tooltip.find(u'\0'); end != std::u16string::npos) tooltip.resize(end);
+  std::vector<TXLSHyperlink>& links = sheet.Hyperlinks().Items;
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    if (link->FirstRow == firstRow && link->LastRow == lastRow && link->FirstCol == firstCol &&
+        link->LastCol == lastCol) {
+      link->Tooltip = std::move(tooltip);
+      return;
+    }
+  }
+}
+
+}  // namespace tarnwick

@@ -25,6 +25,11 @@ class TXLSBlob {
   // Stores the smaller of length and Capacity.
   void SetDataLength(uint32_t length);
 
+  // Where the body starts in the workbook stream (0 for a blob not read
+  // from one): what decrypting record bodies by stream position needs.
+  uint64_t StreamOffset() const { return stream_offset_; }
+  void SetStreamOffset(uint64_t offset) { stream_offset_ = offset; }
+
   // The buffer (Capacity bytes), nullptr when there is none.
   uint8_t* Data() { return data_.get(); }
   const uint8_t* Data() const { return data_.get(); }
@@ -54,6 +59,7 @@ class TXLSBlob {
   std::unique_ptr<uint8_t[]> data_;
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
+  uint64_t stream_offset_ = 0;
 };
 
 }  // namespace tarnwick

@@ -21,6 +21,7 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body)
   auto blob = std::make_unique<TXLSBlob>(length);
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
+  blob->SetStreamOffset(position_);
   const uint32_t got = source_.Read(blob->Data(), length);
   position_ += got;
   if (got < length) return -1;

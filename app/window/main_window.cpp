@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,11 +22,23 @@ constexpr int kClientWidth = 481;
 constexpr int kClientHeight = 179;
 constexpr std::array<int, 3> kPanelWidths = {125, 300, 50};
 
-QLabel* AddLabel(QWidget* form, const char* name, const char* text, QRect place) {
+// The form's sizes are those of MS Sans Serif. Where the platform shows a
+// wider face instead, a text that would not fit its width is condensed
+// until it does, rather than cut off.
+void FitText(QLabel* label, int width) {
+  QFont font = label->font();
+  for (int stretch = 99; stretch >= 70; --stretch) {
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= width) break;
+    font.setStretch(stretch);
+  }
+  label->setFont(font);
+}
+
+void AddLabel(QWidget* form, const char* name, const char* text, QRect place) {
   auto* label = new QLabel(text, form);
   label->setObjectName(name);
   label->setGeometry(place);
-  return label;
+  FitText(label, place.width());
 }
 
 std::string Local8Bit(const QString& text) {
@@ -82,7 +95,7 @@ TForm1::TForm1(uint16_t boardPort, QWidget* parent)
     panels_[i]->setFixedWidth(kPanelWidths[i]);
     StatusBar1->addWidget(panels_[i]);
   }
-  panels_[kNextPollPanel]->setText("Next Poll - 0 minutes");
+  SetPanelText(kNextPollPanel, "Next Poll - 0 minutes");
 
   setTabOrder(JvFilenameEdit1, SpinEdit1);
   setTabOrder(SpinEdit1, Edit1);
@@ -105,7 +118,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SetPanelText(int panel, const std::string& text) {
-  panels_.at(static_cast<size_t>(panel))->setText(QString::fromLocal8Bit(text));
+  QLabel* label = panels_.at(static_cast<size_t>(panel));
+  label->setFont(font());
+  label->setText(QString::fromLocal8Bit(text));
+  FitText(label, kPanelWidths.at(static_cast<size_t>(panel)) - 2 * label->margin());
 }
 
 void TForm1::PumpMessages() {

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +73,8 @@ TEST(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
     if (!c.text) continue;
     if (auto* label = qobject_cast<QLabel*>(control)) {
       EXPECT_EQ(label->text(), c.text);
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), c.place.width())
+          << "a substituted font is condensed to fit";
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
       EXPECT_EQ(edit->text(), c.text);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
@@ -141,6 +144,14 @@ TEST(MainWindowTest, TickShowsTheCountdown) {
   EXPECT_EQ(PanelText(form, 2), "19:59");
   EXPECT_EQ(PanelText(form, 0), "Next Poll - 20 minutes");
   EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
+
+  TForm1 slowest;
+  Control<QSpinBox>(slowest, "SpinEdit1")->setValue(999);
+  ASSERT_TRUE(QMetaObject::invokeMethod(&slowest, "Timer1Timer"));
+  EXPECT_EQ(PanelText(slowest, 2), "998:59");
+  EXPECT_EQ(PanelText(slowest, 0), "Next Poll - 999 minutes");
+  auto* panel = Control<QLabel>(*Control(slowest, "StatusBar1"), "Panel0");
+  EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), 125);
 }
 
 TEST(MainWindowTest, PollNowRunsOneCycle) {

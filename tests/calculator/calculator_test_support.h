@@ -1,0 +1,100 @@
+// A workbook of a few sheets to evaluate formulas in, with cells set by
+// A1-style name through the range interface.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "formula/calculator.h"
+#include "model/host_conversions.h"
+#include "model/range.h"
+#include "model/variant.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+
+namespace tarnwick::test {
+
+// "A1" -> row 0, column 0; only what the tests use (one or two letters).
+inline std::pair<int, int> CellOf(const std::string& name) {
+  size_t i = 0;
+  int col = 0;
+  while (i < name.size() && name[i] >= 'A' && name[i] <= 'Z')
+    col = col * 26 + (name[i++] - 'A' + 1);
+  return {std::stoi(name.substr(i)) - 1, col - 1};
+}
+
+inline TXLSVariant N(double x) {
+  return TXLSVariant::Double(x);
+}
+inline TXLSVariant S(const std::string& text) {
+  return TXLSVariant::Wide(AnsiToWide(text));
+}
+
+class CalcBook {
+ public:
+  explicit CalcBook(int sheets = 3) : book_(new TXLSWorkbook()) {
+    for (int i = 0; i < sheets; ++i) book_->Worksheets().Add();
+  }
+
+  TXLSWorkbook& Book() { return *book_; }
+  IXLSWorksheet& Sheet(int position = 1) { return *book_->Worksheets().Item(position); }
+  TXLSCalculator& Calc() { return book_->EnsureCalculator(); }
+
+  // Stores through the range interface (formula text starts with "=").
+  void Set(const std::string& cell, const TXLSVariant& value, int sheet = 1) {
+    const auto [row, col] = CellOf(cell);
+    Sheet(sheet).Cells()->Item(row + 1, col + 1)->SetValue(value);
+  }
+  TXLSVariant Get(const std::string& cell, int sheet = 1) {
+    const auto [row, col] = CellOf(cell);
+    return Sheet(sheet).Cells()->Item(row + 1, col + 1)->Value();
+  }
+
+  // Compiles text and evaluates it on a sheet; code gets the result code.
+  TXLSVariant Eval(const std::string& text, int& code, int sheet = 1) {
+    auto formula = Calc().CompileFormula(text);
+    EXPECT_TRUE(formula) << text;
+    if (!formula) {
+      code = 0;
+      return TXLSVariant::Null();
+    }
+    TXLSVariant value;
+    code = Calc().EvaluateFormula(sheet, *formula, value);
+    return value;
+  }
+
+ private:
+  TXLSRef<TXLSWorkbook> book_;
+};
+
+// A readable form of a variant for table comparisons: "Null", "Empty",
+// "n:<number>", "d:<serial>", "s:<text>", "b:TRUE", "i:<integer>".
+inline std::string Show(const TXLSVariant& v) {
+  switch (v.Type()) {
+    case VarType::Null:
+      return "Null";
+    case VarType::Empty:
+      return "Empty";
+    case VarType::Double:
+      return "n:" + NumberToText(v.AsDouble());
+    case VarType::Date:
+      return "d:" + NumberToText(v.AsDouble());
+    case VarType::Boolean:
+      return v.AsBool() ? "b:TRUE" : "b:FALSE";
+    case VarType::Integer:
+      return "i:" + std::to_string(v.AsInt());
+    case VarType::AnsiString:
+      return "s:" + v.AsAnsi();
+    case VarType::WideString:
+      return "s:" + WideToAnsi(v.AsWide());
+    default:
+      return "type " + std::to_string(static_cast<int>(v.Type()));
+  }
+}
+
+}  // namespace tarnwick::test

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "allocation_counter.h"
+#include "formula/calculator.h"
+#include "model/cell_values.h"
+#include "model/units.h"
+#include "model_fixture.h"
+
+namespace tarnwick {
+namespace {
+
+using test::AllocationCount;
+using test::OneSheet;
+
+TEST(CellHeapTest, LookupOfAbsentCellsAllocatesNothing) {
+  OneSheet s;
+  s.Store(300, 200, TXLSVariant::Double(1));  // some blocks exist, others not
+  const std::size_t before = AllocationCount();
+  for (int row : {0, 299, 300, 301, 511, 65535})
+    for (int col : {0, 127, 128, 199, 201, 255}) {
+      if (row == 300 && col == 200) continue;
+      EXPECT_EQ(s.Heap().GetCell(row, col), nullptr) << row << "," << col;
+    }
+  EXPECT_EQ(s.Heap().GetCell(-1, 0), nullptr);
+  EXPECT_EQ(s.Heap().GetCell(0, 256), nullptr);
+  EXPECT_EQ(s.Heap().GetCell(65536, 0), nullptr);
+  EXPECT_NE(s.Heap().GetCell(300, 200), nullptr);
+  EXPECT_EQ(AllocationCount(), before);
+  EXPECT_EQ(s.Heap().CellCount(), 1u);
+}
+
+TEST(CellHeapTest, CellsKeepTheirAddressAsTheStoreGrows) {
+  OneSheet s;
+  TXLSCellRef& first = s.Heap().GetOrCreateCell(7, 9);
+  for (int row = 0; row < 3000; ++row) s.Heap().GetOrCreateCell(row, row % 256);
+  EXPECT_EQ(s.Heap().GetCell(7, 9), &first);
+  EXPECT_EQ(first.Row, 7);
+  EXPECT_EQ(first.Col, 9);
+  EXPECT_EQ(&s.Heap().GetOrCreateCell(7, 9), &first);
+}
+
+TEST(CellHeapTest, BoundingBoxGrowsAndNeverShrinks) {
+  OneSheet s;
+  EXPECT_EQ(s.Heap().RowCount(), 0);
+  EXPECT_EQ(s.Heap().ColCount(), 0);
+  s.Heap().GetOrCreateCell(5, 3);
+  EXPECT_EQ(s.Heap().FirstRow(), 5);
+  EXPECT_EQ(s.Heap().LastRow(), 5);
+  EXPECT_EQ(s.Heap().RowCount(), 1);
+  EXPECT_EQ(s.Heap().FirstCol(), 3);
+  EXPECT_EQ(s.Heap().LastCol(), 3);
+  EXPECT_EQ(s.Heap().ColCount(), 1);
+  s.Heap().GetOrCreateCell(2, 3);
+  EXPECT_EQ(s.Heap().FirstRow(), 2);
+  EXPECT_EQ(s.Heap().RowCount(), 4);
+  s.Heap().GetOrCreateCell(9, 0);
+  s.At(9, 0)->ClearContents();
+  EXPECT_EQ(s.Heap().LastRow(), 9);
+  EXPECT_EQ(s.Heap().FirstCol(), 0);
+  EXPECT_EQ(s.Heap().ColCount(), 4);
+}
+
+TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
+  OneSheet s;
+  for (auto [row, col] : std::vector<std::pair<int, int>>{
+           {300, 5}, {2, 200}, {2, 3}, {4464, 130}, {2, 127}, {2, 128}, {9, 255}})
+    s.Heap().GetOrCreateCell(row, col);
+  std::vector<std::pair<int, int>> seen;
+  auto record = [&seen](TXLSCellRef& cell) {
+    seen.emplace_back(cell.Row, cell.Col);
+    return 1;
+  };
+  EXPECT_EQ(s.Heap().VisitCells(-5, -5, 99999, 999, record), 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
+                      {2, 3}, {2, 127}, {2, 128}, {2, 200}, {9, 255}, {300, 5}, {4464, 130}}));
+  seen.clear();
+  EXPECT_EQ(s.Heap().VisitCells(2, 100, 300, 200, record), 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 127}, {2, 128}, {2, 200}}));
+  int visits = 0;
+  EXPECT_EQ(s.Heap().VisitCells(0, 0, MaxRow, MaxCol,
+                                [&visits](TXLSCellRef&) { return ++visits == 2 ? 7 : 1; }),
+            7);
+  EXPECT_EQ(visits, 2);
+}
+
+TEST(CellHeapTest, NewCellTakesTheColumnFormatBeforeTheRowFormat) {
+  OneSheet s;
+  s.sheet.ColumnInfo().SetColumnInfo(3, 2340, 20, false);
+  s.sheet.RowInfo().SetRowInfo(4, 300, false, true, 30, true);
+  s.sheet.RowInfo().SetRowInfo(6, 300, false, true, 31, true);
+  EXPECT_EQ(s.Heap().GetOrCreateCell(4, 3).XF, 20);
+  EXPECT_EQ(s.Heap().GetOrCreateCell(6, 2).XF, 31);
+  EXPECT_EQ(s.Heap().GetOrCreateCell(5, 2).XF, 0);
+  bool own = true;
+  EXPECT_EQ(s.sheet.GetEffectiveXF(8, 3, own), 20);
+  EXPECT_FALSE(own);
+  EXPECT_EQ(s.sheet.GetEffectiveXF(4, 3, own), 20);
+  EXPECT_TRUE(own);
+  // A row record without its own format gives XF 0.
+  s.sheet.RowInfo().SetRowInfo(7, 300, false, false, 44, true);
+  EXPECT_EQ(s.sheet.RowInfo().RowXF(7), 0u);
+}
+
+TEST(CellHeapTest, SetCellXFMovesOneUseBetweenCountedFormats) {
+  OneSheet s;
+  TXLSXFList& styles = s.book->Styles();
+  const int first = s.XFWithFormat(14);
+  const int second = s.XFWithFormat(2);
+  ASSERT_GE(first, 16);
+  const int firstUses = styles.EntryAt(first)->UseCount;
+  const int secondUses = styles.EntryAt(second)->UseCount;
+  s.sheet.SetCellXF(1, 1, first);
+  EXPECT_EQ(styles.EntryAt(first)->UseCount, firstUses + 1);
+  s.sheet.SetCellXF(1, 1, second);
+  EXPECT_EQ(styles.EntryAt(first)->UseCount, firstUses);
+  EXPECT_EQ(styles.EntryAt(second)->UseCount, secondUses + 1);
+  EXPECT_EQ(s.Heap().GetCell(1, 1)->XF, second);
+}
+
+struct StoreCase {
+  const char* name;
+  TXLSVariant before;  // Empty: nothing stored first
+  TXLSVariant stored;
+  TXLSCellKind kind;
+  TXLSVariant read;
+};
+
+TEST(SetCellValueTest, VariantTypesAndTextRules) {
+  const std::vector<StoreCase> cases = {
+      {"double", {}, TXLSVariant::Double(2.5), ckNumber, TXLSVariant::Double(2.5)},
+      {"small int", {}, TXLSVariant::Int(VarType::SmallInt, -3), ckNumber, TXLSVariant::Double(-3)},
+      {"int64",
+       {},
+       TXLSVariant::Int(VarType::Int64, 1LL << 40),
+       ckNumber,
+       TXLSVariant::Double(1099511627776.0)},
+      {"currency",
+       {},
+       TXLSVariant::Number(VarType::Currency, 1.25),
+       ckNumber,
+       TXLSVariant::Double(1.25)},
+      {"byte", {}, TXLSVariant::Int(VarType::Byte, 200), ckNumber, TXLSVariant::Double(200)},
+      {"date", {}, TXLSVariant::Date(45000.5), ckDate, TXLSVariant::Date(45000.5)},
+      {"null", TXLSVariant::Double(1), TXLSVariant::Null(), ckBlank, TXLSVariant::Null()},
+      {"empty", TXLSVariant::Wide(u"x"), TXLSVariant(), ckBlank, TXLSVariant::Null()},
+      {"text", {}, TXLSVariant::Wide(u"abc"), ckString, TXLSVariant::Wide(u"abc")},
+      {"8-bit text", {}, TXLSVariant::Ansi("caf\xe9"), ckString, TXLSVariant::Wide(u"caf\u00e9")},
+      {"empty text", {}, TXLSVariant::Wide(u""), ckString, TXLSVariant::Wide(u"")},
+      {"formula", {}, TXLSVariant::Wide(u"=1+2"), ckFormula, TXLSVariant::Double(3)},
+      {"formula that does not compile",
+       {},
+       TXLSVariant::Wide(u"=1+(("),
+       ckString,
+       TXLSVariant::Wide(u"=1+((")},
+      {"quoted equals", {}, TXLSVariant::Wide(u"'=A1"), ckString, TXLSVariant::Wide(u"=A1")},
+      {"quoted quote", {}, TXLSVariant::Wide(u"''x"), ckString, TXLSVariant::Wide(u"'x")},
+      {"lone equals", {}, TXLSVariant::Wide(u"="), ckString, TXLSVariant::Wide(u"=")},
+      {"boolean into a string", TXLSVariant::Wide(u"s"), TXLSVariant::Bool(true), ckBlank,
+       TXLSVariant::Null()},
+      {"boolean into a number", TXLSVariant::Double(4), TXLSVariant::Bool(true), ckNumber,
+       TXLSVariant::Double(4)},
+      {"boolean into a formula", TXLSVariant::Wide(u"=2"), TXLSVariant::Bool(false), ckBlank,
+       TXLSVariant::Null()},
+      {"error into a date", TXLSVariant::Date(3), TXLSVariant::Error(7), ckDate,
+       TXLSVariant::Date(3)},
+      {"number replaces a string", TXLSVariant::Wide(u"s"), TXLSVariant::Double(8), ckNumber,
+       TXLSVariant::Double(8)},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneSheet s;
+    TXLSCellRef& cell = s.Heap().GetOrCreateCell(0, 0);
+    if (!c.before.IsEmpty()) SetCellValue(cell, s.sheet, c.before);
+    SetCellValue(cell, s.sheet, c.stored);
+    EXPECT_EQ(cell.Kind, c.kind);
+    TXLSVariant read;
+    EXPECT_EQ(GetCellValue(cell, s.sheet, read), 1);
+    EXPECT_EQ(read, c.read);
+    // Nothing but the stored text stays referenced.
+    const uint32_t live = c.kind == ckString ? 1u : 0u;
+    EXPECT_EQ(s.book->Strings().UniqueStrings(), live);
+    EXPECT_EQ(s.book->Strings().TotalReferences(), live);
+  }
+}
+
+TEST(SetCellValueTest, EqualTextsShareOneStringEntry) {
+  OneSheet s;
+  s.Store(0, 0, TXLSVariant::Wide(u"'same"));
+  s.Store(1, 0, TXLSVariant::Wide(u"same"));
+  const TXLSCellRef* a = s.Heap().GetCell(0, 0);
+  const TXLSCellRef* b = s.Heap().GetCell(1, 0);
+  EXPECT_EQ(a->StringIndex, b->StringIndex);
+  EXPECT_EQ(s.book->Strings().RefCount(static_cast<int32_t>(a->StringIndex)), 2);
+  s.Store(0, 0, TXLSVariant::Double(1));
+  EXPECT_EQ(s.book->Strings().RefCount(static_cast<int32_t>(b->StringIndex)), 1);
+}
+
+TEST(SetCellValueTest, FailedFormulaReadsNullThroughReadCellValue) {
+  OneSheet s;
+  TXLSCellRef& cell = s.Heap().GetOrCreateCell(0, 0);
+  SetCellValue(cell, s.sheet, TXLSVariant::Wide(u"=1/0"));
+  ASSERT_EQ(cell.Kind, ckFormula);
+  TXLSVariant value;
+  EXPECT_EQ(GetCellValue(cell, s.sheet, value), 7);
+  EXPECT_TRUE(value.IsNull());
+  value = TXLSVariant::Double(5);
+  ReadCellValue(cell, s.sheet, value);
+  EXPECT_TRUE(value.IsNull());
+}
+
+TEST(ReadCellFormulaTest, FormulaTextAndOtherKinds) {
+  OneSheet s;
+  TXLSCellRef& formula = s.Heap().GetOrCreateCell(0, 0);
+  SetCellValue(formula, s.sheet, TXLSVariant::Wide(u"=1+2"));
+  TXLSVariant value;
+  ReadCellFormula(formula, s.sheet, value);
+  EXPECT_EQ(value, TXLSVariant::Ansi("=1+2"));
+  TXLSCellRef& number = s.Heap().GetOrCreateCell(0, 1);
+  SetCellValue(number, s.sheet, TXLSVariant::Double(4));
+  ReadCellFormula(number, s.sheet, value);
+  EXPECT_EQ(value, TXLSVariant::Double(4));
+}
+
+TEST(SetCellFormulaTest, ReplacesAStringAndTakesTheFormula) {
+  OneSheet s;
+  s.Store(2, 2, TXLSVariant::Wide(u"text"));
+  auto compiled = s.book->EnsureCalculator().CompileFormula("2*3");
+  ASSERT_TRUE(compiled);
+  s.sheet.SetCellFormula(2, 2, std::move(compiled));
+  EXPECT_EQ(s.book->Strings().TotalReferences(), 0u);
+  EXPECT_EQ(s.ValueAt(2, 2), TXLSVariant::Double(6));
+}
+
+TEST(MergedCellTest, NonMasterReadsNullWhateverItHeld) {
+  OneSheet s;
+  s.Store(1, 1, TXLSVariant::Double(1));
+  s.Store(1, 2, TXLSVariant::Double(2));
+  s.Store(2, 1, TXLSVariant::Wide(u"t"));
+  s.sheet.GetRange(2, 2, 3, 3)->Merge(false);
+  const TXLSCellRef* nonMaster = s.Heap().GetCell(1, 2);
+  TXLSVariant value = TXLSVariant::Double(9);
+  EXPECT_EQ(GetCellValue(*nonMaster, s.sheet, value), 1);
+  EXPECT_TRUE(value.IsNull());
+  // Storing into it does nothing; the master keeps its value.
+  SetCellValue(*s.Heap().GetCell(1, 2), s.sheet, TXLSVariant::Double(5));
+  EXPECT_TRUE(s.ValueAt(1, 2).IsNull());
+  EXPECT_EQ(s.ValueAt(1, 1), TXLSVariant::Double(1));
+  EXPECT_EQ(s.book->Strings().TotalReferences(), 0u);
+}
+
+TEST(CellHeapTest, DestroyingASheetReleasesOneReferencePerStringCell) {
+  TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
+  IXLSWorksheet* first = book->Worksheets().Add();
+  IXLSWorksheet* second = book->Worksheets().Add();
+  for (IXLSWorksheet* sheet : {first, second}) {
+    sheet->Cells()->Item(1, 1)->SetValue(TXLSVariant::Wide(u"shared"));
+    sheet->Cells()->Item(2, 1)->SetValue(TXLSVariant::Wide(u"shared"));
+  }
+  first->Cells()->Item(3, 1)->SetValue(TXLSVariant::Wide(u"only here"));
+  const int32_t shared = book->Strings().AddString(u"shared");
+  book->Strings().ReleaseString(shared);
+  EXPECT_EQ(book->Strings().RefCount(shared), 4);
+  book->Worksheets().Delete(1);
+  EXPECT_EQ(book->Strings().RefCount(shared), 2);
+  EXPECT_EQ(book->Strings().UniqueStrings(), 1u);
+  EXPECT_EQ(book->Strings().TotalReferences(), 2u);
+}
+
+TEST(CommentTest, CommentsBelongToCells) {
+  OneSheet s;
+  EXPECT_EQ(s.At(3, 3)->ExistingComment(), nullptr);
+  EXPECT_EQ(s.Heap().GetCell(3, 3), nullptr);
+  s.At(3, 3)->AddComment(u"note");
+  ASSERT_NE(s.At(3, 3)->ExistingComment(), nullptr);
+  EXPECT_EQ(s.At(3, 3)->ExistingComment()->Text, u"note");
+  EXPECT_NE(s.Heap().GetCell(3, 3), nullptr);
+  EXPECT_TRUE(s.ValueAt(3, 3).IsNull());
+  s.sheet.GetRange(1, 1, 10, 10)->ClearComments();
+  EXPECT_EQ(s.At(3, 3)->ExistingComment(), nullptr);
+  EXPECT_EQ(s.At(4, 4)->Comment().Text, u"");
+}
+
+TEST(UnitsTest, ConversionsRoundHalvesToEven) {
+  struct WidthCase {
+    int units;
+    double characters;
+  };
+  for (const WidthCase& c : std::vector<WidthCase>{
+           {2340, 8.43}, {0, 0}, {437, 0.95}, {438, 1}, {822, 2.5}, {470, 1.12}, {534, 1.38}})
+    EXPECT_DOUBLE_EQ(WidthUnitsToCharacters(c.units), c.characters) << c.units;
+  struct CharCase {
+    double characters;
+    uint16_t units;
+  };
+  for (const CharCase& c : std::vector<CharCase>{{8.43, 2340},
+                                                 {0, 0},
+                                                 {0.5, 230},  // 128 x 1.8 = 230.4
+                                                 {1, 438},
+                                                 {10, 2742}})
+    EXPECT_EQ(CharactersToWidthUnits(c.characters), c.units) << c.characters;
+  // 0.5 / 256 characters is half a unit: the even neighbour of 0.5 is 0 and
+  // of 2.5 (w = 1: 1 + 2.5 / 256) is 2.
+  EXPECT_EQ(CharactersToWidthUnits(1 + 2.5 / 256), 256 + 182 + 2);
+  EXPECT_EQ(CharactersToWidthUnits(1 + 3.5 / 256), 256 + 182 + 4);
+  struct HeightCase {
+    int twips;
+    double points;
+  };
+  for (const HeightCase& c :
+       std::vector<HeightCase>{{255, 12.75}, {300, 15}, {0, 0}, {12, 0.5}, {13, 0.75}, {17, 0.75}})
+    EXPECT_DOUBLE_EQ(TwipsToPoints(c.twips), c.points) << c.twips;
+  EXPECT_EQ(PointsToTwips(12.75), 255);
+  EXPECT_EQ(PointsToTwips(15), 300);
+  EXPECT_EQ(PointsToTwips(12.8), 255);  // 3.2 quarters round to 3
+  EXPECT_EQ(PointsToTwips(0.375), 10);  // 1.5 quarters round to 2
+  EXPECT_EQ(PointsToTwips(0.125), 0);   // 0.5 quarters round to 0
+}
+
+TEST(RowColumnInfoTest, RecordsAndDefaults) {
+  OneSheet s;
+  TXLSColumnInfoList& cols = s.sheet.ColumnInfo();
+  EXPECT_EQ(cols.Default().Width, 2340);
+  EXPECT_EQ(cols.ColumnXF(4), 0u);
+  cols.SetColumnInfo(256, 100, 17, true);
+  cols.SetColumnInfo(-1, 100, 17, true);
+  EXPECT_EQ(cols.Count(), 0);
+  cols.SetColumnInfo(9, 1000, 17, true);
+  cols.SetColumnInfo(4, 1200, 18, false);
+  EXPECT_EQ(cols.Count(), 2);
+  EXPECT_EQ(cols.FirstCol(), 4);
+  EXPECT_EQ(cols.LastCol(), 9);
+  EXPECT_EQ(cols.ColumnXF(9), 17u);
+  EXPECT_TRUE(cols.Item(9)->Hidden);
+  cols.SetDefaultWidth(10);
+  EXPECT_EQ(cols.Default().Width, 2742);
+  EXPECT_EQ(cols.Width(5), 2742);
+  EXPECT_EQ(cols.Width(4), 1200);
+
+  TXLSRowInfoList& rows = s.sheet.RowInfo();
+  EXPECT_EQ(rows.Default().Height, 255);
+  EXPECT_TRUE(rows.Default().CustomHeight);
+  rows.SetRowInfo(65536, 1, false, false, 0, false);
+  EXPECT_EQ(rows.Count(), 0);
+  rows.SetRowInfo(700, 400, true, true, 22, false);
+  ASSERT_NE(rows.Item(700), nullptr);
+  EXPECT_EQ(rows.Item(700)->Height, 400);
+  EXPECT_FALSE(rows.Item(700)->CustomHeight);
+  EXPECT_TRUE(rows.Item(700)->Hidden);
+  EXPECT_EQ(rows.RowXF(700), 22u);
+  EXPECT_EQ(rows.Item(699), nullptr);
+  rows.Default().Hidden = true;
+  rows.SetDefaultHeight(15);
+  EXPECT_EQ(rows.Default().Height, 300);
+  EXPECT_FALSE(rows.Default().Hidden);
+  EXPECT_EQ(rows.GetOrCreate(5).Height, 300);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,120 @@
+// Reading every cell of a workbook through the range interface and tallying
+// the values.
+#include "app/workbook_stats.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "model/variant.h"
+#include "model/workbook.h"
+#include "model/worksheets.h"
+#include "model/xls_object.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The wide form of a UTF-8 path; a malformed byte becomes U+FFFD.
+std::u16string WideFromPath(const std::string& path) {
+  std::u16string wide;
+  wide.reserve(path.size());
+  size_t i = 0;
+  while (i < path.size()) {
+    const uint8_t lead = static_cast<uint8_t>(path[i]);
+    int extra = lead < 0x80                   ? 0
+                : lead >= 0xF0 && lead < 0xF8 ? 3
+                : lead >= 0xE0                ? 2
+                : lead >= 0xC2                ? 1
+                                              : -1;
+    uint32_t c = extra == 0   ? lead
+                 : extra == 1 ? lead & 0x1F
+                 : extra == 2 ? lead & 0x0F
+                              : lead & 0x07;
+    bool valid = extra >= 0 && i + extra < path.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      const uint8_t next = static_cast<uint8_t>(path[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!valid || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      wide += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<char16_t>(c);
+    }
+    i += extra + 1;
+  }
+  return wide;
+}
+
+// Code points of a UTF-16 text: a surrogate pair is one.
+uint64_t CodePoints(const std::u16string& text) {
+  uint64_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+    }
+    ++count;
+  }
+  return count;
+}
+
+void Tally(const TXLSVariant& value, TWorkbookStats& stats) {
+  if (value.IsNull()) return;
+  ++stats.Cells;
+  switch (value.Type()) {
+    case VarType::WideString:
+      ++stats.Strs;
+      stats.Chars += CodePoints(value.AsWide());
+      break;
+    case VarType::AnsiString:
+      // 8-bit texts go through a single-byte code page: a byte is a character.
+      ++stats.Strs;
+      stats.Chars += value.AsAnsi().size();
+      break;
+    default:
+      if (value.IsNumeric()) {
+        ++stats.Nums;
+        stats.NumSum += value.AsDouble();
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+std::string TWorkbookStats::Line() const {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "cells=%" PRIu64 " nums=%" PRIu64 " numsum=%.10e strs=%" PRIu64 " chars=%" PRIu64,
+                Cells, Nums, NumSum, Strs, Chars);
+  return line;
+}
+
+int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
+  stats = TWorkbookStats{};
+  TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
+  const int result = workbook->Open(WideFromPath(path));
+  IXLSWorkSheets& sheets = workbook->Worksheets();
+  for (int index = 1; index <= sheets.Count(); ++index) {
+    IXLSWorksheet* sheet = sheets.Item(index);
+    const TXLSRef<IXLSRange> cells = sheet->Cells();
+    sheet->CellHeap().VisitCells(0, 0, MaxRow, MaxCol, [&](TXLSCellRef& cell) {
+      if (const TXLSRef<IXLSRange> item = cells->Item(cell.Row + 1, cell.Col + 1)) {
+        Tally(item->Value(), stats);
+      }
+      return 1;
+    });
+  }
+  workbook->Close();
+  return result;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,141 @@
+// Helpers of the reader tests: reading hand-built workbook streams and
+// fixture files into new workbooks, and describing cell values so that
+// grids of them compare as tables of text.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/range.h"
+#include "model/workbook.h"
+#include "model/worksheets.h"
+#include "reader/workbook_reader.h"
+#include "support/biff_builder.h"
+#include "support/cfb_writer.h"
+#include "support/fixtures.h"
+
+namespace tarnwick::test {
+
+inline TXLSRef<TXLSWorkbook> NewWorkbook() {
+  return TXLSRef<TXLSWorkbook>(new TXLSWorkbook);
+}
+
+// A workbook read from a stream or a file, with the read's result.
+struct ReadOutcome {
+  TXLSRef<TXLSWorkbook> workbook = NewWorkbook();
+  int result = 0;
+  int format = 0;  // the file format, set on success only
+
+  TXLSWorkbook& Book() const { return *workbook; }
+  int Count() const { return workbook->Sheets().Count(); }
+  IXLSWorksheet& Sheet(int position) const { return *workbook->Sheets().Item(position); }
+};
+
+// Wraps the stream in a compound document under streamName and reads it.
+inline ReadOutcome ReadBuilt(const std::vector<uint8_t>& stream,
+                             const std::string& streamName = "Workbook") {
+  ReadOutcome outcome;
+  outcome.result = ReadWorkbookBuffer(
+      *outcome.workbook, CfbWriter().AddStream(streamName, stream).Build(), outcome.format);
+  return outcome;
+}
+
+inline ReadOutcome ReadBuilt(const BiffBuilder& stream,
+                             const std::string& streamName = "Workbook") {
+  return ReadBuilt(stream.Bytes(), streamName);
+}
+
+inline ReadOutcome ReadFixture(const std::string& name) {
+  ReadOutcome outcome;
+  const std::string path = FixturePath(name);
+  outcome.result = outcome.workbook->Open(std::u16string(path.begin(), path.end()));
+  outcome.format = outcome.workbook->FileFormat();
+  return outcome;
+}
+
+// The globals substream of a workbook with these worksheets, in the
+// builder's BIFF version. extra is called after the BOF, before the sheet
+// list, for records a test adds.
+template <typename Extra>
+void WriteGlobals(BiffBuilder& b, uint16_t version, const std::vector<std::u16string>& sheets,
+                  Extra extra) {
+  b.Bof(version, biff::kGlobals);
+  extra(b);
+  for (const std::u16string& name : sheets) b.BoundSheet(name);
+  b.Eof();
+}
+
+inline void WriteGlobals(BiffBuilder& b, uint16_t version,
+                         const std::vector<std::u16string>& sheets) {
+  WriteGlobals(b, version, sheets, [](BiffBuilder&) {});
+}
+
+// A body written with the little-endian writer.
+inline std::vector<uint8_t> Body(const ByteWriter& w) {
+  return w.Data();
+}
+
+inline std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// "null", "empty", "num:12.5", "date:45366", "text:Hello", "bool:1", ...
+inline std::string Describe(const TXLSVariant& value) {
+  char number[64];
+  switch (value.Type()) {
+    case VarType::Null:
+      return "null";
+    case VarType::Empty:
+      return "empty";
+    case VarType::Double:
+      std::snprintf(number, sizeof number, "num:%.15g", value.AsDouble());
+      return number;
+    case VarType::Date:
+      std::snprintf(number, sizeof number, "date:%.10g", value.AsDouble());
+      return number;
+    case VarType::WideString:
+      return "text:" + Utf8(value.AsWide());
+    case VarType::AnsiString:
+      return "text:" + value.AsAnsi();
+    case VarType::Boolean:
+      return value.AsBool() ? "bool:1" : "bool:0";
+    default:
+      if (value.IsIntegerKind()) return "int:" + std::to_string(value.AsInt());
+      return "type:" + std::to_string(static_cast<int>(value.Type()));
+  }
+}
+
+// The value of a cell, 1-based.
+inline std::string ValueAt(IXLSWorksheet& sheet, int row, int col) {
+  TXLSRef<IXLSRange> cell = sheet.Cells()->Item(row, col);
+  return cell ? Describe(cell->Value()) : "none";
+}
+
+// The values of one row (1-based) from column first to last.
+inline std::vector<std::string> RowValues(IXLSWorksheet& sheet, int row, int first, int last) {
+  std::vector<std::string> values;
+  for (int col = first; col <= last; ++col) values.push_back(ValueAt(sheet, row, col));
+  return values;
+}
+
+// The comment text of a cell, or "no comment".
+inline std::string CommentAt(IXLSWorksheet& sheet, int row, int col) {
+  const TXLSComment* comment = sheet.CellHeap().ExistingComment(row - 1, col - 1);
+  return comment ? Utf8(comment->Text) : "no comment";
+}
+
+}  // namespace tarnwick::test

@@ -155,7 +155,9 @@ class TXLSRange final : public TXLSObject {
   // Copies the source's cells into this range (cell copy flags; flag 4 also
   // copies column widths). Without keepSource the source cells outside this
   // range are cleared afterwards: a move. A copy moves the relative
-  // references of formulas with the cells; a move keeps them.
+  // references of formulas with the cells; a move keeps them. The work
+  // follows the cells that exist: a position where neither a source nor a
+  // destination cell exists keeps the format its column and row give it.
   void CopyFrom(IXLSRange& source, int flags, bool keepSource);
   void Cut(IXLSRange& destination);   // formats, values, widths, comments
   void Copy(IXLSRange& destination);  // the same, keeping the source

@@ -60,7 +60,8 @@ class IXLSWorksheet : public TXLSObject {
   // Gives the cell (created when absent) its own XF, moving the XF use.
   void SetCellXF(int row, int col, int xf);
   // Gives the cell (created when absent) the formula, taking ownership; a
-  // string or formula it held is let go.
+  // string or formula it held is let go. A null formula only creates the
+  // cell.
   void SetCellFormula(int row, int col, std::unique_ptr<TXLSCompiledFormula> formula);
 
   // 1-based position in the workbook's sheet collection.

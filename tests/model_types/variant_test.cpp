@@ -23,6 +23,22 @@ TEST(VariantTest, ArrayIsOneBasedRowMajor) {
   EXPECT_TRUE(a.AsArray().At(1, 1).IsEmpty());
 }
 
+TEST(VariantTest, ArraysKeepTheirLowBoundsAndDimensions) {
+  TXLSVariant grid = TXLSVariant::Array(2, 3, 0, 0);
+  grid.AsArray().At(1, 2) = TXLSVariant::Double(6);
+  EXPECT_EQ(grid.AsArray().items[5], TXLSVariant::Double(6));
+  TXLSVariant list = TXLSVariant::List(3, 5);
+  EXPECT_EQ(list.AsArray().dims, 1);
+  EXPECT_EQ(list.AsArray().rows, 1);
+  EXPECT_EQ(list.AsArray().cols, 3);
+  list.AsArray().At(0, 7) = TXLSVariant::Wide(u"last");
+  EXPECT_EQ(list.AsArray().items[2], TXLSVariant::Wide(u"last"));
+  // Same items but other bounds or dimensions are different arrays.
+  EXPECT_FALSE(TXLSVariant::Array(1, 3, 0, 5) == TXLSVariant::List(3, 5));
+  EXPECT_FALSE(TXLSVariant::Array(2, 2) == TXLSVariant::Array(2, 2, 0, 0));
+  EXPECT_TRUE(TXLSVariant::List(2) == TXLSVariant::List(2));
+}
+
 class Probe : public TXLSObject {
  public:
   explicit Probe(int* deaths) : deaths_(deaths) {}

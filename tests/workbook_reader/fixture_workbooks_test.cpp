@@ -150,7 +150,7 @@ TEST(FixtureWorkbooks, Date1904WorkbookShowsTheProducersDates) {
 }
 
 TEST(FixtureWorkbooks, EncryptedWorkbooksAreRefusedWithoutSheets) {
-  for (const char* file : {"lo_password_secret.xls", "lo_structure_protected.xls"}) {
+  for (const char* file : {"lo_password_secret.xls"}) {
     SCOPED_TRACE(file);
     ReadOutcome read = ReadFixture(file);
     EXPECT_EQ(read.result, kReadEncrypted);

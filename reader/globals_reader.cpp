@@ -8,6 +8,7 @@
 #include "model/protect.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "reader/rc4_decryptor.h"
 #include "reader/sst_reader.h"
 #include "reader/workbook_reader.h"
 #include "styles/xf_list.h"
@@ -79,13 +80,16 @@ int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
 }
 
 // FILEPASS: the bodies of most records after it are encrypted (the record
-// headers stay plain). This is the one place where an encrypted workbook is
-// met; decrypting would start here, with each body's position in the stream
-// (TXLSBlob::StreamOffset). Without it the read ends, so that no encrypted
-// body is ever decoded as a plain one. FILEPASS stands right after the
-// globals BOF, so the workbook holds no sheet then.
-int TXLSReader::ReadFilePass(const TXLSBlob* /*body*/) {
-  return kReadEncrypted;
+// headers stay plain). A BIFF8 workbook encrypted with RC4 or RC4 CryptoAPI
+// under the built-in default password is decrypted from here on, each body
+// at its position in the stream; any other encryption (a real password, XOR
+// obfuscation, an unknown method, a damaged header) ends the read, so that no
+// encrypted body is ever decoded as a plain one. FILEPASS stands right after
+// the globals BOF, so the workbook then holds no sheet.
+int TXLSReader::ReadFilePass(const TXLSBlob* body) {
+  if (!body || !Biff8()) return kReadEncrypted;
+  decryptor_ = TRC4Decryptor::FromFilePass(*body);
+  return decryptor_ ? kReadOk : kReadEncrypted;
 }
 
 // DATEMODE: 1 at 0 means serials count from 1 January 1904.

@@ -11,6 +11,7 @@
 #include "model/worksheets.h"
 #include "reader/compound_file.h"
 #include "reader/file_storage.h"
+#include "reader/rc4_decryptor.h"
 
 namespace tarnwick {
 
@@ -101,6 +102,8 @@ int TXLSReader::ReadRecords(TByteSource& stream) {
 }
 
 int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
+  // After a FILEPASS that opened with the default password.
+  if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {
     // Only the worksheet's own EOF ends it; an EOF inside it closes the
     // innermost substream nested there (an embedded chart).

@@ -28,6 +28,7 @@ namespace tarnwick {
 
 class IXLSWorksheet;
 class TCompoundFile;
+class TRC4Decryptor;
 class TXLSProtect;
 class TXLSWorkbook;
 struct TXLSCellRef;
@@ -40,7 +41,9 @@ inline constexpr int kReadOk = 1;
 inline constexpr int kReadMalformed = -1;
 inline constexpr int kReadNoCompoundFile = -2;
 inline constexpr int kReadNoWorkbookStream = -3;
-// The workbook is encrypted (a FILEPASS record): its bodies are not read.
+// The workbook is encrypted in a way it cannot be read (a FILEPASS record
+// whose method is not decrypted or whose verifier refuses the default
+// password): its bodies are not read.
 inline constexpr int kReadEncrypted = -4;
 // The stream ended inside a substream (no closing EOF record).
 inline constexpr int kReadUnterminated = 100;
@@ -147,6 +150,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   uint32_t nested_depth_ = 0;
   TXLSNoteTracker notes_;
   TXLSSharedFormulas shared_formulas_;
+  // Set by a FILEPASS that the default password opens: decrypts every
+  // group dispatched after it.
+  std::unique_ptr<TRC4Decryptor> decryptor_;
 };
 
 // Reads the file into the workbook with a new reader; on success (1) sets

@@ -267,7 +267,7 @@ void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, const std::u1
 // once or when its SHRFMLA arrives; array and table formulas leave a blank
 // cell with the format.
 void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 22)) return;
+  if (!body.Has(0, 22) || !body.Has(22, body.ReadWord(20))) return;
   const int row = body.ReadWord(0);
   const int col = body.ReadWord(2);
   if (col > MaxCol) return;

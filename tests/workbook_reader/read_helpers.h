@@ -71,6 +71,25 @@ inline void WriteGlobals(BiffBuilder& b, uint16_t version,
   WriteGlobals(b, version, sheets, [](BiffBuilder&) {});
 }
 
+// A workbook of one worksheet, "Sheet", in the given BIFF version: globals
+// adds records to the globals before the sheet list, sheet writes the
+// worksheet substream's records between its BOF and EOF.
+template <typename Globals, typename Sheet>
+ReadOutcome ReadOneSheet(uint16_t version, Globals globals, Sheet sheet) {
+  BiffBuilder b(version);
+  WriteGlobals(b, version, {u"Sheet"}, globals);
+  b.Bof(version, biff::kWorksheet);
+  sheet(b);
+  b.Eof();
+  return ReadBuilt(b, version >= biff::kBiff8 ? "Workbook" : "Book");
+}
+
+template <typename Sheet>
+ReadOutcome ReadOneSheet(Sheet sheet, uint16_t version = biff::kBiff8) {
+  return ReadOneSheet(
+      version, [](BiffBuilder&) {}, sheet);
+}
+
 // A body written with the little-endian writer.
 inline std::vector<uint8_t> Body(const ByteWriter& w) {
   return w.Data();

@@ -1,0 +1,300 @@
+// Cell records of a worksheet: numbers, RK values, texts, blanks, their
+// formats, and records that are short, lie about their counts or address
+// cells beyond the sheet.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/string_table.h"
+#include "workbook_reader/read_helpers.h"
+
+namespace tarnwick::test {
+namespace {
+
+constexpr uint16_t kBoolErr = 517;
+constexpr uint16_t kRString = 214;
+
+TEST(CellRecords, RkValuesDecodeInRkAndMulRkRecords) {
+  struct Case {
+    uint32_t rk;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {0xFFFFFFFE, "num:-1"},   {0xFFFFFFFF, "num:-0.01"}, {0x3FF00000, "num:1"},
+      {0x3FF00001, "num:0.01"}, {0x192, "num:100"},        {0x193, "num:1"},
+  };
+  std::vector<RkCell> entries;
+  for (const Case& c : cases) entries.push_back({15, c.rk});
+  ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+    for (size_t i = 0; i < cases.size(); ++i) b.Rk(0, static_cast<uint16_t>(i), 15, cases[i].rk);
+    b.MulRk(1, 0, entries);
+  });
+  ASSERT_EQ(read.result, 1);
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.value);
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 6), expected);
+  EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 6), expected);
+}
+
+TEST(CellRecords, TextsAreStoredExactlyAsRead) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& g) {
+        g.Sst({u"=A2", u"shared"});
+      },
+      [](BiffBuilder& b) {
+        b.Label(0, 0, 15, u"=A2");
+        b.Label(0, 1, 15, u"'quoted");
+        b.Label(0, 2, 15, u"Ωmega");  // UTF-16 characters
+        b.LabelSst(0, 3, 15, 0);
+        b.LabelSst(0, 4, 15, 7);  // beyond the shared strings
+        b.Label(0, 5, 15, u"");
+        // Option flags 2: neither 8-bit nor UTF-16.
+        b.Record(biff::kLabel,
+                 ByteWriter().U16(0).U16(6).U16(15).U16(3).U8(2).Latin1(u"abc").Data());
+        b.Record(kRString, ByteWriter()
+                               .U16(0)
+                               .U16(7)
+                               .U16(15)
+                               .U16(4)
+                               .U8(0)
+                               .Latin1(u"rich")
+                               .U16(1)
+                               .U16(0)
+                               .U16(1)
+                               .Data());
+      });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  EXPECT_EQ(RowValues(sheet, 1, 1, 8),
+            (std::vector<std::string>{"text:=A2", "text:'quoted", "text:Ωmega", "text:=A2",
+                                      "text:", "text:", "text:", "text:rich"}));
+  for (int col = 0; col < 8; ++col) EXPECT_EQ(sheet.CellHeap().GetCell(0, col)->Kind, ckString);
+}
+
+TEST(CellRecords, Biff5TextsAreEightBit) {
+  ReadOutcome read = ReadOneSheet(
+      [](BiffBuilder& b) {
+        b.Label(0, 0, 15, u"Grüße");
+        b.Record(kRString,
+                 ByteWriter().U16(0).U16(1).U16(15).U16(3).Latin1(u"abc").U8(1).U8(0).U8(0).Data());
+      },
+      biff::kBiff5);
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2),
+            (std::vector<std::string>{"text:Grüße", "text:abc"}));
+}
+
+TEST(CellRecords, LabelSstAndLabelShareOneStringEntry) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8, [](BiffBuilder& g) { g.Sst({u"same"}); },
+      [](BiffBuilder& b) {
+        b.LabelSst(0, 0, 15, 0);
+        b.Label(1, 0, 15, u"same");
+      });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  const TXLSCellRef* first = sheet.CellHeap().GetCell(0, 0);
+  const TXLSCellRef* second = sheet.CellHeap().GetCell(1, 0);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->StringIndex, second->StringIndex);
+  EXPECT_EQ(read.Book().Strings().RefCount(static_cast<int32_t>(first->StringIndex)), 2);
+  EXPECT_EQ(read.Book().Strings().TotalReferences(), 2u);
+}
+
+TEST(CellRecords, BoolErrLeavesNoCellAndBlanksCarryTheirFormats) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& g) {
+        for (int i = 0; i < 20; ++i) g.Xf(0, 0, i < 16);
+      },
+      [](BiffBuilder& b) {
+        b.Record(kBoolErr, ByteWriter().U16(0).U16(0).U16(15).U8(1).U8(0).Data());  // TRUE
+        b.Blank(2, 0, 16);
+        b.MulBlank(3, 1, {17, 18, 19});
+      });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  EXPECT_EQ(sheet.CellHeap().GetCell(0, 0), nullptr);
+  EXPECT_EQ(ValueAt(sheet, 1, 1), "null");
+  ASSERT_NE(sheet.CellHeap().GetCell(2, 0), nullptr);
+  EXPECT_EQ(sheet.CellHeap().GetCell(2, 0)->XF, 16);
+  for (int col = 1; col <= 3; ++col) {
+    const TXLSCellRef* cell = sheet.CellHeap().GetCell(3, col);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Kind, ckBlank);
+    EXPECT_EQ(cell->XF, 16 + col);
+  }
+  EXPECT_EQ(sheet.CellHeap().GetCell(3, 4), nullptr);
+  EXPECT_EQ(sheet.CellHeap().CellCount(), 4u);
+  EXPECT_EQ(sheet.CellHeap().LastRow(), 3);
+  EXPECT_EQ(sheet.CellHeap().LastCol(), 3);
+}
+
+TEST(CellRecords, NumbersKeepTheirFormat) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& g) {
+        for (int i = 0; i < 16; ++i) g.Xf(0, 0, i < 15);
+        g.Xf(0, 14, false, 1);  // XF 16: a date
+      },
+      [](BiffBuilder& b) {
+        b.Number(0, 0, 16, 45366.5);
+        b.Number(0, 1, 15, 45366.5);
+      });
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2),
+            (std::vector<std::string>{"date:45366.5", "num:45366.5"}));
+}
+
+// Full bodies of every cell record at A1 (XF 15), for the cuts below.
+struct CellRecord {
+  const char* name;
+  uint16_t id;
+  std::vector<uint8_t> body;
+  const char* value;  // what A1 reads as from the full body
+};
+
+std::vector<CellRecord> FullCellRecords() {
+  return {
+      {"NUMBER", biff::kNumber, ByteWriter().U16(0).U16(0).U16(15).F64(2.5).Data(), "num:2.5"},
+      {"RK", biff::kRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).Data(), "num:100"},
+      {"MULRK", biff::kMulRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).U16(0).Data(),
+       "num:100"},
+      {"BLANK", biff::kBlank, ByteWriter().U16(0).U16(0).U16(15).Data(), "null"},
+      {"MULBLANK", biff::kMulBlank, ByteWriter().U16(0).U16(0).U16(15).U16(0).Data(), "null"},
+      {"LABEL", biff::kLabel, ByteWriter().U16(0).U16(0).U16(15).U16(3).U8(0).Latin1(u"abc").Data(),
+       "text:abc"},
+      {"LABEL UTF-16", biff::kLabel,
+       ByteWriter().U16(0).U16(0).U16(15).U16(2).U8(1).Utf16(u"ab").Data(), "text:ab"},
+      {"RSTRING", kRString, ByteWriter().U16(0).U16(0).U16(15).U16(2).U8(0).Latin1(u"xy").Data(),
+       "text:xy"},
+      {"LABELSST", biff::kLabelSst, ByteWriter().U16(0).U16(0).U16(15).U32(0).Data(), "text:s0"},
+      {"FORMULA", biff::kFormula,
+       ByteWriter().U16(0).U16(0).U16(15).F64(0).U16(0).U32(0).U16(3).U8(0x1E).U16(7).Data(),
+       "num:7"},
+  };
+}
+
+// A record shorter than the fields its handler reads is passed over: no
+// cell, nothing else read from it.
+TEST(CellRecords, EveryCutOfACellRecordIsPassedOver) {
+  for (const CellRecord& record : FullCellRecords()) {
+    SCOPED_TRACE(record.name);
+    for (size_t size = 1; size <= record.body.size(); ++size) {
+      SCOPED_TRACE(size);
+      const std::vector<uint8_t> body(record.body.begin(), record.body.begin() + size);
+      ReadOutcome read = ReadOneSheet(
+          biff::kBiff8, [](BiffBuilder& g) { g.Sst({u"s0"}); },
+          [&](BiffBuilder& b) { b.Record(record.id, body); });
+      ASSERT_EQ(read.result, 1);
+      const TXLSCellRef* cell = read.Sheet(1).CellHeap().GetCell(0, 0);
+      if (size == record.body.size()) {
+        EXPECT_NE(cell, nullptr);
+        EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), record.value);
+      } else {
+        EXPECT_EQ(cell, nullptr);
+      }
+    }
+  }
+}
+
+TEST(CellRecords, CellsBeyondTheLastColumnAreSkipped) {
+  ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
+    b.Number(0, 256, 15, 1);
+    b.Rk(0, 0xFFFF, 15, 0x192);
+    b.Label(0, 300, 15, u"far");
+    b.Blank(0, 256, 15);
+    b.MulRk(1, 254, {{15, 0x192}, {15, 0x196}, {15, 0x19A}, {15, 0x19E}});
+    b.MulBlank(2, 255, {15, 15, 15});
+    b.Formula(3, 256, 15, ByteWriter().U8(0x1E).U16(1).Data());
+  });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  EXPECT_EQ(sheet.CellHeap().CellCount(), 3u);
+  EXPECT_EQ(RowValues(sheet, 2, 255, 256), (std::vector<std::string>{"num:100", "num:101"}));
+  EXPECT_NE(sheet.CellHeap().GetCell(2, 255), nullptr);
+}
+
+// Counts come from the body's length (MULRK, MULBLANK) or are bounded by
+// the entries the body holds (MERGEDCELLS).
+TEST(CellRecords, CountsAreBoundedByTheBody) {
+  struct Case {
+    const char* name;
+    std::function<void(BiffBuilder&)> records;
+    uint32_t cells;
+    int merged;
+  };
+  const std::vector<Case> cases = {
+      {"MULRK without an entry",
+       [](BiffBuilder& b) { b.Record(biff::kMulRk, ByteWriter().U16(0).U16(0).U16(3).Data()); }, 0,
+       0},
+      {"MULRK with a cut entry",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMulRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).U8(0).Data());
+       },
+       0, 0},
+      {"MULRK with a lying last column",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMulRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).U16(200).Data());
+       },
+       1, 0},
+      {"MULBLANK with an odd length",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMulBlank, ByteWriter().U16(0).U16(0).U16(15).U16(15).U8(9).Data());
+       },
+       1, 0},
+      {"MERGEDCELLS announcing 1000 areas",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMergedCells, ByteWriter().U16(1000).U16(0).U16(1).U16(0).U16(1).Data());
+       },
+       1, 1},  // the area's master cell
+      {"MERGEDCELLS announcing none",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMergedCells, ByteWriter().U16(0).U16(0).U16(1).U16(0).U16(1).Data());
+       },
+       0, 0},
+      {"MERGEDCELLS with a cut area",
+       [](BiffBuilder& b) {
+         b.Record(biff::kMergedCells, ByteWriter().U16(1).U16(0).U16(1).U16(0).Data());
+       },
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOutcome read = ReadOneSheet(c.records);
+    ASSERT_EQ(read.result, 1);
+    EXPECT_EQ(read.Sheet(1).CellHeap().CellCount(), c.cells);
+    EXPECT_EQ(read.Sheet(1).CellHeap().MergedAreas().Count(), c.merged);
+  }
+}
+
+TEST(CellRecords, MergedAreasBeyondTheSheetAreClamped) {
+  ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
+    b.Number(0, 0, 15, 1).Number(0, 255, 15, 2);
+    b.MergedCells({{0, 1, 250, 400}, {5, 3, 2, 0}});
+  });
+  ASSERT_EQ(read.result, 1);
+  const TXLSMergedAreas& areas = read.Sheet(1).CellHeap().MergedAreas();
+  ASSERT_EQ(areas.Count(), 2);
+  ASSERT_NE(areas.Find(0, 255), nullptr);
+  EXPECT_EQ(*areas.Find(0, 255), (TXLSMergedArea{0, 250, 1, 255}));
+  ASSERT_NE(areas.Find(4, 1), nullptr);
+  EXPECT_EQ(*areas.Find(4, 1), (TXLSMergedArea{3, 0, 5, 2}));
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 256), "null");  // covered by the area
+}
+
+TEST(CellRecords, ALaterRecordReplacesTheCell) {
+  ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
+    b.Label(0, 0, 15, u"first");
+    b.Number(0, 0, 15, 3);
+    b.Number(0, 1, 15, 4);
+    b.Label(0, 1, 15, u"second");
+  });
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2), (std::vector<std::string>{"num:3", "text:second"}));
+  EXPECT_EQ(read.Book().Strings().TotalReferences(), 1u);
+}
+
+}  // namespace
+}  // namespace tarnwick::test

@@ -1,0 +1,102 @@
+// Whole reads, side by side on the same files: the plain read of the file's
+// bytes (the floor), Tarnwick opening the workbook and reading every
+// existing cell's value through the range interface (formulas evaluated),
+// and the peer reader reading every cell. Then the poll of a board
+// workbook: open, the 32 reads of rows 2 and 3, close.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/workbook_stats.h"
+#include "bench/bench_workbooks.h"
+#include "model/range.h"
+#include "model/workbook.h"
+#include "model/worksheets.h"
+
+namespace tarnwick::bench {
+namespace {
+
+// Every whole-read case runs over these, so each ratio comes from one run.
+const char* const kWorkbooks[] = {
+    "num",         "mixed",        "board",         "cells_1k", "cells_100k", "cells_1m",
+    "formulas_1k", "formulas_10k", "formulas_100k", "area_1k",  "area_10k",   "area_100k",
+};
+
+void FileBytes(benchmark::State& state, const std::string& name) {
+  const std::string path = WorkbookPath(name);
+  size_t size = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  if (size == 0) state.SkipWithError(("cannot read " + path).c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void Tarnwick(benchmark::State& state, const std::string& name) {
+  const std::string path = WorkbookPath(name);
+  TWorkbookStats stats;
+  int result = 0;
+  for (auto _ : state) {
+    result = CountWorkbookStats(path, stats);
+    benchmark::DoNotOptimize(stats);
+  }
+  if (result != 1) state.SkipWithError(("cannot open " + path).c_str());
+  state.counters["cells"] = static_cast<double>(stats.Cells);
+  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(stats.Cells),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Freexl(benchmark::State& state, const std::string& name) {
+  const std::string path = WorkbookPath(name);
+  TPeerStats stats;
+  for (auto _ : state) {
+    stats = ReadWithFreexl(path);
+    benchmark::DoNotOptimize(stats);
+  }
+  if (stats.Result != 0) state.SkipWithError(("the peer cannot open " + path).c_str());
+  state.counters["cells"] = static_cast<double>(stats.Cells);
+  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(stats.Cells),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// What one poll does with the workbook, as the poll step does it.
+void BoardPoll(benchmark::State& state) {
+  const std::string path = WorkbookPath("board");
+  const std::u16string name(path.begin(), path.end());
+  int read = 0;
+  for (auto _ : state) {
+    TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
+    workbook->Open(name);
+    read = 0;
+    for (int column = 1; column <= 16; ++column) {
+      for (int row = 2; row <= 3; ++row) {
+        IXLSWorksheet* sheet = workbook->Worksheets().Item(1);
+        if (!sheet) continue;
+        if (TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row, column)) {
+          const TXLSVariant value = cell->Value();
+          benchmark::DoNotOptimize(value);
+          if (!value.IsNull()) ++read;
+        }
+      }
+    }
+    workbook->Close();
+  }
+  if (read == 0) state.SkipWithError(("no values in " + path).c_str());
+  state.counters["values"] = read;
+}
+
+int Register() {
+  for (const char* name : kWorkbooks) {
+    benchmark::RegisterBenchmark((std::string("FileBytes/") + name).c_str(), FileBytes, name);
+    benchmark::RegisterBenchmark((std::string("Tarnwick/") + name).c_str(), Tarnwick, name);
+    benchmark::RegisterBenchmark((std::string("Freexl/") + name).c_str(), Freexl, name);
+  }
+  benchmark::RegisterBenchmark("BoardPoll", BoardPoll);
+  return 0;
+}
+const int registered = Register();
+
+}  // namespace
+}  // namespace tarnwick::bench

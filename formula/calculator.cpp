@@ -21,7 +21,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kMaxNodeDepth = 4000;
+constexpr int kMaxNodeDepth = 2000;
 constexpr int kMaxRow = 65535;
 constexpr int kMaxCol = 255;
 constexpr double kPi = 3.1415926535897932385;
@@ -356,97 +356,48 @@ int Compare(int32_t kind, const TXLSVariant& left, const TXLSVariant& right, boo
 
 }  // namespace
 
+// The recursive step. Its own frame is kept small (the operators' locals
+// live in the helpers below) because nested nodes and chains of formula
+// cells stack one frame of it per level.
 int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted,
                                  TXLSVariant& value) {
   if (!node) return kCalcMissingNode;
   if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
   TDepthGuard guard(node_depth_);
-  const TXLSSyntaxItem* first = node->Count() > 0 ? &node->Child(0) : nullptr;
-  const TXLSSyntaxItem* second = node->Count() > 1 ? &node->Child(1) : nullptr;
   int code = kCalcOk;
   switch (node->Kind) {
     case kNodeReference:
       code = SingleValue(sheetIndex, *node, value);
       break;
     case kNodeNumber:
-      value = TXLSVariant::Double(node->Number);
-      break;
     case kNodeString:
-      value = TXLSVariant::Ansi(node->Text);
+      code = EvaluateConstant(*node, value);
       break;
     case kNodeParentheses:
-      return EvaluateNode(sheetIndex, first, wanted, value);
+      return EvaluateNode(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, wanted, value);
     case kNodeNegate:
     case kNodePlus:
-    case kNodePercent: {
-      code = EvaluateNode(sheetIndex, first, kWantNumber, value);
-      if (code != kCalcOk) return code;
-      const double x = value.AsDouble();
-      if (node->Kind == kNodeNegate) code = NumberResult(-x, value);
-      if (node->Kind == kNodePercent) code = NumberResult(x / 100, value);
+    case kNodePercent:
+      code = EvaluateUnary(sheetIndex, *node, value);
       break;
-    }
     case kNodeMultiply:
     case kNodeDivide:
     case kNodeAdd:
     case kNodeSubtract:
-    case kNodePower: {
-      code = EvaluateNode(sheetIndex, first, kWantNumber, value);
-      if (code != kCalcOk) return code;
-      TXLSVariant right;
-      code = EvaluateNode(sheetIndex, second, kWantNumber, right);
-      if (code != kCalcOk) return code;
-      const double a = value.AsDouble();
-      const double b = right.AsDouble();
-      switch (node->Kind) {
-        case kNodeMultiply:
-          code = NumberResult(a * b, value);
-          break;
-        case kNodeDivide:
-          code = b == 0 ? kCalcDivisionFault : NumberResult(a / b, value, kCalcDivisionFault);
-          break;
-        case kNodeAdd:
-          code = NumberResult(a + b, value);
-          break;
-        case kNodeSubtract:
-          code = NumberResult(a - b, value);
-          break;
-        default:
-          code = NumberResult(std::pow(a, b), value);
-          break;
-      }
+    case kNodePower:
+      code = EvaluateArithmetic(sheetIndex, *node, value);
       break;
-    }
-    case kNodeConcat: {
-      code = EvaluateNode(sheetIndex, first, kWantText, value);
-      if (code != kCalcOk) return code;
-      TXLSVariant right;
-      code = EvaluateNode(sheetIndex, second, kWantText, right);
-      if (code != kCalcOk) return code;
-      value = TXLSVariant::Ansi(AnsiText(value) + AnsiText(right));
+    case kNodeConcat:
+      code = EvaluateConcat(sheetIndex, *node, value);
       break;
-    }
     case kNodeEqual:
     case kNodeNotEqual:
     case kNodeGreater:
     case kNodeLess:
     case kNodeGreaterEqual:
-    case kNodeLessEqual: {
-      code = EvaluateNode(sheetIndex, first, kWantNone, value);
-      if (code != kCalcOk) return code;
-      const int rightWanted = IsNumberClass(value)               ? kWantNumber
-                              : IsText(value)                    ? kWantText
-                              : value.Type() == VarType::Boolean ? kWantBoolean
-                                                                 : kWantNone;
-      TXLSVariant right;
-      code = EvaluateNode(sheetIndex, second, rightWanted, right);
-      if (code != kCalcOk) return code;
-      bool result = false;
-      code = Compare(node->Kind, value, right, result);
-      if (code != kCalcOk) return code;
-      value = TXLSVariant::Bool(result);
+    case kNodeLessEqual:
+      code = EvaluateComparison(sheetIndex, *node, value);
       break;
-    }
     case kNodeFunction:
       code = CallFunction(sheetIndex, *node, value);
       break;
@@ -455,6 +406,81 @@ int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int
   }
   if (code != kCalcOk) return code;
   return Convert(value, wanted);
+}
+
+int TXLSCalculator::EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  const int code =
+      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNumber, value);
+  if (code != kCalcOk) return code;
+  const double x = value.AsDouble();
+  if (node.Kind == kNodeNegate) return NumberResult(-x, value);
+  if (node.Kind == kNodePercent) return NumberResult(x / 100, value);
+  return kCalcOk;
+}
+
+int TXLSCalculator::EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value) {
+  if (node.Kind == kNodeNumber) {
+    value = TXLSVariant::Double(node.Number);
+  } else {
+    value = TXLSVariant::Ansi(node.Text);
+  }
+  return kCalcOk;
+}
+
+int TXLSCalculator::EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node,
+                                       TXLSVariant& value) {
+  int code =
+      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNumber, value);
+  if (code != kCalcOk) return code;
+  TXLSVariant right;
+  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, kWantNumber, right);
+  if (code != kCalcOk) return code;
+  const double a = value.AsDouble();
+  const double b = right.AsDouble();
+  switch (node.Kind) {
+    case kNodeMultiply:
+      return NumberResult(a * b, value);
+    case kNodeDivide:
+      return b == 0 ? kCalcDivisionFault : NumberResult(a / b, value, kCalcDivisionFault);
+    case kNodeAdd:
+      return NumberResult(a + b, value);
+    case kNodeSubtract:
+      return NumberResult(a - b, value);
+    default:
+      return NumberResult(std::pow(a, b), value);
+  }
+}
+
+int TXLSCalculator::EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  int code =
+      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantText, value);
+  if (code != kCalcOk) return code;
+  TXLSVariant right;
+  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, kWantText, right);
+  if (code != kCalcOk) return code;
+  value = TXLSVariant::Ansi(AnsiText(value) + AnsiText(right));
+  return kCalcOk;
+}
+
+// The left operand unconverted; its class decides what the right one is
+// converted to.
+int TXLSCalculator::EvaluateComparison(int sheetIndex, const TXLSSyntaxItem& node,
+                                       TXLSVariant& value) {
+  int code =
+      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNone, value);
+  if (code != kCalcOk) return code;
+  const int rightWanted = IsNumberClass(value)               ? kWantNumber
+                          : IsText(value)                    ? kWantText
+                          : value.Type() == VarType::Boolean ? kWantBoolean
+                                                             : kWantNone;
+  TXLSVariant right;
+  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, rightWanted, right);
+  if (code != kCalcOk) return code;
+  bool result = false;
+  code = Compare(node.Kind, value, right, result);
+  if (code != kCalcOk) return code;
+  value = TXLSVariant::Bool(result);
+  return kCalcOk;
 }
 
 int TXLSCalculator::SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
@@ -546,128 +572,158 @@ int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulato
   return kCalcOk;
 }
 
+// Dispatches on the function id. The work is done in the helpers below so
+// that this frame, on the path of every nested call, stays small.
 int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  const int32_t id = node.Code;
-  const TXLSSyntaxItem* argument = node.Count() > 0 ? &node.Child(0) : nullptr;
-  // The one-argument functions: the count first, then the argument.
-  auto one = [&](int wanted) {
-    if (node.Count() != 1) return kCalcWrongValue;
-    return EvaluateNode(sheetIndex, argument, wanted, value);
-  };
-  int code = kCalcOk;
-  switch (id) {
+  switch (node.Code) {
     case kCount:
     case kSum:
     case kAverage:
     case kMin:
-    case kMax: {
-      TAccumulator accumulator(id);
-      code = Fold(sheetIndex, node, accumulator);
-      if (code != kCalcOk) return code;
-      value = accumulator.Value();
-      return Convert(value, kWantNumber);
-    }
+    case kMax:
     case kAnd:
-    case kOr: {
-      TAccumulator accumulator(id);
-      code = Fold(sheetIndex, node, accumulator);
-      if (code != kCalcOk) return code;
-      value = accumulator.Value();
-      return kCalcOk;
-    }
-    case kIf: {
-      if (node.Count() != 3) return kCalcWrongValue;
-      code = EvaluateNode(sheetIndex, argument, kWantBoolean, value);
-      if (code != kCalcOk) return code;
-      return EvaluateNode(sheetIndex, &node.Child(value.AsBool() ? 1 : 2), kWantNone, value);
-    }
+    case kOr:
+      return CallFold(sheetIndex, node, value);
+    case kIf:
+      return CallIf(sheetIndex, node, value);
     case kPiId:
-      value = TXLSVariant::Double(kPi);
-      return kCalcOk;
     case kTrue:
     case kFalse:
-      value = TXLSVariant::Bool(id == kTrue);
-      return kCalcOk;
     case kNow:
-      value = TXLSVariant::Date(CurrentDateSerial());
-      return kCalcOk;
     case kToday:
-      value = TXLSVariant::Date(std::floor(CurrentDateSerial()));
-      return kCalcOk;
+      return CallConstant(node.Code, value);
     case kSin:
     case kCos:
     case kTan:
     case kAtan:
     case kSqrt:
     case kLog10:
-    case kAbs: {
-      if ((code = one(kWantNumber)) != kCalcOk) return code;
-      const double x = value.AsDouble();
-      switch (id) {
-        case kSin:
-          return NumberResult(std::sin(x), value);
-        case kCos:
-          return NumberResult(std::cos(x), value);
-        case kTan:
-          return NumberResult(std::tan(x), value);
-        case kAtan:
-          return NumberResult(std::atan(x), value);
-        case kSqrt:
-          return x < 0 ? kCalcArithmeticFault : NumberResult(std::sqrt(x), value);
-        case kLog10:
-          return x <= 0 ? kCalcArithmeticFault : NumberResult(std::log10(x), value);
-        default:
-          return NumberResult(std::fabs(x), value);
-      }
-    }
-    case kSign: {
-      if ((code = one(kWantNumber)) != kCalcOk) return code;
-      if (!IsPlainNumber(value)) return kCalcWrongValue;
-      const double x = value.AsDouble();
-      value = TXLSVariant::Double(x > 0 ? 1 : x < 0 ? -1 : 0);
-      return kCalcOk;
-    }
-    case kNot:
-      if ((code = one(kWantBoolean)) != kCalcOk) return code;
-      value = TXLSVariant::Bool(!value.AsBool());
-      return kCalcOk;
-    case kLower:
-    case kUpper: {
-      if ((code = one(kWantText)) != kCalcOk) return code;
-      std::string text = AnsiText(value);
-      for (char& c : text) {
-        if (id == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (id == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
-      value = TXLSVariant::Ansi(std::move(text));
-      return kCalcOk;
-    }
-    case kIsBlank:
-      if ((code = one(kWantNone)) != kCalcOk) return code;
-      value = TXLSVariant::Bool(value.IsEmpty() || value.IsNull());
-      return kCalcOk;
-    case kMod: {
-      if (node.Count() != 2) return kCalcWrongValue;
-      code = EvaluateNode(sheetIndex, argument, kWantNumber, value);
-      if (code != kCalcOk) return code;
-      TXLSVariant divisor;
-      code = EvaluateNode(sheetIndex, &node.Child(1), kWantNumber, divisor);
-      if (code != kCalcOk) return code;
-      // Both numbers are truncated toward zero; the remainder keeps the
-      // sign of the dividend. fmod is exact and never overflows.
-      const double a = std::trunc(value.AsDouble());
-      const double b = std::trunc(divisor.AsDouble());
-      if (b == 0) return kCalcDivisionFault;
-      return NumberResult(std::fmod(a, b), value);
-    }
+    case kAbs:
+    case kSign:
     case kExp:
     case kLn:
     case kInt:
-      if ((code = one(kWantNumber)) != kCalcOk) return code;
-      return kCalcNotEvaluated;
+      return CallMath(sheetIndex, node, value);
+    case kNot:
+    case kLower:
+    case kUpper:
+    case kIsBlank:
+      return CallOneArgument(sheetIndex, node, value);
+    case kMod:
+      return CallMod(sheetIndex, node, value);
     default:
       return kCalcNotEvaluated;
   }
+}
+
+// PI, TRUE, FALSE, NOW and TODAY take no arguments (any given are ignored).
+int TXLSCalculator::CallConstant(int32_t id, TXLSVariant& value) {
+  switch (id) {
+    case kPiId:
+      value = TXLSVariant::Double(kPi);
+      break;
+    case kTrue:
+    case kFalse:
+      value = TXLSVariant::Bool(id == kTrue);
+      break;
+    case kNow:
+      value = TXLSVariant::Date(CurrentDateSerial());
+      break;
+    default:  // kToday
+      value = TXLSVariant::Date(std::floor(CurrentDateSerial()));
+      break;
+  }
+  return kCalcOk;
+}
+
+// COUNT, SUM, AVERAGE, MIN and MAX give their fold as a number (0 over no
+// numbers); AND and OR give theirs as it is (Null over no values).
+int TXLSCalculator::CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  TAccumulator accumulator(node.Code);
+  const int code = Fold(sheetIndex, node, accumulator);
+  if (code != kCalcOk) return code;
+  value = accumulator.Value();
+  if (node.Code == kAnd || node.Code == kOr) return kCalcOk;
+  return Convert(value, kWantNumber);
+}
+
+// Only the branch chosen is evaluated.
+int TXLSCalculator::CallIf(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  if (node.Count() != 3) return kCalcWrongValue;
+  const int code = EvaluateNode(sheetIndex, &node.Child(0), kWantBoolean, value);
+  if (code != kCalcOk) return code;
+  return EvaluateNode(sheetIndex, &node.Child(value.AsBool() ? 1 : 2), kWantNone, value);
+}
+
+// The numeric one-argument functions: the count first, then the argument as
+// a number. EXP, LN and INT stop there: they are not evaluated.
+int TXLSCalculator::CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  if (node.Count() != 1) return kCalcWrongValue;
+  const int code = EvaluateNode(sheetIndex, &node.Child(0), kWantNumber, value);
+  if (code != kCalcOk) return code;
+  const double x = value.AsDouble();
+  switch (node.Code) {
+    case kSin:
+      return NumberResult(std::sin(x), value);
+    case kCos:
+      return NumberResult(std::cos(x), value);
+    case kTan:
+      return NumberResult(std::tan(x), value);
+    case kAtan:
+      return NumberResult(std::atan(x), value);
+    case kSqrt:
+      return x < 0 ? kCalcArithmeticFault : NumberResult(std::sqrt(x), value);
+    case kLog10:
+      return x <= 0 ? kCalcArithmeticFault : NumberResult(std::log10(x), value);
+    case kAbs:
+      return NumberResult(std::fabs(x), value);
+    case kSign:
+      if (!IsPlainNumber(value)) return kCalcWrongValue;
+      value = TXLSVariant::Double(x > 0 ? 1 : x < 0 ? -1 : 0);
+      return kCalcOk;
+    default:
+      return kCalcNotEvaluated;
+  }
+}
+
+// NOT (as a boolean), LOWER and UPPER (as text, letters A-Z only), ISBLANK
+// (unconverted).
+int TXLSCalculator::CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node,
+                                    TXLSVariant& value) {
+  if (node.Count() != 1) return kCalcWrongValue;
+  const int wanted = node.Code == kNot       ? kWantBoolean
+                     : node.Code == kIsBlank ? kWantNone
+                                             : kWantText;
+  const int code = EvaluateNode(sheetIndex, &node.Child(0), wanted, value);
+  if (code != kCalcOk) return code;
+  if (node.Code == kNot) {
+    value = TXLSVariant::Bool(!value.AsBool());
+  } else if (node.Code == kIsBlank) {
+    value = TXLSVariant::Bool(value.IsEmpty() || value.IsNull());
+  } else {
+    std::string text = AnsiText(value);
+    for (char& c : text) {
+      if (node.Code == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (node.Code == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    value = TXLSVariant::Ansi(std::move(text));
+  }
+  return kCalcOk;
+}
+
+// Both numbers are truncated toward zero; the remainder keeps the sign of
+// the dividend. fmod is exact and cannot overflow.
+int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  if (node.Count() != 2) return kCalcWrongValue;
+  int code = EvaluateNode(sheetIndex, &node.Child(0), kWantNumber, value);
+  if (code != kCalcOk) return code;
+  TXLSVariant divisor;
+  code = EvaluateNode(sheetIndex, &node.Child(1), kWantNumber, divisor);
+  if (code != kCalcOk) return code;
+  const double a = std::trunc(value.AsDouble());
+  const double b = std::trunc(divisor.AsDouble());
+  if (b == 0) return kCalcDivisionFault;
+  return NumberResult(std::fmod(a, b), value);
 }
 
 }  // namespace tarnwick

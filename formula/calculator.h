@@ -56,7 +56,7 @@ inline constexpr int kWantBoolean = 3;
 // waiting for the next cell of a chain of references). Deeper chains fail
 // with kCalcTooDeep instead of exhausting the stack; a chain read from its
 // near end works at any length, as each cell's cached value is used.
-inline constexpr int kMaxEvalDepth = 200;
+inline constexpr int kMaxEvalDepth = 256;
 
 class TXLSCalculator {
  public:
@@ -100,7 +100,18 @@ class TXLSCalculator {
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
+  int EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  static int EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value);
+  int EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int EvaluateComparison(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   int CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  static int CallConstant(int32_t id, TXLSVariant& value);
+  int CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int CallIf(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

@@ -38,7 +38,7 @@ const TXLSSharedFormula* TXLSSharedFormulas::Find(int firstRow, int firstCol) co
 const TXLSSharedFormula* TXLSSharedFormulas::Add(const TXLSBlob& body,
                                                  std::vector<TXLSCellPosition>& waiting) {
   waiting.clear();
-  if (!body.Has(0, 10)) return nullptr;
+  if (!body.Has(0, 10) || !body.Has(10, body.ReadWord(8))) return nullptr;
   TXLSSharedFormula shared;
   shared.FirstRow = body.ReadWord(0);
   shared.LastRow = body.ReadWord(2);

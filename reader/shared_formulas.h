@@ -45,8 +45,8 @@ class TXLSSharedFormulas {
 
   // The shared formula whose range starts at the cell, or nullptr.
   const TXLSSharedFormula* Find(int firstRow, int firstCol) const;
-  // Keeps a SHRFMLA body (at least the 10 bytes up to its tokens; shorter
-  // ones are refused with nullptr) and hands the cells that were waiting
+  // Keeps a SHRFMLA body (refused with nullptr when its token array does
+  // not lie wholly inside it) and hands the cells that were waiting
   // for it to waiting, in the order they asked. A later SHRFMLA for the
   // same first cell replaces the earlier one.
   const TXLSSharedFormula* Add(const TXLSBlob& body, std::vector<TXLSCellPosition>& waiting);

@@ -1,0 +1,185 @@
+// Formula cells: compiled from their token arrays and computed when read;
+// shared formulas given to every cell of their group, also to the cells
+// read before the group's SHRFMLA record; array formulas left blank.
+#include <gtest/gtest.h>
+
+#include "workbook_reader/read_helpers.h"
+
+namespace tarnwick::test {
+namespace {
+
+constexpr uint16_t kString = 519;
+constexpr uint16_t kArray = 545;
+
+std::vector<uint8_t> Int(uint16_t value) {
+  return ByteWriter().U8(0x1E).U16(value).Data();
+}
+
+std::vector<uint8_t> Exp(uint16_t row, uint16_t col) {
+  return ByteWriter().U8(0x01).U16(row).U16(col).Data();
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// BIFF8 ptgRefN: the cell at the given offsets from the formula's cell.
+std::vector<uint8_t> RefN8(int16_t rows, int8_t cols) {
+  return ByteWriter()
+      .U8(0x2C)
+      .U16(static_cast<uint16_t>(rows))
+      .U16(static_cast<uint16_t>(0xC000 | static_cast<uint8_t>(cols)))
+      .Data();
+}
+
+// BIFF5 ptgRefN: a 14-bit row offset with the relative flags above it, a
+// column byte.
+std::vector<uint8_t> RefN5(int16_t rows, int8_t cols) {
+  return ByteWriter()
+      .U8(0x2C)
+      .U16(static_cast<uint16_t>(0xC000 | (rows & 0x3FFF)))
+      .U8(static_cast<uint8_t>(cols))
+      .Data();
+}
+
+const std::vector<uint8_t> kMul = {0x05};
+
+TEST(FormulaCells, TokensAreCompiledAndComputedWhenRead) {
+  ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
+    b.Number(0, 0, 15, 20);
+    b.Formula(0, 1, 15, Join({Int(1), Int(2), {0x03}}), 99.0);  // =1+2, cached 99
+    // ="A"&"B" with a STRING record holding a different cached text.
+    b.Formula(0, 2, 15,
+              Join({ByteWriter().U8(0x17).U8(1).U8(0).Latin1(u"A").Data(),
+                    ByteWriter().U8(0x17).U8(1).U8(0).Latin1(u"B").Data(),
+                    {0x08}}));
+    b.Record(kString, ByteWriter().U16(2).U8(0).Latin1(u"ZZ").Data());
+    // =A1*2 through an absolute reference.
+    b.Formula(0, 3, 15, Join({ByteWriter().U8(0x24).U16(0).U16(0).Data(), Int(2), kMul}));
+  });
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 2, 4),
+            (std::vector<std::string>{"num:3", "text:AB", "num:40"}));
+  EXPECT_EQ(read.Sheet(1).CellHeap().GetCell(0, 1)->Kind, ckFormula);
+}
+
+TEST(FormulaCells, TokensThatDoNotCompileLeaveAFormattedBlank) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& g) {
+        for (int i = 0; i < 17; ++i) g.Xf(0, 0, i < 15);
+      },
+      [](BiffBuilder& b) {
+        b.Formula(0, 0, 16, std::vector<uint8_t>{0xFF, 0xFF}, 5.0);
+        // An array formula: ptgExp to its first cell, then ARRAY.
+        b.Formula(1, 0, 16, Exp(1, 0), 6.0);
+        b.Record(kArray, Join({ByteWriter().U16(1).U16(1).U8(0).U8(0).U16(0).U32(0).U16(3).Data(),
+                               Int(4)}));
+        // A table formula.
+        b.Formula(2, 0, 16, ByteWriter().U8(0x02).U16(2).U16(0).Data(), 7.0);
+      });
+  ASSERT_EQ(read.result, 1);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const TXLSCellRef* cell = read.Sheet(1).CellHeap().GetCell(row, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Kind, ckBlank);
+    EXPECT_EQ(cell->XF, 16);
+    EXPECT_EQ(ValueAt(read.Sheet(1), row + 1, 1), "null");
+  }
+}
+
+// Row 1 holds 1..16; row 2 holds =A1*2 ... =P1*2 as one shared formula,
+// some of its cells written before the SHRFMLA record.
+TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
+  struct Case {
+    const char* name;
+    uint16_t version;
+    std::vector<uint8_t> tokens;
+    int before;  // cells of the group written before the SHRFMLA
+  };
+  const std::vector<Case> cases = {
+      {"BIFF8, SHRFMLA after the first cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 1},
+      {"BIFF8, SHRFMLA after five cells", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 5},
+      {"BIFF8, SHRFMLA after every cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 16},
+      {"BIFF5", biff::kBiff5, Join({RefN5(-1, 0), Int(2), kMul}), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOutcome read = ReadOneSheet(
+        [&c](BiffBuilder& b) {
+          for (uint16_t col = 0; col < 16; ++col) b.Number(0, col, 15, col + 1);
+          for (uint16_t col = 0; col < 16; ++col) {
+            if (col == c.before) b.ShrFmla({1, 1, 0, 15}, 16, c.tokens);
+            b.Formula(1, col, 15, Exp(1, 0));
+          }
+          if (c.before == 16) b.ShrFmla({1, 1, 0, 15}, 16, c.tokens);
+        },
+        c.version);
+    ASSERT_EQ(read.result, 1);
+    std::vector<std::string> expected;
+    for (int col = 1; col <= 16; ++col) expected.push_back("num:" + std::to_string(2 * col));
+    EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 16), expected);
+  }
+}
+
+TEST(FormulaCells, SharedFormulaReachesOnlyBlankCellsOfItsRange) {
+  ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
+    b.Number(0, 0, 15, 5).Number(0, 1, 15, 6).Number(0, 2, 15, 7);
+    b.Formula(1, 0, 15, Exp(1, 0));
+    b.Formula(1, 1, 15, Exp(1, 0));
+    b.Number(1, 1, 15, 100);         // B2 is given a number before the SHRFMLA arrives
+    b.Formula(1, 4, 15, Exp(1, 0));  // E2 lies outside the group
+    b.Formula(2, 0, 15, Exp(9, 9));  // no such group
+    b.ShrFmla({1, 1, 0, 2}, 3, Join({RefN8(-1, 0), Int(2), kMul}));
+    b.Formula(1, 2, 15, Exp(1, 0));
+    b.Formula(1, 3, 15, Exp(1, 0));  // D2 lies outside the group
+  });
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 5),
+            (std::vector<std::string>{"num:10", "num:100", "num:14", "null", "null"}));
+  EXPECT_EQ(ValueAt(read.Sheet(1), 3, 1), "null");
+}
+
+TEST(FormulaCells, SharedFormulasBelongToTheirSheet) {
+  BiffBuilder b;
+  WriteGlobals(b, biff::kBiff8, {u"One", u"Two"});
+  b.Bof(biff::kBiff8, biff::kWorksheet).Number(0, 0, 15, 3);
+  b.Formula(1, 0, 15, Exp(1, 0)).ShrFmla({1, 2, 0, 0}, 2, Join({RefN8(-1, 0), Int(2), kMul}));
+  b.Eof();
+  b.Bof(biff::kBiff8, biff::kWorksheet).Number(0, 0, 15, 4);
+  b.Formula(2, 0, 15, Exp(1, 0)).Eof();
+  ReadOutcome read = ReadBuilt(b);
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), "num:6");
+  EXPECT_EQ(ValueAt(read.Sheet(2), 3, 1), "null");
+}
+
+TEST(FormulaCells, CutSharedFormulaRecordsArePassedOver) {
+  const std::vector<uint8_t> tokens = Join({RefN8(-1, 0), Int(2), kMul});
+  const std::vector<uint8_t> full = ByteWriter()
+                                        .U16(1)
+                                        .U16(1)
+                                        .U8(0)
+                                        .U8(0)
+                                        .U8(0)
+                                        .U8(1)
+                                        .U16(static_cast<uint16_t>(tokens.size()))
+                                        .Raw(tokens)
+                                        .Data();
+  for (size_t size = 1; size <= full.size(); ++size) {
+    SCOPED_TRACE(size);
+    ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+      b.Number(0, 0, 15, 21);
+      b.Formula(1, 0, 15, Exp(1, 0));
+      b.Record(biff::kShrFmla, std::vector<uint8_t>(full.begin(), full.begin() + size));
+    });
+    ASSERT_EQ(read.result, 1);
+    EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), size == full.size() ? "num:42" : "null");
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::test

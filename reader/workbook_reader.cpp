@@ -106,9 +106,9 @@ int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
   if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {
     // Only the worksheet's own EOF ends it; an EOF inside it closes the
-    // innermost substream nested there (an embedded chart).
-    if (state_ == kStateWorksheet && nested_depth_ > 0) {
-      --nested_depth_;
+    // substream nested there (an embedded chart).
+    if (state_ == kStateWorksheet && in_nested_substream_) {
+      in_nested_substream_ = false;
       return kReadOk;
     }
     state_ = kStateOutside;
@@ -141,7 +141,7 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     shared_formulas_.Clear();
     frozen_panes_ = false;
     fit_to_page_ = false;
-    nested_depth_ = 0;
+    in_nested_substream_ = false;
     ++sheet_counter_;
   }
   // Charts, macro sheets, modules and workspaces stay outside: their

@@ -146,8 +146,10 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // being read. Wider than a sheet position, so that it never wraps back
   // onto an earlier sheet.
   uint32_t sheet_counter_ = 0;
-  // Substreams (embedded charts) open inside the current worksheet.
-  uint32_t nested_depth_ = 0;
+  // A substream (an embedded chart) is open inside the current worksheet.
+  // Such substreams do not nest further; a BOF repeated inside one (as
+  // some producers write charts) opens nothing, and its first EOF closes it.
+  bool in_nested_substream_ = false;
   TXLSNoteTracker notes_;
   TXLSSharedFormulas shared_formulas_;
   // Set by a FILEPASS that the default password opens: decrypts every

@@ -70,15 +70,12 @@ bool FlagIsOne(const TXLSBlob& body) {
 
 int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (nested_depth_ > 0) {
-    if (id == kRecordBof && body && body->DataLength() > 4) ++nested_depth_;
-    return kReadOk;
-  }
+  if (in_nested_substream_) return kReadOk;
   if (!body) return kReadOk;
   if (id == kRecordBof) {
     // A substream of its own inside the worksheet, read through to its EOF
     // without a look at its records; it breaks any comment being tracked.
-    if (body->DataLength() > 4) ++nested_depth_;
+    if (body->DataLength() > 4) in_nested_substream_ = true;
   } else {
     // A substream beyond the sheet list has no sheet: its records touch
     // nothing.

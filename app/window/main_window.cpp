@@ -12,7 +12,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <utility>
 
+#include "app/settings_file.h"
 #include "app/window/filename_edit.h"
 
 namespace tarnwick {
@@ -47,8 +49,10 @@ std::string Local8Bit(const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(uint16_t boardPort, QWidget* parent)
-    : QWidget(parent), cycle_(*this, boardPort, kConnectTimeoutMs) {
+TForm1::TForm1(std::filesystem::path settingsFile, uint16_t boardPort, QWidget* parent)
+    : QWidget(parent),
+      settings_file_(std::move(settingsFile)),
+      cycle_(*this, boardPort, kConnectTimeoutMs) {
   setObjectName("Form1");
   setWindowTitle("Tarnwick 1.2.1 Marrowfen");
   QFont font("MS Sans Serif");
@@ -107,6 +111,29 @@ TForm1::TForm1(uint16_t boardPort, QWidget* parent)
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Timer1->start();
+
+  // Runs as soon as the event loop does.
+  QTimer::singleShot(0, this, &TForm1::RestoreSettings);
+}
+
+TForm1::~TForm1() {
+  StoreSettings();
+}
+
+void TForm1::RestoreSettings() {
+  TSettingsValues values;
+  const TSettingsPresence found = LoadSettings(settings_file_, values);
+  if (found.fileName) {
+    JvFilenameEdit1->setText(QFile::decodeName(QByteArray::fromStdString(values.fileName)));
+  }
+  if (found.pollRate) SpinEdit1->setValue(values.pollRate);
+  if (found.address) Edit1->setText(QString::fromLocal8Bit(values.address));
+}
+
+void TForm1::StoreSettings() {
+  // A file that cannot be written loses this run's changes; there is no
+  // one to tell as the window goes.
+  SaveSettings(settings_file_, {FileNameText(), SpinEdit1->value(), AddressText()});
 }
 
 void TForm1::Timer1Timer() {

@@ -1,6 +1,6 @@
 // Form1 under the offscreen platform: its controls as laid out on the form,
-// the countdown shown by a tick, and a "Poll Now" cycle against a loopback
-// listener.
+// the countdown shown by a tick, and a "Poll Now" cycle without a workbook
+// against a loopback listener.
 #include "app/window/main_window.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +20,17 @@
 #include "app/board_message.h"
 #include "app/window/filename_edit.h"
 #include "support/loopback_listener.h"
+#include "window/window_test_support.h"
 
 namespace tarnwick {
 namespace {
 
-template <typename T = QWidget>
-T* Control(const QWidget& form, const char* name) {
-  T* control = form.findChild<T*>(name);
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
+using test::Control;
+using test::PanelText;
+using MainWindowTest = test::WindowTest;
 
-QString PanelText(const QWidget& form, int panel) {
-  auto* status = Control<QStatusBar>(form, "StatusBar1");
-  return Control<QLabel>(*status, ("Panel" + std::to_string(panel)).c_str())->text();
-}
-
-TEST(MainWindowTest, IsTheFixedSizeFormWithItsCaption) {
-  TForm1 form;
+TEST_F(MainWindowTest, IsTheFixedSizeFormWithItsCaption) {
+  TForm1 form(SettingsPath());
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Tarnwick 1.2.1 Marrowfen");
   EXPECT_EQ(form.size(), QSize(481, 179));
@@ -46,7 +39,7 @@ TEST(MainWindowTest, IsTheFixedSizeFormWithItsCaption) {
   EXPECT_EQ(form.font().pointSize(), 8);
 }
 
-TEST(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
+TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
   struct Case {
     const char* name;
     QRect place;
@@ -63,7 +56,7 @@ TEST(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
       {"Button1", {12, 108, 75, 25}, "Poll Now"},
       {"StatusBar1", {0, 160, 481, 19}, nullptr},
   };
-  TForm1 form;
+  TForm1 form(SettingsPath());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget* control = Control(form, c.name);
@@ -87,8 +80,8 @@ TEST(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
   }
 }
 
-TEST(MainWindowTest, StartsWithItsPanelsSpinEditAndRunningTimer) {
-  TForm1 form;
+TEST_F(MainWindowTest, StartsWithItsPanelsSpinEditAndRunningTimer) {
+  TForm1 form(SettingsPath());
   const int widths[] = {125, 300, 50};
   const char* texts[] = {"Next Poll - 0 minutes", "", ""};
   auto* status = Control<QStatusBar>(form, "StatusBar1");
@@ -111,8 +104,8 @@ TEST(MainWindowTest, StartsWithItsPanelsSpinEditAndRunningTimer) {
   EXPECT_EQ(timer->interval(), 1000);
 }
 
-TEST(MainWindowTest, TabOrderRunsThroughTheFourInputs) {
-  TForm1 form;
+TEST_F(MainWindowTest, TabOrderRunsThroughTheFourInputs) {
+  TForm1 form(SettingsPath());
   std::vector<QString> order;
   QWidget* start = Control(form, "JvFilenameEdit1");
   QWidget* widget = start;
@@ -126,8 +119,8 @@ TEST(MainWindowTest, TabOrderRunsThroughTheFourInputs) {
   EXPECT_EQ(order, (std::vector<QString>{"JvFilenameEdit1", "SpinEdit1", "Edit1", "Button1"}));
 }
 
-TEST(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
-  TForm1 form;
+TEST_F(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
+  TForm1 form(SettingsPath());
   auto* edit = Control<TFilenameEdit>(form, "JvFilenameEdit1");
   ASSERT_NE(edit->BrowseAction(), nullptr);
   EXPECT_TRUE(edit->actions().contains(edit->BrowseAction()));
@@ -138,14 +131,14 @@ TEST(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
 }
 
-TEST(MainWindowTest, TickShowsTheCountdown) {
-  TForm1 form;
+TEST_F(MainWindowTest, TickShowsTheCountdown) {
+  TForm1 form(SettingsPath());
   ASSERT_TRUE(QMetaObject::invokeMethod(&form, "Timer1Timer"));
   EXPECT_EQ(PanelText(form, 2), "19:59");
   EXPECT_EQ(PanelText(form, 0), "Next Poll - 20 minutes");
   EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
 
-  TForm1 slowest;
+  TForm1 slowest(SettingsPath());
   Control<QSpinBox>(slowest, "SpinEdit1")->setValue(999);
   ASSERT_TRUE(QMetaObject::invokeMethod(&slowest, "Timer1Timer"));
   EXPECT_EQ(PanelText(slowest, 2), "998:59");
@@ -154,10 +147,10 @@ TEST(MainWindowTest, TickShowsTheCountdown) {
   EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), 125);
 }
 
-TEST(MainWindowTest, PollNowRunsOneCycle) {
+TEST_F(MainWindowTest, PollNowRunsOneCycle) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(listener.port());
+  TForm1 form(SettingsPath(), listener.port());
   form.show();
   Control<QLineEdit>(form, "Edit1")->setText(" 127.0.0.1 ");
   auto* button = Control<QPushButton>(form, "Button1");
@@ -177,11 +170,12 @@ TEST(MainWindowTest, PollNowRunsOneCycle) {
   EXPECT_TRUE(pumped);
   EXPECT_FALSE(buttonDuringCycle);
   EXPECT_FALSE(timerDuringCycle);
-  EXPECT_EQ(activityDuringCycle, "Sending Data...");
+  EXPECT_EQ(activityDuringCycle, "Polling workbook...");
   EXPECT_EQ(PanelText(form, 1), "Sending Data Complete.");
   EXPECT_EQ(PanelText(form, 0), "Next Poll - 0 minutes");
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(timer->isActive());
+  // No workbook named: the poll fails and the blank table goes out.
   EXPECT_EQ(listener.TakeReceived(), BuildBoardMessage(TCellSnapshot()));
   EXPECT_FALSE(listener.TakeReceived().has_value());
 }

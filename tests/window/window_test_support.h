@@ -1,0 +1,48 @@
+// What the window tests share: finding a control by its object name,
+// reading a status panel, and a settings file of the test's own in the
+// temporary folder, so that no test reads or leaves a file beside the test
+// binary.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "model/host_conversions.h"
+
+namespace tarnwick::test {
+
+template <typename T = QWidget>
+T* Control(const QWidget& form, const char* name) {
+  T* control = form.findChild<T*>(name);
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
+inline QString PanelText(const QWidget& form, int panel) {
+  auto* status = Control<QStatusBar>(form, "StatusBar1");
+  return Control<QLabel>(*status, ("Panel" + std::to_string(panel)).c_str())->text();
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetHostSettings(DefaultHostSettings());
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    settings_ = std::filesystem::path(testing::TempDir()) /
+                (std::string("h13_") + info->test_suite_name() + "_" + info->name() + ".oxp");
+    std::filesystem::remove(settings_);
+  }
+  void TearDown() override { std::filesystem::remove(settings_); }
+
+  const std::filesystem::path& SettingsPath() const { return settings_; }
+
+ private:
+  std::filesystem::path settings_;
+};
+
+}  // namespace tarnwick::test

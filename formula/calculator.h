@@ -43,7 +43,7 @@ inline constexpr int kCalcBadReference = -1;    // outside the sheet or workbook
 inline constexpr int kCalcNotEvaluated = -100;  // a function the calculator does not evaluate
 inline constexpr int kCalcCircular = -101;      // formula already being evaluated
 inline constexpr int kCalcUnknownNode = -102;   // a node kind the evaluator does not know
-inline constexpr int kCalcTooDeep = -103;       // nested evaluation deeper than kMaxEvalDepth
+inline constexpr int kCalcTooDeep = -103;       // evaluation nested beyond its bounds
 inline constexpr int kCalcMissingNode = 154;
 
 // Wanted result types.

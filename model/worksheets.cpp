@@ -96,6 +96,9 @@ void TXLSWorkSheets::Delete(int index) {
     active_ = nullptr;
     if (Count() > 0) items_[0]->Activate();
   }
+  // Formulas that referred to the sheet, or to a sheet range it was part of,
+  // must not keep their cached values.
+  workbook_.AdvanceRecalcStamp();
 }
 
 bool TXLSWorkSheets::CheckSheetName(std::u16string_view name, int exceptPosition) const {
@@ -126,6 +129,8 @@ IXLSWorksheet* TXLSWorkSheets::InsertSheet(int position) {
   items_.insert(items_.begin() + (position - 1), std::move(sheet));
   for (int i = position - 1; i < Count(); ++i) items_[i]->SetIndex(static_cast<uint16_t>(i + 1));
   if (Count() == 1) added->Activate();
+  // A new sheet inside a 3-D range changes what that range sums.
+  workbook_.AdvanceRecalcStamp();
   return added;
 }
 

@@ -243,8 +243,9 @@ TEST(EvaluationTest, ThreeDReferences) {
   EXPECT_EQ(Show(book.Eval("A1*2", code, 2)), "n:4");  // a plain reference: the formula's sheet
 
   book.Set("C1", S("=Sheet2!A1+1"), 1);
+  EXPECT_EQ(Show(book.Get("C1")), "n:3");  // cached now
   book.Book().Worksheets().Delete(2);
-  EXPECT_EQ(Show(book.Get("C1")), "Null");
+  EXPECT_EQ(Show(book.Get("C1")), "Null");  // the deletion outdates the cached value
   auto formula = book.Calc().CompileFormula("SUM(Sheet1:Sheet3!A1)");
   ASSERT_TRUE(formula);
   book.Book().Worksheets().Delete(2);

@@ -3,7 +3,6 @@
 // around the loop (reset before, finishing and the macro project after).
 #include "reader/workbook_reader.h"
 
-#include <climits>
 #include <utility>
 
 #include "model/host_conversions.h"
@@ -62,7 +61,6 @@ TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
 TXLSReader::~TXLSReader() = default;
 
 int TXLSReader::Open(const std::u16string& fileName) {
-  file_name_ = fileName;
   std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(PathFromWide(fileName));
   if (!root) return kReadNoCompoundFile;
   return ReadAll(*root);
@@ -93,10 +91,6 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
 
 int TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
-  return ReadRecords(stream);
-}
-
-int TXLSReader::ReadRecords(TByteSource& stream) {
   const int result = RunRecordLoop(stream, *this);
   return result == kReadOk ? FinishRead() : result;
 }

@@ -80,8 +80,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
   int SubstreamState() const override { return state_; }
 
  private:
-  // Runs the record loop over the stream and, when it succeeds, FinishRead.
-  int ReadRecords(TByteSource& stream);
   int ReadAll(TCompoundFile& root);
   int ReadBOF(const TXLSBlobArray& group);
   int FinishRead();
@@ -134,7 +132,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSWorkbook& workbook_;
   uint16_t biff_version_ = 0;
   int state_ = kStateOutside;
-  std::u16string file_name_;
   TWideStringArray shared_strings_;  // SST index k at position k + 1
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;

@@ -18,11 +18,37 @@ constexpr uint8_t kWideChars = 0x01;
 constexpr uint8_t kHasExtension = 0x04;
 constexpr uint8_t kHasRuns = 0x08;
 
-void AppendPiece(TWideStringArray& strings, uint32_t position, const std::u16string& piece) {
-  std::u16string text = strings.GetItem(position);
-  text += piece;
-  strings.SetItem(position, std::move(text));
-}
+// The text of the string being decoded. Its pieces are gathered here and
+// the whole text is stored once, when the string is complete or the table
+// ends, so a string cut into many CONTINUE pieces costs its length, not its
+// length times its pieces.
+class TStringInProgress {
+ public:
+  explicit TStringInProgress(TWideStringArray& strings) : strings_(strings) {}
+
+  // Appends piece to the text at position, as if stored there at once;
+  // Store must follow before the array is read.
+  void Append(uint32_t position, const std::u16string& piece) {
+    if (!open_) {
+      position_ = position;
+      text_ = strings_.GetItem(position);
+      open_ = true;
+    }
+    text_ += piece;
+  }
+  void Store() {
+    if (!open_) return;
+    strings_.SetItem(position_, std::move(text_));
+    text_.clear();
+    open_ = false;
+  }
+
+ private:
+  TWideStringArray& strings_;
+  uint32_t position_ = 0;
+  std::u16string text_;
+  bool open_ = false;
+};
 
 // Moves on through the group while offset a lies at or beyond the end of
 // the current body; body becomes nullptr when the group ends first.
@@ -50,6 +76,7 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
   uint32_t extension = 0;
   // A body that ends right after the counts leaves the strings to the next.
   SkipToBody(group, n, body, a);
+  TStringInProgress text(strings);
   while (body && (completed < announced || pending > 0)) {
     const uint64_t length = body->DataLength();
     uint32_t count;
@@ -90,7 +117,7 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
       const auto taken = static_cast<uint32_t>(fits ? charBytes : length - start);
       const std::u16string piece = wide ? body->ReadWideText(static_cast<uint32_t>(start), taken)
                                         : body->ReadAnsiText(static_cast<uint32_t>(start), taken);
-      AppendPiece(strings, position, piece);
+      text.Append(position, piece);
       if (!fits) {
         pending = count - (wide ? taken / 2 : taken);
         body = group.Blob(++n);
@@ -99,14 +126,16 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
       }
       a = start + charBytes + uint64_t{runs} * 4 + extension;
     } else {
-      AppendPiece(strings, position, std::u16string());
+      text.Append(position, std::u16string());
       a += header;
     }
 
+    text.Store();
     ++completed;
     pending = 0;
     SkipToBody(group, n, body, a);
   }
+  text.Store();  // a string the table ends inside stands as far as it came
   return 1;
 }
 

@@ -1,0 +1,180 @@
+// Helpers of the hostile-input tests: reading a built or damaged workbook
+// from memory, the records of a workbook stream, and a cell's value as a
+// short text that tables of expected grids can hold.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/range.h"
+#include "model/variant.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "reader/compound_file.h"
+#include "reader/workbook_reader.h"
+#include "support/fixtures.h"
+
+namespace tarnwick::test {
+
+struct ReadOutcome {
+  int result = 0;
+  TXLSRef<TXLSWorkbook> book;
+};
+
+// A fresh workbook read from the bytes of a compound document.
+inline ReadOutcome ReadWorkbookBytes(const std::vector<uint8_t>& file) {
+  ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook)};
+  int format = 0;
+  outcome.result = ReadWorkbookBuffer(*outcome.book, file, format);
+  return outcome;
+}
+
+inline std::vector<uint8_t> FixtureBytes(const std::string& name) {
+  std::ifstream in(FixturePath(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The workbook stream of a compound document ("Workbook", else "Book").
+inline std::vector<uint8_t> WorkbookStreamOf(const std::vector<uint8_t>& file) {
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(file);
+  if (!root) return {};
+  std::unique_ptr<TCompoundStream> stream = root->OpenStream(u"workbook");
+  if (!stream) stream = root->OpenStream(u"book");
+  if (!stream) return {};
+  std::vector<uint8_t> bytes(stream->Available());
+  bytes.resize(stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  return bytes;
+}
+
+struct RecordAt {
+  uint16_t id;
+  size_t offset;  // of the header
+  size_t length;  // of the body
+};
+
+// The records of a well-formed stream, in order.
+inline std::vector<RecordAt> RecordsOf(const std::vector<uint8_t>& stream) {
+  std::vector<RecordAt> records;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t id = static_cast<uint16_t>(stream[at] | stream[at + 1] << 8);
+    const size_t length = static_cast<size_t>(stream[at + 2] | stream[at + 3] << 8);
+    records.push_back({id, at, length});
+    at += 4 + length;
+  }
+  return records;
+}
+
+// A value as a short text: "null", "empty", "n:1.5", "d:45366", "s:text",
+// "a:text" (8-bit), "b:1", "i:7", or "?" for any other kind.
+inline std::string ValueText(const TXLSVariant& value) {
+  char number[64];
+  switch (value.Type()) {
+    case VarType::Null:
+      return "null";
+    case VarType::Empty:
+      return "empty";
+    case VarType::Double:
+      std::snprintf(number, sizeof number, "n:%.15g", value.AsDouble());
+      return number;
+    case VarType::Date:
+      std::snprintf(number, sizeof number, "d:%.15g", value.AsDouble());
+      return number;
+    case VarType::WideString: {
+      std::string text = "s:";
+      for (char16_t c : value.AsWide()) text += c < 0x80 ? static_cast<char>(c) : '?';
+      return text;
+    }
+    case VarType::AnsiString:
+      return "a:" + value.AsAnsi();
+    case VarType::Boolean:
+      return value.AsBool() ? "b:1" : "b:0";
+    default:
+      if (value.IsIntegerKind()) {
+        std::snprintf(number, sizeof number, "i:%.0f", value.AsDouble());
+        return number;
+      }
+      return "?";
+  }
+}
+
+// The value at a 1-based position of the sheet at a 1-based index, as text;
+// "nosheet" when there is no such sheet.
+inline std::string CellText(TXLSWorkbook& book, int sheet, int row, int col) {
+  IXLSWorksheet* ws = book.Worksheets().Item(sheet);
+  if (!ws) return "nosheet";
+  return ValueText(ws->Cells()->Item(row, col)->Value());
+}
+
+// Rows 2 and 3, columns A to P, of the first sheet: what the poll reads.
+inline std::vector<std::string> PollGrid(TXLSWorkbook& book) {
+  std::vector<std::string> grid;
+  for (int col = 1; col <= 16; ++col) {
+    grid.push_back(CellText(book, 1, 2, col));
+    grid.push_back(CellText(book, 1, 3, col));
+  }
+  return grid;
+}
+
+}  // namespace tarnwick::test
+
+#include <functional>
+
+#include "support/biff_builder.h"
+
+namespace tarnwick::test {
+
+// A workbook stream with one worksheet per name in the sheet list and the
+// given number of worksheet substreams, each holding what records writes
+// for it (its 0-based number given).
+inline BiffBuilder SheetsStream(const std::vector<std::u16string>& names, int substreams,
+                                const std::function<void(BiffBuilder&, int)>& records,
+                                uint16_t version = biff::kBiff8) {
+  BiffBuilder b(version);
+  b.Bof(version, biff::kGlobals);
+  for (const std::u16string& name : names) b.BoundSheet(name);
+  b.Eof();
+  for (int sheet = 0; sheet < substreams; ++sheet) {
+    b.Bof(version, biff::kWorksheet);
+    records(b, sheet);
+    b.Eof();
+  }
+  return b;
+}
+
+// One worksheet, Sheet1, holding what records writes.
+inline std::vector<uint8_t> OneSheetFile(const std::function<void(BiffBuilder&)>& records,
+                                         uint16_t version = biff::kBiff8) {
+  return WorkbookFile(SheetsStream(
+      {u"Sheet1"}, 1, [&](BiffBuilder& b, int) { records(b); }, version));
+}
+
+// Little-endian bytes of a record body written field by field.
+inline std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+  ByteWriter w;
+  for (uint16_t word : words) w.U16(word);
+  return w.Data();
+}
+
+}  // namespace tarnwick::test
+
+namespace tarnwick::test {
+
+// What a read of stream cut to length bytes must give: -1 when the cut
+// falls inside a record body; otherwise (at a record boundary or inside a
+// header) 1 when every substream opened before it was closed, else 100.
+inline int CutResult(const std::vector<uint8_t>& stream, size_t length) {
+  int depth = 0;
+  for (const RecordAt& record : RecordsOf(stream)) {
+    if (record.offset + 4 > length) break;
+    if (record.offset + 4 + record.length > length) return record.length ? -1 : 0;
+    if (record.id == 0x0809 && record.length > 4) ++depth;
+    if (record.id == 0x000A && depth > 0) --depth;
+  }
+  return depth == 0 ? 1 : 100;
+}
+
+}  // namespace tarnwick::test

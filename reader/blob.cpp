@@ -13,7 +13,17 @@ namespace tarnwick {
 TXLSBlob::TXLSBlob(uint32_t capacity) {
   if (capacity == 0) return;
   data_.reset(new (std::nothrow) uint8_t[capacity]());
-  if (data_) capacity_ = capacity;
+  if (data_) allocated_ = capacity_ = capacity;
+}
+
+void TXLSBlob::Renew(uint32_t capacity) {
+  length_ = 0;
+  stream_offset_ = 0;
+  if (capacity > allocated_) {
+    data_.reset(new (std::nothrow) uint8_t[capacity]);
+    allocated_ = data_ ? capacity : 0;
+  }
+  capacity_ = data_ ? capacity : 0;
 }
 
 void TXLSBlob::SetDataLength(uint32_t length) {

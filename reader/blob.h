@@ -21,6 +21,12 @@ class TXLSBlob {
   explicit TXLSBlob(uint32_t capacity);
 
   uint32_t Capacity() const { return capacity_; }
+  // Makes this blob a new body of capacity bytes (DataLength 0, stream
+  // offset 0), keeping its buffer when that is large enough, so that a
+  // reader can take body after body without going to the heap. The bytes
+  // of a kept buffer are not cleared: the caller fills them. A buffer that
+  // cannot be grown leaves no buffer and Capacity 0.
+  void Renew(uint32_t capacity);
   uint32_t DataLength() const { return length_; }
   // Stores the smaller of length and Capacity.
   void SetDataLength(uint32_t length);
@@ -57,6 +63,7 @@ class TXLSBlob {
 
  private:
   std::unique_ptr<uint8_t[]> data_;
+  uint32_t allocated_ = 0;  // size of data_, at least capacity_
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
   uint64_t stream_offset_ = 0;

@@ -3,17 +3,20 @@
 
 #include <utility>
 
-#include "model/hash_decimal_key.h"
-
 namespace tarnwick {
 
 TXLSBlob* TXLSBlobArray::Blob(uint32_t index) const {
-  const THashEntry* entry = Find(TDecimalKey(index));
-  return entry ? static_cast<const THashXLSBlobEntry*>(entry)->Blob.get() : nullptr;
+  const THashXLSBlobEntry* entry = positions_.Find(*this, index);
+  return entry ? entry->Blob.get() : nullptr;
 }
 
 void TXLSBlobArray::SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob) {
-  static_cast<THashXLSBlobEntry*>(FindOrAdd(TDecimalKey(index)))->Blob = std::move(blob);
+  positions_.FindOrAdd(*this, index)->Blob = std::move(blob);
+}
+
+std::unique_ptr<TXLSBlob> TXLSBlobArray::TakeBlob(uint32_t index) {
+  THashXLSBlobEntry* entry = positions_.Find(*this, index);
+  return entry ? std::move(entry->Blob) : nullptr;
 }
 
 std::unique_ptr<THashEntry> TXLSBlobArray::CreateEntry() const {

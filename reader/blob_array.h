@@ -1,12 +1,14 @@
 // A record group: the body of a record at position 0 and the bodies of the
 // CONTINUE records that followed it at positions 1, 2, ... Built on the hash
-// table with the decimal text of the position as key.
+// table with the decimal text of the position as key; the positions are
+// also indexed directly, so reaching a body costs no hashing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "model/hash.h"
+#include "model/position_index.h"
 #include "reader/blob.h"
 
 namespace tarnwick {
@@ -23,9 +25,14 @@ class TXLSBlobArray : public THash {
   TXLSBlob* Blob(uint32_t index) const;
   // Stores blob (possibly none) at index, destroying the body stored there.
   void SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob);
+  // Hands over the body at index; the position stays, holding no blob.
+  std::unique_ptr<TXLSBlob> TakeBlob(uint32_t index);
 
  protected:
   std::unique_ptr<THashEntry> CreateEntry() const override;
+
+ private:
+  TPositionIndex<THashXLSBlobEntry> positions_;
 };
 
 }  // namespace tarnwick

@@ -16,9 +16,21 @@ int TXLSRecordStream::ReadHeader(uint16_t& id, uint16_t& length) {
 }
 
 int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body) {
+  std::unique_ptr<TXLSBlob> none;
+  return ReadBody(length, body, none);
+}
+
+int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body,
+                               std::unique_ptr<TXLSBlob>& spare) {
   body.reset();
   if (length == 0) return 1;
-  auto blob = std::make_unique<TXLSBlob>(length);
+  std::unique_ptr<TXLSBlob> blob;
+  if (spare) {
+    blob = std::move(spare);
+    blob->Renew(length);
+  } else {
+    blob = std::make_unique<TXLSBlob>(length);
+  }
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
   blob->SetStreamOffset(position_);
@@ -30,9 +42,15 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body)
   return 1;
 }
 
+// Groups of one record (all but a few) reuse one group object and two
+// bodies' buffers: after its dispatch the group keeps its only position,
+// which the next record overwrites, and hands its body back as the buffer
+// for a later record. A group that holds more positions after its dispatch
+// is replaced by a fresh one, so no later group sees them.
 int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
+  std::unique_ptr<TXLSBlob> spare;
   uint32_t count = 0;  // positions stored in the group
   uint16_t group_id = 0;
   int result = 1;
@@ -41,10 +59,14 @@ int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
     uint16_t length = 0;
     std::unique_ptr<TXLSBlob> body;
     result = stream.ReadHeader(id, length);
-    if (result == 1) result = stream.ReadBody(length, body);
+    if (result == 1) result = stream.ReadBody(length, body, spare);
     if (count > 0 && (result == 100 || id != kRecordContinue)) {
       const int dispatched = dispatcher.DispatchGroup(group_id, *group);
-      group = std::make_unique<TXLSBlobArray>();
+      if (group->Count() == 1) {
+        if (!spare) spare = group->TakeBlob(0);
+      } else {
+        group = std::make_unique<TXLSBlobArray>();
+      }
       count = 0;
       if (dispatched != 1) result = dispatched;
     }

@@ -40,6 +40,10 @@ class TXLSRecordStream {
   // 1 with the body (none for length 0); -1 when fewer than length bytes
   // came (or the buffer could not be allocated), body then stays empty.
   int ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body);
+  // The same, building a non-empty body in spare's buffer when spare holds
+  // a blob (spare is then taken over), so that a loop can hand each
+  // finished body back for a later one.
+  int ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body, std::unique_ptr<TXLSBlob>& spare);
 
   // Stream offset of the next byte to read (of the body right after
   // ReadHeader returned 1).

@@ -1,0 +1,49 @@
+// Status texts on standard output.
+#include "tools/console_view.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace tarnwick::cli {
+
+TConsoleView::TConsoleView(std::string fileName, std::string address, std::string pollRate,
+                           bool printActivity)
+    : file_name_(std::move(fileName)),
+      address_(std::move(address)),
+      poll_rate_(std::move(pollRate)),
+      print_activity_(printActivity),
+      terminal_(isatty(STDOUT_FILENO) == 1) {}
+
+void TConsoleView::SetPanelText(int panel, const std::string& text) {
+  panels_.at(static_cast<size_t>(panel)) = text;
+  if (panel == kActivityPanel && print_activity_) {
+    EndCountdownLine();
+    std::printf("%s\n", text.c_str());
+  }
+}
+
+void TConsoleView::PumpMessages() {
+  std::fflush(stdout);
+}
+
+void TConsoleView::ShowCountdown() {
+  const std::string line = Panel(kNextPollPanel) + " (" + Panel(kCountdownPanel) + ")";
+  if (terminal_) {
+    // Rewrites the line in place and clears what a longer one left.
+    std::printf("\r%s\x1b[K", line.c_str());
+    countdown_open_ = true;
+  } else if (Panel(kNextPollPanel) != last_next_poll_) {
+    std::printf("%s\n", line.c_str());
+  }
+  last_next_poll_ = Panel(kNextPollPanel);
+  std::fflush(stdout);
+}
+
+void TConsoleView::EndCountdownLine() {
+  if (!countdown_open_) return;
+  std::printf("\n");
+  countdown_open_ = false;
+}
+
+}  // namespace tarnwick::cli

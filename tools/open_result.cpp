@@ -1,0 +1,33 @@
+// Meanings of the reader's result codes.
+#include "tools/open_result.h"
+
+#include "reader/workbook_reader.h"
+
+namespace tarnwick::cli {
+
+std::string DescribeOpenResult(int code) {
+  const char* meaning = "an unknown failure";
+  switch (code) {
+    case kReadOk:
+      meaning = "success";
+      break;
+    case kReadMalformed:
+      meaning = "a malformed or truncated record, or a BIFF version other than 5 and 8";
+      break;
+    case kReadNoCompoundFile:
+      meaning = "not a compound document, or the file cannot be read";
+      break;
+    case kReadNoWorkbookStream:
+      meaning = "no Workbook or Book stream in the compound document";
+      break;
+    case kReadEncrypted:
+      meaning = "encrypted with a password other than the default one";
+      break;
+    case kReadUnterminated:
+      meaning = "the workbook stream ends inside a substream";
+      break;
+  }
+  return "code " + std::to_string(code) + " (" + meaning + ")";
+}
+
+}  // namespace tarnwick::cli

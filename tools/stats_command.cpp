@@ -1,0 +1,36 @@
+// tarnwick-cli stats FILE: the counts of every value a workbook holds.
+#include <iostream>
+
+#include "app/workbook_stats.h"
+#include "tools/commands.h"
+#include "tools/open_result.h"
+
+namespace tarnwick::cli {
+namespace {
+
+int RunStats(const TParsedArgs& args) {
+  TWorkbookStats stats;
+  const int result = CountWorkbookStats(args.arguments[0], stats);
+  std::cout << stats.Line() << "\n";
+  if (result == 1) return 0;
+  std::cerr << "tarnwick-cli stats: " << args.arguments[0] << ": " << DescribeOpenResult(result)
+            << "\n";
+  return 1;
+}
+
+}  // namespace
+
+TCommand StatsCommand() {
+  return {"stats",
+          {"FILE"},
+          {},
+          "count the values of a workbook",
+          "Reads every existing cell of every sheet of FILE and prints one line:\n"
+          "cells=N (cells that have a value) nums=N (numbers, dates, integers)\n"
+          "numsum=X (their sum) strs=N (texts) chars=N (their characters).\n\n"
+          "Exit status 0 when the whole file was read, else 1 (the counts then\n"
+          "cover what was read).",
+          RunStats};
+}
+
+}  // namespace tarnwick::cli

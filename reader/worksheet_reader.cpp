@@ -70,8 +70,7 @@ bool FlagIsOne(const TXLSBlob& body) {
 
 int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (in_nested_substream_) return kReadOk;
-  if (!body) return kReadOk;
+  if (in_nested_substream_ || !body) return kReadOk;
   if (id == kRecordBof) {
     // A substream of its own inside the worksheet, read through to its EOF
     // without a look at its records; it breaks any comment being tracked.

@@ -21,6 +21,7 @@ void TXLSKeyList::Clear() {
   // Nothing is left to be in use.
   used_items_.clear();
   used_count_ = 0;
+  ++generation_;
 }
 
 int32_t TXLSKeyList::PositionOf(int32_t index) const {
@@ -54,6 +55,7 @@ void TXLSKeyList::PutAt(int32_t index, std::u16string_view key) {
     items_.resize(static_cast<size_t>(position) + 1, TXLSKeyEntry{default_key_});
     count_ = static_cast<int32_t>(items_.size());
   }
+  ++generation_;
   TXLSKeyEntry& entry = items_[position];
   entry = TXLSKeyEntry{std::u16string(key)};
   key_index_->SetValue(key, index);
@@ -64,6 +66,7 @@ void TXLSKeyList::PutAt(int32_t index, std::u16string_view key) {
 }
 
 int32_t TXLSKeyList::Append(std::u16string_view key) {
+  ++generation_;
   Reserve(items_.size() + 1);
   items_.push_back(TXLSKeyEntry{std::u16string(key)});
   const int32_t position = count_++;

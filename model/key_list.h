@@ -30,11 +30,21 @@ class TXLSKeyList : public TXLSObject {
   TXLSKeyList();
 
   uint16_t BaseIndex() const { return base_index_; }
-  void SetBaseIndex(uint16_t base) { base_index_ = base; }
+  void SetBaseIndex(uint16_t base) {
+    base_index_ = base;
+    ++generation_;
+  }
   int32_t FixedCount() const { return fixed_count_; }
   void SetFixedCount(int32_t fixed) { fixed_count_ = fixed; }
   const std::u16string& DefaultKey() const { return default_key_; }
-  void SetDefaultKey(std::u16string key) { default_key_ = std::move(key); }
+  void SetDefaultKey(std::u16string key) {
+    default_key_ = std::move(key);
+    ++generation_;
+  }
+  // Advances whenever what KeyAt gives for some index may have changed (a
+  // store, a new entry, Clear, a new base index or default key), so that
+  // values derived from the keys can be remembered until it moves.
+  uint64_t Generation() const { return generation_; }
 
   // Frees every entry and the key index and starts over with a new index;
   // base index, fixed count and default key stay.
@@ -94,6 +104,7 @@ class TXLSKeyList : public TXLSObject {
   int32_t fixed_count_ = 0;
   std::vector<TXLSKeyEntry> used_items_;
   int32_t used_count_ = 0;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace tarnwick

@@ -12,6 +12,7 @@ TXLSObjList::TXLSObjList() : name_index_(std::make_unique<THashInteger>()) {
 }
 
 int32_t TXLSObjList::Add(std::unique_ptr<TXLSObjEntry> entry) {
+  ++generation_;
   if (const THashEntry* found = name_index_->Find(entry->Name)) {
     const int32_t index = static_cast<const THashIntEntry*>(found)->Value;
     const int64_t position = int64_t{index} - base_index_;
@@ -38,6 +39,7 @@ void TXLSObjList::Clear() {
   std::vector<std::unique_ptr<TXLSObjEntry>>().swap(items_);
   items_.reserve(kGrowth);
   name_index_ = std::make_unique<THashInteger>();
+  ++generation_;
 }
 
 }  // namespace tarnwick

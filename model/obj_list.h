@@ -26,7 +26,14 @@ class TXLSObjList {
   virtual ~TXLSObjList() = default;
 
   uint16_t BaseIndex() const { return base_index_; }
-  void SetBaseIndex(uint16_t base) { base_index_ = base; }
+  void SetBaseIndex(uint16_t base) {
+    base_index_ = base;
+    ++generation_;
+  }
+  // Advances whenever what Item gives for some index may have changed (Add,
+  // Clear, a new base index); changes made to an entry through Item are
+  // not counted.
+  uint64_t Generation() const { return generation_; }
 
   // Takes the entry; returns its external index (the old one when the name
   // was present).
@@ -42,6 +49,7 @@ class TXLSObjList {
   std::unique_ptr<THashInteger> name_index_;
   std::vector<std::unique_ptr<TXLSObjEntry>> items_;
   uint16_t base_index_ = 1;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace tarnwick

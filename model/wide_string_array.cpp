@@ -1,18 +1,16 @@
 // Sparse array of wide strings keyed by the decimal text of the index.
 #include "model/wide_string_array.h"
 
-#include "model/hash_decimal_key.h"
-
 namespace tarnwick {
 
 const std::u16string& TWideStringArray::GetItem(uint32_t index) const {
   static const std::u16string kEmpty;
-  const THashEntry* entry = Find(TDecimalKey(index));
-  return entry ? static_cast<const THashWideStringEntry*>(entry)->Value : kEmpty;
+  const THashWideStringEntry* entry = positions_.Find(*this, index);
+  return entry ? entry->Value : kEmpty;
 }
 
 void TWideStringArray::SetItem(uint32_t index, std::u16string text) {
-  static_cast<THashWideStringEntry*>(FindOrAdd(TDecimalKey(index)))->Value = std::move(text);
+  positions_.FindOrAdd(*this, index)->Value = std::move(text);
 }
 
 std::unique_ptr<THashEntry> TWideStringArray::CreateEntry() const {

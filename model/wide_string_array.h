@@ -1,6 +1,7 @@
 // Sparse array of wide strings addressed by an unsigned 32-bit index; any
 // index may be set without the ones below it. Built on the hash table with
-// the decimal text of the index as key.
+// the decimal text of the index as key; the indexes are also kept in a
+// direct index, so reading and writing by index costs no hashing.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "model/hash.h"
+#include "model/position_index.h"
 
 namespace tarnwick {
 
@@ -25,6 +27,9 @@ class TWideStringArray : public THash {
 
  protected:
   std::unique_ptr<THashEntry> CreateEntry() const override;
+
+ private:
+  TPositionIndex<THashWideStringEntry> positions_;
 };
 
 }  // namespace tarnwick

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kBiff8 = 0x600;
 constexpr int32_t kDefaultCellXF = 15;
+// XF indexes whose number format is remembered: those a record can name.
+constexpr int32_t kMemoLimit = 0xFFFF;
 constexpr int32_t kAutomaticColour = 0x7FFF;
 constexpr int32_t kReportedAutomaticColour = -4105;
 
@@ -116,8 +118,22 @@ uint32_t TXLSXFList::Effective(int32_t xfIndex, TKeyField field, uint32_t ownBit
   return ReadHexField(parent_key, field);
 }
 
+// Every number read through a range asks this of its XF: the answer is
+// remembered per XF index until the keys or the styles change.
 int32_t TXLSXFList::GetNumFormatIndex(int32_t xfIndex) const {
-  return static_cast<int32_t>(Effective(xfIndex, xf_key::kNumFormat, xf_key::kOwnNumFormat));
+  const auto compute = [&] {
+    return static_cast<int32_t>(Effective(xfIndex, xf_key::kNumFormat, xf_key::kOwnNumFormat));
+  };
+  if (xfIndex < 0 || xfIndex > kMemoLimit) return compute();
+  if (memo_key_generation_ != Generation() || memo_style_generation_ != styles_.Generation()) {
+    num_format_memo_.clear();
+    memo_key_generation_ = Generation();
+    memo_style_generation_ = styles_.Generation();
+  }
+  const auto slot = static_cast<size_t>(xfIndex);
+  if (slot >= num_format_memo_.size()) num_format_memo_.resize(slot + 1, -1);
+  if (num_format_memo_[slot] < 0) num_format_memo_[slot] = compute();
+  return num_format_memo_[slot];
 }
 
 std::u16string TXLSXFList::GetNumFormatText(int32_t xfIndex) const {

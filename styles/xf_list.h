@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/key_list.h"
 #include "styles/font_list.h"
@@ -104,6 +105,12 @@ class TXLSXFList : public TXLSKeyList {
   std::u16string_view FontKey(int32_t xfIndex) const;
   bool FontFlag(int32_t xfIndex, TKeyField field) const;
   int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
+
+  // GetNumFormatIndex of the XF indexes asked for (-1: not yet known),
+  // valid while the XF keys and the style table are as they were then.
+  mutable std::vector<int32_t> num_format_memo_;
+  mutable uint64_t memo_key_generation_ = 0;
+  mutable uint64_t memo_style_generation_ = 0;
 
   TXLSStyles styles_;
   // Replaced as a whole by Reset.

@@ -19,7 +19,9 @@ void TConsoleView::SetPanelText(int panel, const std::string& text) {
   panels_.at(static_cast<size_t>(panel)) = text;
   if (panel == kActivityPanel && print_activity_) {
     EndCountdownLine();
+    // Flushed at once: a connect may block for seconds after it.
     std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
   }
 }
 

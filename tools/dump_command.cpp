@@ -2,7 +2,6 @@
 // the range interface as the poll reads its cells, one tab-separated line
 // each: sheet position, sheet name, reference, value kind, value, formula.
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <utility>

@@ -1,5 +1,6 @@
 // tarnwick-cli send FILE HOST: one cycle of the window, a poll of FILE and
 // the transmission to HOST, with the status texts printed as they come.
+#include <optional>
 #include <string>
 
 #include "app/poll_cycle.h"

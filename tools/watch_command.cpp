@@ -2,6 +2,7 @@
 // without a window, until SIGINT or SIGTERM.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/poll_cycle.h"

@@ -40,7 +40,7 @@ std::string LastLine(const std::string& text) {
 class TTempFile {
  public:
   TTempFile(const std::string& name, const std::vector<uint8_t>& bytes)
-      : path_(std::filesystem::path(testing::TempDir()) / ("h13_cli_" + name)) {
+      : path_(std::filesystem::path(testing::TempDir()) / ("tarnwick_cli_" + name)) {
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

@@ -154,7 +154,7 @@ TEST_F(WorkbookPollTest, DayMonthYearHostWithDecimalComma) {
 TEST_F(WorkbookPollTest, NoSheetLeavesTheTableAsItWas) {
   const std::string error = "Error: Could not open file or invalid # of sheets.";
   const std::filesystem::path missing =
-      std::filesystem::path(testing::TempDir()) / "h13_no_such_workbook.xls";
+      std::filesystem::path(testing::TempDir()) / "tarnwick_no_such_workbook.xls";
   struct Case {
     const char* what;
     std::string path;
@@ -198,7 +198,7 @@ TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
       .Label(1, 1, 0, u"Hello")
       .Number(2, 2, 0, 7);
   const std::vector<uint8_t> bytes = test::WorkbookFile(book);
-  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "h13_cut.xls";
+  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "tarnwick_cut.xls";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

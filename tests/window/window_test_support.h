@@ -34,7 +34,7 @@ class WindowTest : public testing::Test {
     SetHostSettings(DefaultHostSettings());
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     settings_ = std::filesystem::path(testing::TempDir()) /
-                (std::string("h13_") + info->test_suite_name() + "_" + info->name() + ".oxp");
+                (std::string("tarnwick_") + info->test_suite_name() + "_" + info->name() + ".oxp");
     std::filesystem::remove(settings_);
   }
   void TearDown() override { std::filesystem::remove(settings_); }

@@ -49,7 +49,8 @@ TXLSCellRef& TXLSCellHeap::GetOrCreateCell(int row, int col) {
   cell.Row = static_cast<uint16_t>(row);
   cell.Col = static_cast<uint8_t>(col);
   // The cell has no XF of its own yet, so this is the column's or the row's.
-  cell.XF = worksheet_.GetEffectiveXF(row, col);
+  bool own;
+  cell.XF = worksheet_.GetEffectiveXF(nullptr, row, col, own);
   if (cell.XF > 0) worksheet_.Workbook().Styles().MoveUse(0, cell.XF);
   GrowBox(row, col);
   if (const TXLSMergedArea* area = merged_.Find(row, col)) {

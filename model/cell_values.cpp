@@ -29,8 +29,11 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
   cell.StringIndex = static_cast<uint32_t>(workbook.Strings().AddString(text));
 }
 
-void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value) {
-  if (cell.MergedNonMaster()) return;
+// The first step of every store: false for a merged cell other than the
+// master, which takes nothing; otherwise a string or formula the cell held
+// is let go.
+static bool LetGo(TXLSCellRef& cell, IXLSWorksheet& sheet) {
+  if (cell.MergedNonMaster()) return false;
   if (cell.Kind == ckString) {
     sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
     cell.Kind = ckBlank;
@@ -39,6 +42,26 @@ void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& va
     cell.Kind = ckBlank;
     cell.Formula.reset();
   }
+  return true;
+}
+
+void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value) {
+  if (!LetGo(cell, sheet)) return;
+  cell.Kind = ckNumber;
+  cell.Number = value;
+}
+
+int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text,
+                      int32_t hint) {
+  if (!LetGo(cell, sheet)) return 0;
+  const int32_t index = sheet.Workbook().Strings().AddStringAt(hint, text);
+  cell.Kind = ckString;
+  cell.StringIndex = static_cast<uint32_t>(index);
+  return index;
+}
+
+void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value) {
+  if (!LetGo(cell, sheet)) return;
   switch (value.Type()) {
     case VarType::Empty:
     case VarType::Null:

@@ -3,6 +3,9 @@
 // through these.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "model/cell_ref.h"
 #include "model/variant.h"
 
@@ -18,6 +21,16 @@ class IXLSWorksheet;
 // without the apostrophe, any other text (the empty one included) as it is.
 // Other types (booleans among them) leave what the first step left.
 void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value);
+
+// SetCellValue of a double, without building the variant.
+void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value);
+// SetCellValue of the text with an apostrophe before it: the text is stored
+// exactly as it is, never taken for a formula or a quoted text. hint is
+// where the caller's last store of the same text went (0 when unknown); a
+// hint that still holds the text spares the string table's lookup. Returns
+// the text's index in the string table, or 0 when the cell takes nothing.
+int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text,
+                      int32_t hint = 0);
 
 // The cell's value and a result code: 1, or the calculator's code for a
 // formula cell (the value is then Null), or -1 for an unknown kind. A merged

@@ -163,7 +163,8 @@ TXLSVariant TXLSRange::CellValue(int row, int col) const {
   ReadCellValue(*cell, *sheet_, value);
   if (value.Type() == VarType::Double) {
     TXLSWorkbook& workbook = sheet_->Workbook();
-    if (workbook.Styles().IsDateFormat(sheet_->GetEffectiveXF(row, col))) {
+    bool own;
+    if (workbook.Styles().IsDateFormat(sheet_->GetEffectiveXF(cell, row, col, own))) {
       double serial = value.AsDouble();
       if (workbook.Date1904()) serial += kDate1904Offset;
       value = TXLSVariant::Date(serial);

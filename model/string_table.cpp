@@ -49,6 +49,18 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   return index;
 }
 
+int32_t TXLSStringTable::AddStringAt(int32_t hint, std::u16string_view text) {
+  if (hint >= 1 && hint <= highest_) {
+    TXLSIncrementArray::Entry& entry = At(hint);
+    if (entry.Count > 0 && entry.Text == text) {
+      ++totalRefs_;
+      ++entry.Count;
+      return hint;
+    }
+  }
+  return AddString(text);
+}
+
 int32_t TXLSStringTable::NewIndex() {
   if (freeTop_ > 0) {
     const int32_t index = freeStack_[--freeTop_];

@@ -43,6 +43,11 @@ class TXLSStringTable {
   // Adds one reference to text, creating its entry when the text is new.
   // Returns the entry's index, at least 1.
   int32_t AddString(std::u16string_view text);
+  // AddString for a caller that remembers where the same text went before:
+  // when the entry at hint is live and holds exactly the text, it takes the
+  // reference without a lookup; otherwise this is AddString. Either way the
+  // result is AddString's, since no two live entries hold the same text.
+  int32_t AddStringAt(int32_t hint, std::u16string_view text);
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
   void ReleaseString(int32_t index);

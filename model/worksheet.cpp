@@ -45,8 +45,11 @@ TXLSRef<IXLSRange> IXLSWorksheet::GetRange(int row1, int col1, int row2, int col
 }
 
 int IXLSWorksheet::GetEffectiveXF(int row, int col, bool& own) const {
+  return GetEffectiveXF(cell_heap_->GetCell(row, col), row, col, own);
+}
+
+int IXLSWorksheet::GetEffectiveXF(const TXLSCellRef* cell, int row, int col, bool& own) const {
   own = false;
-  const TXLSCellRef* cell = cell_heap_->GetCell(row, col);
   if (cell && cell->XF > 0) {
     own = true;
     return cell->XF;
@@ -62,10 +65,12 @@ int IXLSWorksheet::GetEffectiveXF(int row, int col) const {
 }
 
 void IXLSWorksheet::SetCellXF(int row, int col, int xf) {
-  TXLSCellRef& cell = cell_heap_->GetOrCreateCell(row, col);
-  bool own;
-  const int old = GetEffectiveXF(row, col, own);
-  workbook_.Styles().MoveUse(own ? old : 0, xf);
+  SetCellXF(cell_heap_->GetOrCreateCell(row, col), xf);
+}
+
+// The use moves from the cell's own XF, or from nothing when it had none.
+void IXLSWorksheet::SetCellXF(TXLSCellRef& cell, int xf) {
+  workbook_.Styles().MoveUse(cell.XF > 0 ? cell.XF : 0, xf);
   cell.XF = xf;
 }
 

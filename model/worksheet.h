@@ -57,8 +57,13 @@ class IXLSWorksheet : public TXLSObject {
   // (own = true), else the column's when not 0, else the row's.
   int GetEffectiveXF(int row, int col, bool& own) const;
   int GetEffectiveXF(int row, int col) const;
+  // The same for the cell at the position when the caller has it at hand
+  // (nullptr: no cell there), without looking it up again.
+  int GetEffectiveXF(const TXLSCellRef* cell, int row, int col, bool& own) const;
   // Gives the cell (created when absent) its own XF, moving the XF use.
   void SetCellXF(int row, int col, int xf);
+  // The same for a cell of this sheet's store at hand.
+  void SetCellXF(TXLSCellRef& cell, int xf);
   // Gives the cell (created when absent) the formula, taking ownership; a
   // string or formula it held is let go. A null formula only creates the
   // cell.

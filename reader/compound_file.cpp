@@ -389,11 +389,15 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return nullptr;
   std::ifstream file(path, std::ios::binary);
   if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
+  // The size the file system gives is read in one go; whatever more the
+  // file turns out to hold (it may change while being read) follows in
+  // pieces, so the buffer is cleared and filled once.
   const std::uintmax_t expected = std::filesystem::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<size_t>(expected));
-  constexpr size_t kPiece = 1 << 20;
-  while (file) {
+  std::vector<uint8_t> bytes(error ? 0 : static_cast<size_t>(expected));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  constexpr size_t kPiece = 1 << 16;
+  while (file && file.peek() != std::ifstream::traits_type::eof()) {
     const size_t had = bytes.size();
     bytes.resize(had + kPiece);
     file.read(reinterpret_cast<char*>(bytes.data() + had), kPiece);

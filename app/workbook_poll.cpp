@@ -7,6 +7,7 @@
 
 #include "app/cell_text.h"
 #include "model/range.h"
+#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
@@ -34,39 +35,7 @@ void ReadSlot(IXLSWorkbook& workbook, int row, int column, TSnapshotSlot& slot) 
 }  // namespace
 
 std::u16string WorkbookFileName(std::string_view fileNameText) {
-  std::u16string wide;
-  wide.reserve(fileNameText.size());
-  size_t i = 0;
-  while (i < fileNameText.size()) {
-    const uint8_t lead = static_cast<uint8_t>(fileNameText[i]);
-    const int extra = lead < 0x80                   ? 0
-                      : lead >= 0xF0 && lead < 0xF5 ? 3
-                      : lead >= 0xE0 && lead < 0xF0 ? 2
-                      : lead >= 0xC2 && lead < 0xE0 ? 1
-                                                    : -1;
-    uint32_t c = extra <= 0 ? lead : lead & (0x3F >> extra);
-    bool valid = extra >= 0 && i + extra < fileNameText.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const uint8_t next = static_cast<uint8_t>(fileNameText[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are no UTF-8.
-    const uint32_t least = extra == 3 ? 0x10000 : extra == 2 ? 0x800 : 0;
-    if (!valid || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      wide += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      wide += static_cast<char16_t>(c);
-    }
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return wide;
+  return Utf8ToWide(fileNameText);
 }
 
 void PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {

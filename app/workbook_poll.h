@@ -18,10 +18,9 @@ class EGeneralError : public std::runtime_error {
 };
 
 // The wide file name the poll hands to Open for the file name text of the
-// front end. File names are 8-bit already here and Open passes its name to
-// the file system as UTF-8, so the text is read as UTF-8: the bytes reach
-// the file system unchanged (a byte that is not valid UTF-8 becomes
-// U+FFFD).
+// front end. File names are bytes already here, and Open gives its name
+// back to the file system with the inverse conversion, so the bytes arrive
+// unchanged whatever they are.
 std::u16string WorkbookFileName(std::string_view fileNameText);
 
 // Reads rows 2 and 3, columns A to P, of the first worksheet of the file

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "model/utf8.h"
 #include "model/variant.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
@@ -13,44 +14,6 @@
 namespace tarnwick {
 
 namespace {
-
-// The wide form of a UTF-8 path; a malformed byte becomes U+FFFD.
-std::u16string WideFromPath(const std::string& path) {
-  std::u16string wide;
-  wide.reserve(path.size());
-  size_t i = 0;
-  while (i < path.size()) {
-    const uint8_t lead = static_cast<uint8_t>(path[i]);
-    int extra = lead < 0x80                   ? 0
-                : lead >= 0xF0 && lead < 0xF8 ? 3
-                : lead >= 0xE0                ? 2
-                : lead >= 0xC2                ? 1
-                                              : -1;
-    uint32_t c = extra == 0   ? lead
-                 : extra == 1 ? lead & 0x1F
-                 : extra == 2 ? lead & 0x0F
-                              : lead & 0x07;
-    bool valid = extra >= 0 && i + extra < path.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const uint8_t next = static_cast<uint8_t>(path[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!valid || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      wide += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      wide += static_cast<char16_t>(c);
-    }
-    i += extra + 1;
-  }
-  return wide;
-}
 
 // Code points of a UTF-16 text: a surrogate pair is one.
 uint64_t CodePoints(const std::u16string& text) {
@@ -101,7 +64,7 @@ std::string TWorkbookStats::Line() const {
 int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
   stats = TWorkbookStats{};
   TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-  const int result = workbook->Open(WideFromPath(path));
+  const int result = workbook->Open(Utf8ToWide(path));
   IXLSWorkSheets& sheets = workbook->Worksheets();
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/host_conversions.h"
+#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/compound_file.h"
@@ -21,39 +22,6 @@ constexpr uint16_t kRecordBof = 2057;
 constexpr uint16_t kSubstreamGlobals = 0x0005;
 constexpr uint16_t kSubstreamWorksheet = 0x0010;
 
-// The host's form of a file name: UTF-8, as Linux file systems take names.
-// An unpaired surrogate becomes U+FFFD.
-std::string PathFromWide(std::u16string_view name) {
-  std::string path;
-  path.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    uint32_t c = name[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-        name[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      path += static_cast<char>(c);
-    } else if (c < 0x800) {
-      path += static_cast<char>(0xC0 | (c >> 6));
-      path += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      path += static_cast<char>(0xE0 | (c >> 12));
-      path += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      path += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      path += static_cast<char>(0xF0 | (c >> 18));
-      path += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      path += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      path += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return path;
-}
-
 }  // namespace
 
 TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
@@ -61,7 +29,7 @@ TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
 TXLSReader::~TXLSReader() = default;
 
 int TXLSReader::Open(const std::u16string& fileName) {
-  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(PathFromWide(fileName));
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(WideToUtf8(fileName));
   if (!root) return kReadNoCompoundFile;
   return ReadAll(*root);
 }

@@ -3,7 +3,7 @@
 
 #include "app/board_message.h"
 #include "model/host_conversions.h"
-#include "tools/utf8_text.h"
+#include "model/utf8.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -19,7 +19,7 @@ std::string ShownChar(char byte) {
   if (c < 0x20) return std::string("^") + static_cast<char>(c + 0x40);
   if (c == 0x7F) return "^?";
   if (c >= 0x80 && c < 0xA0) return std::string("M-^") + static_cast<char>(c - 0x80 + 0x40);
-  return Utf8FromWide(std::u16string_view(&c, 1));
+  return WideToUtf8(std::u16string_view(&c, 1));
 }
 
 std::string ShownRow(std::string_view fields) {

@@ -11,12 +11,12 @@
 #include "model/a1_reference.h"
 #include "model/host_conversions.h"
 #include "model/range.h"
+#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
 #include "tools/commands.h"
 #include "tools/open_result.h"
-#include "tools/utf8_text.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -79,9 +79,9 @@ std::string KindName(const TXLSVariant& value) {
 std::string ValueText(const TXLSVariant& value) {
   switch (value.Type()) {
     case VarType::WideString:
-      return Escaped(Utf8FromWide(value.AsWide()));
+      return Escaped(WideToUtf8(value.AsWide()));
     case VarType::AnsiString:
-      return Escaped(Utf8FromWide(AnsiToWide(value.AsAnsi())));
+      return Escaped(WideToUtf8(AnsiToWide(value.AsAnsi())));
     case VarType::Double:
     case VarType::Date:
       return ShortestNumber(value.AsDouble());
@@ -103,7 +103,7 @@ void DumpSheet(TXLSWorkbook& workbook, int position) {
     cells.emplace_back(row, col);
     return true;
   });
-  const std::string head = std::to_string(position) + "\t" + Escaped(Utf8FromWide(sheet.Name()));
+  const std::string head = std::to_string(position) + "\t" + Escaped(WideToUtf8(sheet.Name()));
   const TXLSRef<IXLSRange> range = sheet.Cells();
   for (const auto& [row, col] : cells) {
     const TXLSRef<IXLSRange> item = range->Item(row + 1, col + 1);
@@ -113,7 +113,7 @@ void DumpSheet(TXLSWorkbook& workbook, int position) {
     if (cell && cell->Kind == ckFormula) {
       const TXLSVariant text = item->Formula();
       if (text.Type() == VarType::AnsiString)
-        formula = Escaped(Utf8FromWide(AnsiToWide(text.AsAnsi())));
+        formula = Escaped(WideToUtf8(AnsiToWide(text.AsAnsi())));
     }
     std::cout << head << '\t' << A1Reference(row, col) << '\t' << KindName(value) << '\t'
               << ValueText(value) << '\t' << formula << '\n';

@@ -87,7 +87,11 @@ class TTokenReader {
       sum->AddChild(std::move(tree));
       tree = std::move(sum);
     }
-    if (!TreeDepthWithin(*tree, kMaxTreeDepth)) return nullptr;
+    // Every node comes from a token of at least one byte, and the SUM put
+    // around a lone area adds one more, so a tree read from fewer bytes than
+    // the depth limit cannot exceed it: only longer arrays are walked.
+    if (length >= static_cast<uint32_t>(kMaxTreeDepth) && !TreeDepthWithin(*tree, kMaxTreeDepth))
+      return nullptr;
     return tree;
   }
 

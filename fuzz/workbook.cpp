@@ -6,14 +6,15 @@
 // as the poll does, and the board message is built from the first sheet.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/board_message.h"
 #include "app/cell_snapshot.h"
+#include "app/cell_text.h"
 #include "fuzz/fuzz_inputs.h"
-#include "model/host_conversions.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -42,42 +43,11 @@ class TMemorySource : public TByteSource {
   size_t position_ = 0;
 };
 
-// The poll's text of a value; false where the poll leaves a blank.
-bool BoardText(const TXLSVariant& value, std::string& text) {
-  switch (value.Type()) {
-    case VarType::Empty:
-      text.clear();
-      return true;
-    case VarType::WideString:
-      text = WideToAnsi(value.AsWide());
-      return true;
-    case VarType::AnsiString:
-      text = value.AsAnsi();
-      return true;
-    case VarType::Single:
-    case VarType::Double:
-    case VarType::Currency:
-      text = NumberToText(value.AsDouble());
-      return true;
-    case VarType::Date:
-      text = DateToText(value.AsDouble());
-      return true;
-    case VarType::Boolean:
-      text = BoolToText(value.AsBool());
-      return true;
-    default:
-      if (!value.IsIntegerKind()) return false;
-      text = std::to_string(static_cast<long long>(value.AsDouble()));
-      return true;
-  }
-}
-
 void ReadCell(IXLSRange& cell, TSnapshotSlot& slot) {
   slot.Assign(" ");
   const TXLSVariant value = cell.Value();
   FuzzCheck(value.Type() != VarType::Array, "one cell reads as an array");
-  std::string text;
-  if (BoardText(value, text)) slot.Assign(text);
+  if (const std::optional<std::string> text = CellValueToText(value)) slot.Assign(*text);
   FuzzCheck(slot.Text().size() <= 3, "a slot holds more than 3 characters");
   cell.Formula();
 }

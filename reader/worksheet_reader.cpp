@@ -398,15 +398,24 @@ void TXLSReader::ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // MERGEDCELLS: count at 0, then (first row, last row, first column, last
 // column) entries of 8 bytes from 2; only the entries present are read.
+// The merged areas of a sound file never overlap, so an entry overlapping
+// an area already merged on the sheet is passed over: merging it would
+// blank every cell of the union once more, and a damaged file can repeat
+// that for thousands of entries over a sheet of many cells. So every cell
+// is visited by at most one merge.
 void TXLSReader::ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 2)) return;
   const uint32_t count = std::min<uint32_t>(body.ReadWord(0), (body.DataLength() - 2) / 8);
+  const TXLSMergedAreas& merged = sheet.CellHeap().MergedAreas();
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = 2 + 8 * i;
-    sheet
-        .GetRange(body.ReadWord(at) + 1, body.ReadWord(at + 4) + 1, body.ReadWord(at + 2) + 1,
-                  body.ReadWord(at + 6) + 1)
-        ->Merge(false);
+    const TXLSRef<IXLSRange> range =
+        sheet.GetRange(body.ReadWord(at) + 1, body.ReadWord(at + 4) + 1, body.ReadWord(at + 2) + 1,
+                       body.ReadWord(at + 6) + 1);
+    const TXLSMergedArea area{range->FirstRow(), range->FirstCol(), range->LastRow(),
+                              range->LastCol()};
+    if (!merged.Intersecting(area).empty()) continue;
+    range->Merge(false);
   }
 }
 

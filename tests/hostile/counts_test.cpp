@@ -192,6 +192,34 @@ TEST(HostileMerges, AreaCoveringTheWholeSheet) {
   EXPECT_TRUE(outcome.book->Worksheets().Item(1)->GetRange(1, 1, 65536, 256)->MergeCells());
 }
 
+// Thousands of entries over a sheet of fifty thousand cells, each naming
+// an area that overlaps the first one (the whole sheet, or ever larger
+// blocks): merged areas of a sound file never overlap, so only the first
+// is applied, and the cells are visited once, not once per entry.
+TEST(HostileMerges, OverlappingEntriesAfterTheFirstArePassedOver) {
+  ReadOutcome outcome = ReadWorkbookBytes(OneSheetFile([](BiffBuilder& b) {
+    for (uint16_t row = 0; row < 200; ++row) b.MulBlank(row, 0, std::vector<uint16_t>(256, 15));
+    b.Number(0, 0, 15, 1).Number(0, 1, 15, 2).Number(150, 20, 15, 3);
+    ByteWriter w;
+    w.U16(8000).U16(0).U16(99).U16(0).U16(9);
+    for (uint16_t i = 1; i < 8000; ++i) {
+      if (i % 2) {
+        w.U16(0).U16(0xFFFF).U16(0).U16(0xFF);
+      } else {
+        w.U16(0).U16(static_cast<uint16_t>(99 + i)).U16(0).U16(static_cast<uint16_t>(9 + i % 200));
+      }
+    }
+    b.Record(biff::kMergedCells, w.Data());
+  }));
+  ASSERT_EQ(outcome.result, 1);
+  IXLSWorksheet& sheet = *outcome.book->Worksheets().Item(1);
+  EXPECT_EQ(sheet.CellHeap().MergedAreas().Count(), 1);
+  EXPECT_TRUE(sheet.GetRange(1, 1, 100, 10)->MergeCells());
+  EXPECT_EQ(ValueText(At(outcome, 1, 1)->Value()), "n:1");
+  EXPECT_EQ(ValueText(At(outcome, 1, 2)->Value()), "null");
+  EXPECT_EQ(ValueText(At(outcome, 151, 21)->Value()), "n:3");
+}
+
 TEST(HostileMerges, ReversedAndOutsideCornersAreOrderedAndClamped) {
   ReadOutcome outcome = ReadWorkbookBytes(OneSheetFile([](BiffBuilder& b) {
     b.Record(biff::kMergedCells, Words({2, 4, 2, 3, 1, 10, 12, 300, 400}));

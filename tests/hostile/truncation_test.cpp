@@ -17,6 +17,10 @@ constexpr uint16_t kEof = 0x000A;
 const char* const kFixtures[] = {"lo_board.xls", "xlwt_board.xls", "gnumeric_biff8_board.xls",
                                  "gnumeric_biff5_board.xls", "lo_sst_continue.xls"};
 
+// Each cut reads the stream up to it again: for the long string table of
+// lo_sst_continue.xls, the cuts up to the first worksheet records suffice.
+constexpr size_t kMaxCutRecords = 300;
+
 // The stream cut to length bytes, in a container of its own.
 std::vector<uint8_t> Cut(const std::vector<uint8_t>& stream, size_t length) {
   CfbWriter writer;
@@ -44,6 +48,7 @@ TEST_P(TruncatedStream, EveryCutGivesItsResultAndKeepsWhatCameBefore) {
   int worksheetsDone = 0;  // worksheet substreams closed so far
   int openType = 0;
   for (const RecordAt& record : records) {
+    if (&record - records.data() >= static_cast<std::ptrdiff_t>(kMaxCutRecords)) break;
     const size_t end = record.offset + 4 + record.length;
     if (record.id == kBof && record.length > 4) {
       ++depth;

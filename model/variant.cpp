@@ -10,20 +10,6 @@ const TXLSVariant& TXLSVariantArray::At(int row, int col) const {
   return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
 }
 
-TXLSVariant TXLSVariant::Null() {
-  TXLSVariant v;
-  v.type_ = VarType::Null;
-  return v;
-}
-
-TXLSVariant TXLSVariant::Double(double value) {
-  return Number(VarType::Double, value);
-}
-
-TXLSVariant TXLSVariant::Date(double serial) {
-  return Number(VarType::Date, serial);
-}
-
 TXLSVariant TXLSVariant::Wide(std::u16string text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
@@ -50,13 +36,6 @@ TXLSVariant TXLSVariant::Int(VarType type, int64_t value) {
   v.type_ = type;
   v.int_ = value;
   v.number_ = static_cast<double>(value);
-  return v;
-}
-
-TXLSVariant TXLSVariant::Number(VarType type, double value) {
-  TXLSVariant v;
-  v.type_ = type;
-  v.number_ = value;
   return v;
 }
 
@@ -112,7 +91,7 @@ bool TXLSVariant::IsNumeric() const {
   }
 }
 
-double TXLSVariant::AsDouble() const {
+double TXLSVariant::OtherAsDouble() const {
   if (type_ == VarType::Boolean) return int_ != 0 ? -1.0 : 0.0;
   if (IsIntegerKind()) return static_cast<double>(int_);
   if (IsNumeric()) return number_;

@@ -56,16 +56,26 @@ class TXLSVariant {
  public:
   TXLSVariant() = default;  // Empty
 
-  static TXLSVariant Null();
-  static TXLSVariant Double(double value);
-  static TXLSVariant Date(double serial);
+  // The value kinds every cell read makes are built inline.
+  static TXLSVariant Null() {
+    TXLSVariant v;
+    v.type_ = VarType::Null;
+    return v;
+  }
+  static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
+  static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
   static TXLSVariant Wide(std::u16string text);
   static TXLSVariant Ansi(std::string text);
   static TXLSVariant Bool(bool value);
   // An integer kind (SmallInt, Integer, ShortInt, Byte, Word, LongWord, Int64).
   static TXLSVariant Int(VarType type, int64_t value);
   // Single and Currency carry their value as a double here.
-  static TXLSVariant Number(VarType type, double value);
+  static TXLSVariant Number(VarType type, double value) {
+    TXLSVariant v;
+    v.type_ = type;
+    v.number_ = value;
+    return v;
+  }
   static TXLSVariant Error(int32_t code);
   // A 2-D array, every item Empty.
   static TXLSVariant Array(int rows, int cols, int rowLow = 1, int colLow = 1);
@@ -81,7 +91,9 @@ class TXLSVariant {
 
   // Numeric kinds as a double (dates as their serial, integers converted,
   // booleans as 0/-1 as the host does); 0 for anything else.
-  double AsDouble() const;
+  double AsDouble() const {
+    return type_ == VarType::Double || type_ == VarType::Date ? number_ : OtherAsDouble();
+  }
   int64_t AsInt() const;  // integer kinds; truncated numbers otherwise
   bool AsBool() const;
   const std::u16string& AsWide() const { return wide_; }
@@ -93,6 +105,9 @@ class TXLSVariant {
   bool operator==(const TXLSVariant& other) const;
 
  private:
+  // AsDouble of the kinds other than Double and Date.
+  double OtherAsDouble() const;
+
   VarType type_ = VarType::Empty;
   double number_ = 0;
   int64_t int_ = 0;

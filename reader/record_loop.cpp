@@ -1,13 +1,46 @@
 // Record framing and the loop that gathers CONTINUE records into groups.
 #include "reader/record_loop.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tarnwick {
 
+TXLSRecordStream::TXLSRecordStream(TByteSource& source)
+    : source_(source), piece_(new uint8_t[kPiece]) {}
+
+uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
+  uint32_t done = 0;
+  while (done < count) {
+    if (piece_at_ == piece_end_) {
+      // A short read is the end of the source: it gives nothing after it.
+      if (source_ended_) break;
+      piece_at_ = 0;
+      piece_end_ = source_.Read(piece_.get(), kPiece);
+      source_ended_ = piece_end_ < kPiece;
+      if (piece_end_ == 0) break;
+    }
+    const uint32_t n = std::min(count - done, piece_end_ - piece_at_);
+    std::memcpy(out + done, piece_.get() + piece_at_, n);
+    piece_at_ += n;
+    done += n;
+  }
+  return done;
+}
+
 int TXLSRecordStream::ReadHeader(uint16_t& id, uint16_t& length) {
+  // Most headers lie whole inside the piece read ahead.
+  if (piece_end_ - piece_at_ >= 4) {
+    const uint8_t* header = piece_.get() + piece_at_;
+    id = static_cast<uint16_t>(header[0] | (header[1] << 8));
+    length = static_cast<uint16_t>(header[2] | (header[3] << 8));
+    piece_at_ += 4;
+    position_ += 4;
+    return 1;
+  }
   uint8_t header[4];
-  const uint32_t got = source_.Read(header, sizeof header);
+  const uint32_t got = Take(header, sizeof header);
   position_ += got;
   if (got != sizeof header) return 100;
   id = static_cast<uint16_t>(header[0] | (header[1] << 8));
@@ -34,7 +67,7 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body,
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
   blob->SetStreamOffset(position_);
-  const uint32_t got = source_.Read(blob->Data(), length);
+  const uint32_t got = Take(blob->Data(), length);
   position_ += got;
   if (got < length) return -1;
   blob->SetDataLength(length);

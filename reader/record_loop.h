@@ -29,10 +29,12 @@ class IRecordGroupDispatcher {
 };
 
 // Reads record headers and bodies from a source, counting the stream
-// position as it goes.
+// position as it goes. The source is read ahead in pieces of kPiece bytes
+// (a record costs no call into the source of its own), so it belongs to the
+// stream: nothing else may read from it meanwhile.
 class TXLSRecordStream {
  public:
-  explicit TXLSRecordStream(TByteSource& source) : source_(source) {}
+  explicit TXLSRecordStream(TByteSource& source);
 
   // 1 with id and length when 4 bytes came; 100 at the end of the stream
   // (also after a partial header).
@@ -50,8 +52,18 @@ class TXLSRecordStream {
   uint64_t Position() const { return position_; }
 
  private:
+  static constexpr uint32_t kPiece = 1 << 16;
+
+  // Copies up to count bytes from the piece read ahead, reading the next
+  // pieces as needed; fewer only at the end of the source.
+  uint32_t Take(uint8_t* out, uint32_t count);
+
   TByteSource& source_;
   uint64_t position_ = 0;
+  std::unique_ptr<uint8_t[]> piece_;
+  uint32_t piece_at_ = 0;   // next byte of the piece to hand out
+  uint32_t piece_end_ = 0;  // bytes the piece holds
+  bool source_ended_ = false;
 };
 
 // Runs the record loop over the whole source. Each group is dispatched once

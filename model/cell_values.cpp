@@ -95,34 +95,51 @@ void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& va
   }
 }
 
-int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
-  if (cell.MergedNonMaster()) {
-    value = TXLSVariant::Null();
-    return 1;
-  }
+// The value of a cell of a known kind with its result code, built where
+// the caller's variant is (every cell read passes here).
+static TXLSVariant ValueOf(const TXLSCellRef& cell, IXLSWorksheet& sheet, int& code) {
+  code = 1;
+  if (cell.MergedNonMaster()) return TXLSVariant::Null();
   switch (cell.Kind) {
-    case ckBlank:
-      value = TXLSVariant::Null();
-      return 1;
     case ckString:
-      value = TXLSVariant::Wide(
+      return TXLSVariant::Wide(
           sheet.Workbook().Strings().GetString(static_cast<int32_t>(cell.StringIndex)));
-      return 1;
     case ckNumber:
-      value = TXLSVariant::Double(cell.Number);
-      return 1;
+      return TXLSVariant::Double(cell.Number);
     case ckDate:
-      value = TXLSVariant::Date(cell.Number);
-      return 1;
-    case ckFormula:
-      return sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula,
-                                                                 value);
+      return TXLSVariant::Date(cell.Number);
+    case ckFormula: {
+      TXLSVariant value;
+      code =
+          sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula, value);
+      return value;
+    }
+    default:  // ckBlank
+      return TXLSVariant::Null();
   }
-  return -1;
+}
+
+static bool KnownKind(const TXLSCellRef& cell) {
+  return cell.Kind <= ckFormula;
+}
+
+int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
+  if (!cell.MergedNonMaster() && !KnownKind(cell)) return -1;
+  int code = 1;
+  value = ValueOf(cell, sheet, code);
+  return code;
 }
 
 void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
   if (GetCellValue(cell, sheet, value) != 1) value = TXLSVariant::Null();
+}
+
+TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
+  if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
+  int code = 1;
+  TXLSVariant value = ValueOf(cell, sheet, code);
+  if (code != 1) return TXLSVariant::Null();
+  return value;
 }
 
 void ReadCellFormula(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {

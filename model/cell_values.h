@@ -39,6 +39,8 @@ int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& val
 
 // GetCellValue with Null whenever the code is not 1: what ranges report.
 void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value);
+// The same, returning the value.
+TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet);
 
 // The formula text of a formula cell as an 8-bit string ("=" and the text),
 // Null when there is none; GetCellValue for the other kinds; Null for a

@@ -159,8 +159,7 @@ TXLSRef<IXLSRange> TXLSRange::Item(int row, int column) const {
 TXLSVariant TXLSRange::CellValue(int row, int col) const {
   const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col);
   if (!cell) return TXLSVariant::Null();
-  TXLSVariant value;
-  ReadCellValue(*cell, *sheet_, value);
+  TXLSVariant value = ReadCellValue(*cell, *sheet_);
   if (value.Type() == VarType::Double) {
     TXLSWorkbook& workbook = sheet_->Workbook();
     bool own;

@@ -41,6 +41,9 @@ faults); each has a short tag:
   shared-text  LibreOffice caches the number 0 for the text results of the
                later cells of a shared formula; not compared.
   note         a comment (NOTE) on an empty cell creates a blank cell.
+  long-label   a LABEL text that runs on into CONTINUE records is read
+               whole, as its producer (Gnumeric) reads it back; xlrd and
+               LibreOffice keep only the characters of the first record.
   error        a formula whose cached result is an error value (#DIV/0!,
                #VALUE!, ...) reads as Null.
   date-format  a number is a date exactly when the effective number format
@@ -131,6 +134,19 @@ def compressed_as_ansi(text):
     return text
 
 
+def meant_text(data, codepage):
+    """What a BIFF5 8-bit text means by the file's CODEPAGE. Gnumeric writes
+    CODEPAGE 1200 and then UTF-16 bytes for texts outside ASCII only."""
+    if codepage == 1200:
+        if len(data) % 2 == 0 and b"\x00" in data:
+            return data.decode("utf-16-le", "replace")
+        return data.decode("latin-1")
+    try:
+        return data.decode("cp%d" % codepage, "replace")
+    except LookupError:
+        return data.decode("latin-1")
+
+
 def column_name(col):
     name = ""
     col += 1
@@ -208,6 +224,7 @@ class Scan:
         sheet = None
         nested = False
         last_formula = None
+        last_cell = None
         for index, (pos, rid, body) in enumerate(records):
             if rid == 0x2F:
                 self.encrypted = True
@@ -231,6 +248,11 @@ class Scan:
             if sheet is None:
                 self.read_globals(rid, body)
                 continue
+            if rid == 0x3C and last_cell in sheet.cells:
+                sheet.cells[last_cell]["continued"] = True
+            elif rid != 0x3C:
+                last_cell = struct.unpack_from("<HH", body, 0) if (
+                    rid in CELL_RECORDS and len(body) >= 4) else None
             if rid in CELL_RECORDS:
                 last_formula = sheet.read_cell(rid, body, self.biff8)
             elif rid == 0x207 and last_formula is not None:
@@ -560,8 +582,7 @@ def compare_file(path, cli, quiet):
     if scan.biff8:
         rep.meaning = lambda t: t
     else:
-        codec = "utf-16-le" if scan.codepage == 1200 else "cp%d" % scan.codepage
-        rep.meaning = lambda t: t.encode("latin-1").decode(codec, "replace")
+        rep.meaning = lambda t: meant_text(t.encode("latin-1"), scan.codepage)
 
     worksheet_names = [n for n, kind in scan.boundsheets if kind == 0]
     others = [n for n, kind in scan.boundsheets if kind != 0]
@@ -652,7 +673,7 @@ def compare_sheet(rep, book, scan, xs, rs, ours, sheet_name, to_ours):
                 rep.fault(where, "a blank cell reads as %s" % describe(entry))
             continue
         if kind in ("LABEL", "LABELSST", "RSTRING"):
-            compare_text(rep, where, entry, xcell, to_ours)
+            compare_text(rep, where, entry, xcell, to_ours, record.get("continued"))
             continue
         if kind in ("NUMBER", "RK", "MULRK"):
             compare_number(rep, book, scan, rs, rc, record, where, entry, xcell)
@@ -660,7 +681,7 @@ def compare_sheet(rep, book, scan, xs, rs, ours, sheet_name, to_ours):
         compare_formula(rep, book, scan, rs, rc, record, where, entry, xcell, sheet_name)
 
 
-def compare_text(rep, where, entry, xcell, to_ours):
+def compare_text(rep, where, entry, xcell, to_ours, continued):
     if xcell.ctype != xlrd.XL_CELL_TEXT:
         rep.fault(where, "text record, but xlrd shows type %d %r" % (xcell.ctype, xcell.value))
         return
@@ -671,6 +692,8 @@ def compare_text(rep, where, entry, xcell, to_ours):
         meant = rep.meaning(xcell.value)
         if want != meant:
             rep.allow("cp1252", where, "%s for %s" % (short(want), short(meant)))
+    elif continued and len(entry[1]) > len(want) and entry[1].startswith(want):
+        rep.allow("long-label", where, "%d characters, xlrd %d" % (len(entry[1]), len(want)))
     elif entry[1] == compressed_as_ansi(want):
         rep.allow("cp1252", where, "%r for %r" % (entry[1], want))
     else:

@@ -58,6 +58,13 @@ const TXLSSharedFormula* TXLSSharedFormulas::Add(const TXLSBlob& body,
   return &stored;
 }
 
+bool TXLSSharedFormulas::Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
+  const uint64_t tokens = formula.Body->ReadWord(8);
+  if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
+  charged_ += tokens;
+  return true;
+}
+
 void TXLSSharedFormulas::Wait(int firstRow, int firstCol, int row, int col) {
   if (firstCol > 0xFF) return;
   waiting_[Key(firstRow, firstCol)].push_back({row, col});

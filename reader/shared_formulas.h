@@ -54,11 +54,26 @@ class TXLSSharedFormulas {
   // cell, which has not arrived yet.
   void Wait(int firstRow, int firstCol, int row, int col);
 
+  // Whether one more cell may get its own copy of formula, and if so
+  // counts its token bytes. Every cell compiles the shared tokens anew, so
+  // a damaged file could name one long token array from tens of thousands
+  // of small FORMULA records and build gigabytes of trees; the token bytes
+  // compiled for shared cells over the whole read are kept within
+  // kSharedTokensBase plus kSharedTokensPerByte times the bytes of the
+  // stream read so far (streamRead). Sound files stay far below: their
+  // cells' records are about as long as the formulas they share. Not reset
+  // by Clear.
+  bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead);
+
+  static constexpr uint64_t kSharedTokensBase = 8u << 20;
+  static constexpr uint64_t kSharedTokensPerByte = 4;
+
  private:
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
   std::unordered_map<uint32_t, TXLSSharedFormula> formulas_;
   std::unordered_map<uint32_t, std::vector<TXLSCellPosition>> waiting_;
+  uint64_t charged_ = 0;  // token bytes compiled for shared cells so far
 };
 
 }  // namespace tarnwick

@@ -273,7 +273,8 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (const TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
-      if (shared->Contains(row, col))
+      if (shared->Contains(row, col) &&
+          shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))
         formula = calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
     } else {
       shared_formulas_.Wait(firstRow, firstCol, row, col);
@@ -296,6 +297,7 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     if (!shared->Contains(cell.Row, cell.Col)) continue;
     const TXLSCellRef* existing = sheet.CellHeap().GetCell(cell.Row, cell.Col);
     if (!existing || existing->Kind != ckBlank) continue;
+    if (!shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) break;
     std::unique_ptr<TXLSCompiledFormula> formula =
         calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, cell.Row, cell.Col);
     if (formula) sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));

@@ -125,5 +125,72 @@ TEST(FormulaChains, WholeSheetSumsCostTheCellsPresent) {
   for (int col = 1; col <= 200; ++col) EXPECT_EQ(CellText(*outcome.book, 1, 2, col), "n:3") << col;
 }
 
+// A balanced sum of count ones as postfix tokens: ptgInt 1 for the leaves,
+// ptgAdd for the inner nodes, so the tree stays shallow.
+void PutBalancedSum(std::vector<uint8_t>& tokens, int count) {
+  if (count == 1) {
+    tokens.insert(tokens.end(), {0x1E, 1, 0});
+    return;
+  }
+  PutBalancedSum(tokens, count / 2);
+  PutBalancedSum(tokens, count - count / 2);
+  tokens.push_back(0x03);
+}
+
+// Row 0 holds the first cell of a shared formula (its SHRFMLA covering the
+// whole sheet follows it); the cells of rows 1.. each refer to it.
+std::vector<uint8_t> SharedFile(const std::vector<uint8_t>& shared, int cells) {
+  const std::vector<uint8_t> exp = {0x01, 0, 0, 0, 0};  // ptgExp to A1
+  return OneSheetFile([&](BiffBuilder& b) {
+    b.Record(biff::kFormula, FormulaBody(0, 0, exp));
+    b.ShrFmla({0, 0xFFFF, 0, 0xFF}, 0, shared);
+    for (int i = 1; i <= cells; ++i) {
+      b.Record(biff::kFormula, FormulaBody(static_cast<uint16_t>(i), 0, exp));
+    }
+  });
+}
+
+// One shared token array of 64 KB named by hundreds of 27-byte FORMULA
+// records: each cell would compile its own copy of the 32000-node tree.
+// The copies stop once their token bytes outgrow what the stream could
+// hold by far; the cells after that are blank, with their formats.
+TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
+  std::vector<uint8_t> tokens;
+  PutBalancedSum(tokens, 16000);
+  ASSERT_LE(tokens.size(), kMaxTokens - 10);
+  constexpr int kCells = 400;
+  ReadOutcome outcome = ReadWorkbookBytes(SharedFile(tokens, kCells));
+  ASSERT_EQ(outcome.result, 1);
+  const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
+  int formulas = 0;
+  for (int row = 0; row <= kCells; ++row) {
+    const TXLSCellRef* cell = heap.GetCell(row, 0);
+    ASSERT_NE(cell, nullptr) << row;
+    if (cell->Kind == ckFormula) {
+      ASSERT_EQ(formulas, row) << "a formula after a blank cell";
+      ++formulas;
+    } else {
+      EXPECT_EQ(cell->Kind, ckBlank) << row;
+    }
+  }
+  EXPECT_GT(formulas, 100);
+  EXPECT_LT(formulas, kCells);
+  EXPECT_EQ(CellText(*outcome.book, 1, 2, 1), "n:16000");
+  EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "null");
+}
+
+// A sound file's shared formula, as long as its cells' own records or a
+// little longer, gives every cell its formula however many there are.
+TEST(SharedFormulas, ShortSharedTokensReachEveryCell) {
+  std::vector<uint8_t> tokens;
+  PutBalancedSum(tokens, 20);  // 79 bytes
+  constexpr int kCells = 20000;
+  ReadOutcome outcome = ReadWorkbookBytes(SharedFile(tokens, kCells));
+  ASSERT_EQ(outcome.result, 1);
+  const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
+  for (int row = 0; row <= kCells; ++row) ASSERT_EQ(heap.GetCell(row, 0)->Kind, ckFormula) << row;
+  EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "n:20");
+}
+
 }  // namespace
 }  // namespace tarnwick::test

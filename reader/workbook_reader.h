@@ -112,7 +112,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadLabel(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);

@@ -13,6 +13,7 @@
 #include "model/units.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "reader/continued_text.h"
 #include "reader/decode_rk.h"
 #include "reader/header_footer.h"
 #include "reader/workbook_reader.h"
@@ -121,7 +122,7 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       ReadMulBlank(body, sheet);
       break;
     case kRecordLabel:
-      ReadLabel(body, sheet);
+      ReadLabel(group, sheet);
       break;
     case kRecordRString:
       ReadRString(body, sheet);
@@ -332,23 +333,19 @@ void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // LABEL: row 0, column 2, XF 4, character count at 6; BIFF8: option byte at
 // 8 (0 8-bit, 1 UTF-16, anything else an empty text) and the characters
-// from 9; BIFF5: 8-bit characters from 8.
-void TXLSReader::ReadLabel(const TXLSBlob& body, IXLSWorksheet& sheet) {
+// from 9; BIFF5: 8-bit characters from 8. Characters beyond the body go on
+// in the group's CONTINUE records; a text the group does not hold whole is
+// passed over.
+void TXLSReader::ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
+  const TXLSBlob& body = *group.Blob(0);
+  if (!body.Has(0, Biff8() ? 9 : 8)) return;
   const uint32_t count = body.ReadWord(6);
   std::u16string text;
-  if (Biff8()) {
-    if (!body.Has(0, 9)) return;
-    const uint8_t options = body.ReadByte(8);
-    if (options == 0) {
-      if (!body.Has(9, count)) return;
-      text = body.ReadAnsiText(9, count);
-    } else if (options == 1) {
-      if (!body.Has(9, count * 2)) return;
-      text = body.ReadWideText(9, count * 2);
-    }
-  } else {
-    if (!body.Has(0, 8) || !body.Has(8, count)) return;
-    text = body.ReadAnsiText(8, count);
+  const uint8_t options = Biff8() ? body.ReadByte(8) : 0;
+  if (options == 0 || options == 1) {
+    bool complete = false;
+    text = ReadContinuedText(group, Biff8() ? 9 : 8, count, options == 1, Biff8(), complete);
+    if (!complete) return;
   }
   StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
 }

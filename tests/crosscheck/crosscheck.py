@@ -65,9 +65,11 @@ faults); each has a short tag:
                a formula reads as Null when a formula it refers to does,
                when it is a lone reference to an empty cell, when it
                orders (<, >) against an empty cell, or when a text that is
-               no number meets arithmetic; "=" with an empty cell is false;
-               an area used as a value is the sum of its cells; texts
-               compare by their 8-bit codes (case counts); MOD gives the
+               no number meets arithmetic; "=" with an empty cell is false
+               and "<>" true; a formula differs when a formula it refers to
+               differs by one of these rules; an area used as a value is
+               the sum of its cells; texts compare by their 8-bit codes
+               (case counts); MOD gives the
                integer remainder with the sign of the dividend; numbers in
                text have 15 digits and no "+" in the exponent; logical and
                error values a formula refers to are not kept. Also the
@@ -493,10 +495,11 @@ def close(a, b):
     return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
 
 
-def explain_formula(formula, ours, theirs, sheet, our_cells, logicals):
+def explain_formula(formula, ours, theirs, sheet, our_cells, logicals, differing):
     """Which of the calculator's documented rules explains a formula whose
     value differs from the producer's, or None. our_cells maps (sheet name,
-    row, col) to what we read there."""
+    row, col) to what we read there; differing holds the formula cells
+    already explained by these rules."""
     kind, value = ours
     text = formula.upper()
     refs = [(our_cells.get(ref[:3]), ref[3]) for ref in formula_refs(formula, sheet)]
@@ -517,8 +520,10 @@ def explain_formula(formula, ours, theirs, sheet, our_cells, logicals):
         return "a logical or error value it refers to is not kept"
     if kind == "null" and texts and re.search(r"[-+*/^]", text[1:]):
         return "a text that is no number in arithmetic"
-    if kind == "bool" and empty and "=" in text[1:]:
-        return "\"=\" with an empty cell"
+    if kind == "bool" and empty and re.search(r"=|<>", text[1:]):
+        return "\"=\" or \"<>\" with an empty cell"
+    if any(ref[:3] in differing for ref in formula_refs(formula, sheet)):
+        return "a formula it refers to differs by one of these rules"
     if "MOD(" in text and kind in ("number", "int") and isinstance(theirs, float):
         if float(value) == int(float(value)):
             return "MOD: the integer remainder, with the sign of the dividend"
@@ -545,6 +550,7 @@ class Report:
         self.cells = 0
         self.formulas = 0
         self.compared_formulas = 0
+        self.differing = set()  # (sheet, row, col) of formulas a calc rule explains
 
     def fault(self, where, text):
         self.faults.append("%s %s: %s" % (os.path.basename(self.path), where, text))
@@ -801,7 +807,8 @@ def compare_formula(rep, book, scan, rs, rc, record, where, entry, xcell, sheet_
             rep.allow("error", where, "%s: %s" % (formula, xlrd.error_text_from_code.get(
                 xcell.value, xcell.value)))
         else:
-            explained = explain_formula(formula, (kind, value), None, sheet_name, rep.our_cells, rep.logicals)
+            explained = explain_formula(formula, (kind, value), None, sheet_name, rep.our_cells,
+                                        rep.logicals, rep.differing)
             if explained:
                 rep.allow("calc", where, "%s: %s" % (formula, explained))
             else:
@@ -835,8 +842,10 @@ def compare_formula(rep, book, scan, rs, rc, record, where, entry, xcell, sheet_
         note = "xlrd type %d" % ctype
     if ok:
         return
-    explained = explain_formula(formula, (kind, value), theirs, sheet_name, rep.our_cells, rep.logicals)
+    explained = explain_formula(formula, (kind, value), theirs, sheet_name, rep.our_cells,
+                                rep.logicals, rep.differing)
     if explained:
+        rep.differing.add((sheet_name,) + rc)
         rep.allow("calc", where, "%s: %s (we %s, cached %r)" % (formula, explained, describe(entry),
                                                               theirs))
     else:

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs the benchmarks and the peak-memory runner of a build configured with
+# -DTARNWICK_BENCH=ON and prints the figures as ratios: Tarnwick against the
+# libfreexl peer and against a plain read of the file's bytes, all from the
+# same run. Makes the workbooks first when the build has none.
+#
+# Usage: bench/run_bench.sh BUILD_DIR [extra tarnwick_bench arguments]
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: run_bench.sh BUILD_DIR}" && pwd)
+shift
+workbooks="${TARNWICK_BENCH_WORKBOOKS:-$build/bench-workbooks}"
+[ -s "$workbooks/mixed.xls" ] || sh "$here/make_workbooks.sh" "$workbooks"
+
+results="$build/bench-results.json"
+TARNWICK_BENCH_WORKBOOKS="$workbooks" "$build/bin/tarnwick_bench" \
+  --benchmark_out="$results" --benchmark_out_format=json "$@" >/dev/null
+
+memory="$build/bench-memory.txt"
+: >"$memory"
+for name in num mixed cells_1k cells_100k cells_1m; do
+  for mode in tarnwick freexl; do
+    "$build/bin/tarnwick_peak_rss" "$mode" "$workbooks/$name.xls" | sed "s/^/name=$name /" >>"$memory"
+  done
+done
+
+/usr/bin/python3 "$here/report.py" "$results" "$memory"

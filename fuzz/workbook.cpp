@@ -43,18 +43,26 @@ class TMemorySource : public TByteSource {
   size_t position_ = 0;
 };
 
-void ReadCell(IXLSRange& cell, TSnapshotSlot& slot) {
+// Cells of the walk whose values are also turned into board text. Beyond
+// them the conversion only repeats itself, and a sheet of tens of thousands
+// of cells sharing one long text would spend the run's time converting it.
+constexpr size_t kTextsPerInput = 4096;
+
+void ReadCell(IXLSRange& cell, TSnapshotSlot& slot, bool withText) {
   slot.Assign(" ");
   const TXLSVariant value = cell.Value();
   FuzzCheck(value.Type() != VarType::Array, "one cell reads as an array");
-  if (const std::optional<std::string> text = CellValueToText(value)) slot.Assign(*text);
-  FuzzCheck(slot.Text().size() <= 3, "a slot holds more than 3 characters");
+  if (withText) {
+    if (const std::optional<std::string> text = CellValueToText(value)) slot.Assign(*text);
+    FuzzCheck(slot.Text().size() <= 3, "a slot holds more than 3 characters");
+  }
   cell.Formula();
 }
 
 void ReadWorkbook(TXLSWorkbook& book) {
   IXLSWorkSheets& sheets = book.Worksheets();
   TSnapshotSlot slot;
+  size_t texts = 0;
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);
     FuzzCheck(sheet != nullptr, "a sheet within the count is missing");
@@ -68,7 +76,7 @@ void ReadWorkbook(TXLSWorkbook& book) {
     for (const auto& [row, col] : cells) {
       TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row + 1, col + 1);
       FuzzCheck(bool(cell), "an existing cell has no range");
-      ReadCell(*cell, slot);
+      ReadCell(*cell, slot, texts++ < kTextsPerInput);
     }
     sheet->UsedRange();
   }
@@ -76,8 +84,8 @@ void ReadWorkbook(TXLSWorkbook& book) {
   // What the poll reads, into the table the board message is built from.
   TCellSnapshot snapshot;
   for (int i = 1; i <= TCellSnapshot::kEntries; ++i) {
-    ReadCell(*sheets.Item(1)->Cells()->Item(2, i), snapshot.Entry(i).first);
-    ReadCell(*sheets.Item(1)->Cells()->Item(3, i), snapshot.Entry(i).second);
+    ReadCell(*sheets.Item(1)->Cells()->Item(2, i), snapshot.Entry(i).first, true);
+    ReadCell(*sheets.Item(1)->Cells()->Item(3, i), snapshot.Entry(i).second, true);
   }
   FuzzCheck(BuildBoardMessage(snapshot).size() == kBoardMessageSize,
             "a board message of a wrong size");

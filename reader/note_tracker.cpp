@@ -19,6 +19,12 @@ void TXLSNoteTracker::NewSheet() {
   texts_ = std::make_unique<TWideStringArray>();
 }
 
+std::u16string TXLSNoteTracker::TakeText(uint32_t objectId) {
+  std::u16string text = texts_->GetItem(objectId);
+  if (!text.empty()) texts_->SetItem(objectId, std::u16string());
+  return text;
+}
+
 void TXLSNoteTracker::Restart() {
   state_ = 0;
   object_id_ = 0;

@@ -30,6 +30,11 @@ class TXLSNoteTracker {
   void Track(uint16_t id, const TXLSBlobArray& group);
   // The text of the object, the empty string when none was collected.
   const std::u16string& Text(uint32_t objectId) const { return texts_->GetItem(objectId); }
+  // Text, handed over once: a drawing object belongs to one comment, so a
+  // NOTE takes the text and a later NOTE naming the same object gets the
+  // empty one. Thousands of NOTE records naming one long text thus cannot
+  // copy it thousands of times.
+  std::u16string TakeText(uint32_t objectId);
 
   // 0 idle, 1 after a drawing, 2 after its object, 3 after its text box.
   int State() const { return state_; }

@@ -419,12 +419,13 @@ void TXLSReader::ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // NOTE: row 0, column 2; BIFF8: the object id at 6 names the text the
-// tracker collected; BIFF5: the text follows at 4 (16-bit count).
+// tracker collected, which the note takes; BIFF5: the text follows at 4
+// (16-bit count).
 void TXLSReader::ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet) {
   std::u16string text;
   if (Biff8()) {
     if (!body.Has(0, 8)) return;
-    text = notes_.Text(body.ReadWord(6));
+    text = notes_.TakeText(body.ReadWord(6));
   } else {
     if (!body.Has(0, 6)) return;
     uint32_t position = 4;

@@ -287,6 +287,40 @@ TEST(HostileNotes, ObjectIdNeverDefinedGivesAnEmptyComment) {
   ASSERT_NE(At(outcome, 65536, 256)->ExistingComment(), nullptr);
 }
 
+// One long comment text named by thousands of NOTE records: a drawing
+// object belongs to one comment, so the first NOTE takes the text and the
+// others get the empty one, instead of a copy of it each.
+TEST(HostileNotes, ObjectTextNamedByManyNotesGoesToTheFirst) {
+  const std::u16string text(30000, u'n');
+  ReadOutcome outcome = ReadWorkbookBytes(OneSheetFile([&](BiffBuilder& b) {
+    b.Record(0x00EC, std::vector<uint8_t>{0x0F, 0, 0x04, 0xF0, 0, 0, 0, 0});
+    std::vector<uint8_t> obj(23, 0);
+    obj[0] = 0x15;
+    obj[2] = 0x12;
+    obj[4] = 0x19;
+    obj[6] = 7;  // object id 7
+    b.Record(0x005D, obj);
+    b.Record(0x00EC, std::vector<uint8_t>{0, 0, 0x0D, 0xF0, 0, 0, 0, 0});
+    std::vector<uint8_t> txo(18, 0);
+    txo[0] = 0x12;
+    txo[1] = 2;
+    b.Record(0x01B6, txo);
+    ByteWriter chars;
+    chars.U8(0).Latin1(text);
+    b.Record(biff::kContinue, chars.Data());
+    for (uint16_t i = 0; i < 5000; ++i) {
+      b.Record(0x001C,
+               Words({static_cast<uint16_t>(i / 256), static_cast<uint16_t>(i % 256), 0, 7}));
+    }
+  }));
+  ASSERT_EQ(outcome.result, 1);
+  ASSERT_NE(At(outcome, 1, 1)->ExistingComment(), nullptr);
+  EXPECT_EQ(At(outcome, 1, 1)->ExistingComment()->Text, text);
+  ASSERT_NE(At(outcome, 1, 2)->ExistingComment(), nullptr);
+  EXPECT_EQ(At(outcome, 1, 2)->ExistingComment()->Text, u"");
+  ASSERT_NE(At(outcome, 20, 136)->ExistingComment(), nullptr);
+}
+
 struct SheetListCase {
   const char* name;
   std::vector<std::u16string> names;

@@ -43,26 +43,36 @@ class TMemorySource : public TByteSource {
   size_t position_ = 0;
 };
 
-// Cells of the walk whose values are also turned into board text. Beyond
-// them the conversion only repeats itself, and a sheet of tens of thousands
-// of cells sharing one long text would spend the run's time converting it.
+// Cells of the walk whose values are also turned into board text, and the
+// formula text read in all. Beyond them the conversions only repeat
+// themselves, and a sheet of thousands of cells sharing one long text or
+// one long shared formula would spend the run's time converting it.
 constexpr size_t kTextsPerInput = 4096;
+constexpr size_t kFormulaTextPerInput = 1 << 20;
 
-void ReadCell(IXLSRange& cell, TSnapshotSlot& slot, bool withText) {
+struct TTextBudget {
+  size_t texts = 0;
+  size_t formulaText = 0;
+};
+
+void ReadCell(IXLSRange& cell, TSnapshotSlot& slot, TTextBudget& budget) {
   slot.Assign(" ");
   const TXLSVariant value = cell.Value();
   FuzzCheck(value.Type() != VarType::Array, "one cell reads as an array");
-  if (withText) {
+  if (budget.texts++ < kTextsPerInput) {
     if (const std::optional<std::string> text = CellValueToText(value)) slot.Assign(*text);
     FuzzCheck(slot.Text().size() <= 3, "a slot holds more than 3 characters");
   }
-  cell.Formula();
+  if (budget.formulaText < kFormulaTextPerInput) {
+    const TXLSVariant formula = cell.Formula();
+    budget.formulaText += formula.AsWide().size() + formula.AsAnsi().size() + 1;
+  }
 }
 
 void ReadWorkbook(TXLSWorkbook& book) {
   IXLSWorkSheets& sheets = book.Worksheets();
   TSnapshotSlot slot;
-  size_t texts = 0;
+  TTextBudget budget;
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);
     FuzzCheck(sheet != nullptr, "a sheet within the count is missing");
@@ -76,16 +86,17 @@ void ReadWorkbook(TXLSWorkbook& book) {
     for (const auto& [row, col] : cells) {
       TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row + 1, col + 1);
       FuzzCheck(bool(cell), "an existing cell has no range");
-      ReadCell(*cell, slot, texts++ < kTextsPerInput);
+      ReadCell(*cell, slot, budget);
     }
     sheet->UsedRange();
   }
   if (sheets.Count() < 1) return;
   // What the poll reads, into the table the board message is built from.
   TCellSnapshot snapshot;
+  budget.texts = 0;
   for (int i = 1; i <= TCellSnapshot::kEntries; ++i) {
-    ReadCell(*sheets.Item(1)->Cells()->Item(2, i), snapshot.Entry(i).first, true);
-    ReadCell(*sheets.Item(1)->Cells()->Item(3, i), snapshot.Entry(i).second, true);
+    ReadCell(*sheets.Item(1)->Cells()->Item(2, i), snapshot.Entry(i).first, budget);
+    ReadCell(*sheets.Item(1)->Cells()->Item(3, i), snapshot.Entry(i).second, budget);
   }
   FuzzCheck(BuildBoardMessage(snapshot).size() == kBoardMessageSize,
             "a board message of a wrong size");

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/wide_string_array.h"
@@ -107,7 +108,11 @@ class TXLSReader final : public IRecordGroupDispatcher {
   int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
-  void StoreText(IXLSWorksheet& sheet, int row, int col, const std::u16string& text, int xf);
+  void StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf);
+  // hint: where the caller's last store of the same text went in the
+  // workbook's string table (0 when unknown); returns where this one went.
+  int32_t StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf,
+                    int32_t hint = 0);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
@@ -133,6 +138,10 @@ class TXLSReader final : public IRecordGroupDispatcher {
   uint16_t biff_version_ = 0;
   int state_ = kStateOutside;
   TWideStringArray shared_strings_;  // SST index k at position k + 1
+  // Where each SST string's last LABELSST cell went in the workbook's
+  // string table (0: none yet), by SST index: repeated texts are then
+  // referenced without a lookup.
+  std::vector<int32_t> string_hints_;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;
   uint16_t active_tab_ = 0;

@@ -100,14 +100,14 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordNumber:
       if (body.Has(0, 14)) {
-        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2),
-                  TXLSVariant::Double(body.ReadDouble(6)), body.ReadWord(4));
+        StoreNumber(sheet, body.ReadWord(0), body.ReadWord(2), body.ReadDouble(6),
+                    body.ReadWord(4));
       }
       break;
     case kRecordRK:
       if (body.Has(0, 10)) {
-        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2),
-                  TXLSVariant::Double(DecodeRK(body.ReadLong(6))), body.ReadWord(4));
+        StoreNumber(sheet, body.ReadWord(0), body.ReadWord(2), DecodeRK(body.ReadLong(6)),
+                    body.ReadWord(4));
       }
       break;
     case kRecordMulRK:
@@ -243,19 +243,29 @@ void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVar
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
   SetCellValue(cell, sheet, value);
   workbook_.AdvanceRecalcStamp();
-  sheet.SetCellXF(row, col, xf);
+  sheet.SetCellXF(cell, xf);
 }
 
-// A text as read, never taken for a formula or a quoted text: the leading
-// apostrophe makes the value setter store the rest exactly.
-void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, const std::u16string& text,
-                           int xf) {
+// StoreCell of a double, without building the variant.
+void TXLSReader::StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf) {
   if (col > MaxCol) return;
-  std::u16string quoted;
-  quoted.reserve(text.size() + 1);
-  quoted += u'\'';
-  quoted += text;
-  StoreCell(sheet, row, col, TXLSVariant::Wide(std::move(quoted)), xf);
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+  SetCellNumber(cell, sheet, value);
+  workbook_.AdvanceRecalcStamp();
+  sheet.SetCellXF(cell, xf);
+}
+
+// A text as read, never taken for a formula or a quoted text: what the
+// value setter stores for the text with an apostrophe before it, stored
+// without building that text.
+int32_t TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text,
+                              int xf, int32_t hint) {
+  if (col > MaxCol) return hint;
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+  const int32_t index = SetCellString(cell, sheet, text, hint);
+  workbook_.AdvanceRecalcStamp();
+  sheet.SetCellXF(cell, xf);
+  return index > 0 ? index : hint;
 }
 
 // FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
@@ -314,8 +324,8 @@ void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint32_t count = (body.DataLength() - 6) / 6;
   for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i) {
     const uint32_t at = 4 + 6 * i;
-    StoreCell(sheet, row, first + static_cast<int>(i),
-              TXLSVariant::Double(DecodeRK(body.ReadLong(at + 2))), body.ReadWord(at));
+    StoreNumber(sheet, row, first + static_cast<int>(i), DecodeRK(body.ReadLong(at + 2)),
+                body.ReadWord(at));
   }
 }
 
@@ -367,7 +377,13 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint32_t index = body.ReadLong(6);
   static const std::u16string kNone;
   const std::u16string& text = index < UINT32_MAX ? shared_strings_.GetItem(index + 1) : kNone;
-  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+  if (index >= strings_completed_) {
+    StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+    return;
+  }
+  if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_, 0);
+  int32_t& hint = string_hints_[index];
+  hint = StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4), hint);
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

@@ -30,7 +30,7 @@ namespace tarnwick {
 class IXLSWorksheet;
 class TCompoundFile;
 class TRC4Decryptor;
-class TXLSProtect;
+struct TXLSProtect;
 class TXLSWorkbook;
 struct TXLSCellRef;
 class TXLSVariant;

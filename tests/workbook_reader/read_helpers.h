@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/range.h"
+#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/workbook_reader.h"
@@ -96,20 +97,7 @@ inline std::vector<uint8_t> Body(const ByteWriter& w) {
 }
 
 inline std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return WideToUtf8(text);
 }
 
 // "null", "empty", "num:12.5", "date:45366", "text:Hello", "bool:1", ...

@@ -9,29 +9,12 @@
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/rc4_decryptor.h"
+#include "reader/record_ids.h"
 #include "reader/sst_reader.h"
 #include "reader/workbook_reader.h"
 #include "styles/xf_list.h"
 
 namespace tarnwick {
-
-namespace {
-
-constexpr uint16_t kRecordProtect = 18;
-constexpr uint16_t kRecordPassword = 19;
-constexpr uint16_t kRecordExternSheet = 23;
-constexpr uint16_t kRecordDateMode = 34;
-constexpr uint16_t kRecordFilePass = 47;
-constexpr uint16_t kRecordFont = 49;
-constexpr uint16_t kRecordWindow1 = 61;
-constexpr uint16_t kRecordBoundSheet = 133;
-constexpr uint16_t kRecordPalette = 146;
-constexpr uint16_t kRecordXF = 224;
-constexpr uint16_t kRecordSST = 252;
-constexpr uint16_t kRecordStyle = 659;
-constexpr uint16_t kRecordFormat = 1054;
-
-}  // namespace
 
 int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
   if (id == kRecordFilePass) return ReadFilePass(group.Blob(0));

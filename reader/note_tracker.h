@@ -12,12 +12,9 @@
 
 #include "model/wide_string_array.h"
 #include "reader/blob_array.h"
+#include "reader/record_ids.h"
 
 namespace tarnwick {
-
-inline constexpr uint16_t kRecordObj = 93;
-inline constexpr uint16_t kRecordMsoDrawing = 236;
-inline constexpr uint16_t kRecordTxo = 438;
 
 class TXLSNoteTracker {
  public:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "reader/record_ids.h"
 #include "reader/record_loop.h"
 
 namespace tarnwick {
@@ -29,14 +30,6 @@ constexpr uint32_t kHeaderFixedSize = 32;
 constexpr uint32_t kAlgorithmRC4 = 0x6801;
 constexpr uint32_t kHashSHA1 = 0x8004;
 
-constexpr uint16_t kRecordBof = 0x0809;
-constexpr uint16_t kRecordFilePass = 0x002F;
-constexpr uint16_t kRecordInterfaceHdr = 0x00E1;
-constexpr uint16_t kRecordFileLock = 0x0195;
-constexpr uint16_t kRecordUsrExcl = 0x0194;
-constexpr uint16_t kRecordRRDInfo = 0x0196;
-constexpr uint16_t kRecordRRDHead = 0x0138;
-constexpr uint16_t kRecordBoundSheet = 0x0085;
 // The stream position of the sheet's BOF at the start of BOUNDSHEET.
 constexpr uint32_t kBoundSheetPlainBytes = 4;
 

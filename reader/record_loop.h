@@ -13,10 +13,9 @@
 #include "reader/blob.h"
 #include "reader/blob_array.h"
 #include "reader/byte_source.h"
+#include "reader/record_ids.h"
 
 namespace tarnwick {
-
-inline constexpr uint16_t kRecordContinue = 60;
 
 // What the loop hands groups to: the substream state machine of the reader.
 class IRecordGroupDispatcher {

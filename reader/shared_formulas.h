@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "reader/blob.h"
+#include "reader/record_ids.h"
 
 namespace tarnwick {
-
-inline constexpr uint16_t kRecordShrFmla = 0x4BC;
 
 // Where a FORMULA record's token array is the single ptgExp token, sets row
 // and col to the first cell it names and returns true.

@@ -12,13 +12,12 @@
 #include "reader/compound_file.h"
 #include "reader/file_storage.h"
 #include "reader/rc4_decryptor.h"
+#include "reader/record_ids.h"
 
 namespace tarnwick {
 
 namespace {
 
-constexpr uint16_t kRecordEof = 10;
-constexpr uint16_t kRecordBof = 2057;
 constexpr uint16_t kSubstreamGlobals = 0x0005;
 constexpr uint16_t kSubstreamWorksheet = 0x0010;
 

@@ -16,51 +16,12 @@
 #include "reader/continued_text.h"
 #include "reader/decode_rk.h"
 #include "reader/header_footer.h"
+#include "reader/record_ids.h"
 #include "reader/workbook_reader.h"
 
 namespace tarnwick {
 
 namespace {
-
-constexpr uint16_t kRecordFormula = 6;
-constexpr uint16_t kRecordProtect = 18;
-constexpr uint16_t kRecordPassword = 19;
-constexpr uint16_t kRecordHeader = 20;
-constexpr uint16_t kRecordFooter = 21;
-constexpr uint16_t kRecordVerticalPageBreaks = 26;
-constexpr uint16_t kRecordHorizontalPageBreaks = 27;
-constexpr uint16_t kRecordNote = 28;
-constexpr uint16_t kRecordSelection = 29;
-constexpr uint16_t kRecordLeftMargin = 38;
-constexpr uint16_t kRecordRightMargin = 39;
-constexpr uint16_t kRecordTopMargin = 40;
-constexpr uint16_t kRecordBottomMargin = 41;
-constexpr uint16_t kRecordPrintHeaders = 42;
-constexpr uint16_t kRecordPrintGridlines = 43;
-constexpr uint16_t kRecordPane = 65;
-constexpr uint16_t kRecordDefColWidth = 85;
-constexpr uint16_t kRecordColInfo = 125;
-constexpr uint16_t kRecordWsBool = 129;
-constexpr uint16_t kRecordHCenter = 131;
-constexpr uint16_t kRecordVCenter = 132;
-constexpr uint16_t kRecordStandardWidth = 153;
-constexpr uint16_t kRecordScl = 160;
-constexpr uint16_t kRecordSetup = 161;
-constexpr uint16_t kRecordMulRK = 189;
-constexpr uint16_t kRecordMulBlank = 190;
-constexpr uint16_t kRecordRString = 214;
-constexpr uint16_t kRecordMergedCells = 229;
-constexpr uint16_t kRecordLabelSST = 253;
-constexpr uint16_t kRecordHyperlink = 440;
-constexpr uint16_t kRecordBlank = 513;
-constexpr uint16_t kRecordNumber = 515;
-constexpr uint16_t kRecordLabel = 516;
-constexpr uint16_t kRecordRow = 520;
-constexpr uint16_t kRecordDefaultRowHeight = 549;
-constexpr uint16_t kRecordWindow2 = 574;
-constexpr uint16_t kRecordRK = 638;
-constexpr uint16_t kRecordHyperlinkTooltip = 2048;
-constexpr uint16_t kRecordBof = 2057;
 
 // The 16-bit value at 0 equal to 1.
 bool FlagIsOne(const TXLSBlob& body) {

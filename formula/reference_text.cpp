@@ -1,6 +1,7 @@
 // Reference text in both directions.
 #include "formula/reference_text.h"
 
+#include "model/a1_reference.h"
 #include "model/host_conversions.h"
 
 namespace tarnwick {
@@ -121,12 +122,7 @@ std::string CellText(int32_t row, bool rowAbsolute, int32_t col, bool colAbsolut
   if (col < 0 || col > 255 || row < 0 || row > 65535) return std::string();
   std::string text;
   if (colAbsolute) text += '$';
-  if (col < 26) {
-    text += static_cast<char>('A' + col);
-  } else {
-    text += static_cast<char>('A' + col / 26 - 1);
-    text += static_cast<char>('A' + col % 26);
-  }
+  text += ColumnLetters(col);
   if (rowAbsolute) text += '$';
   text += std::to_string(row + 1);
   return text;

@@ -35,7 +35,7 @@ bool ParseA1Reference(std::string_view text, int& row, int& col) {
   return true;
 }
 
-std::string A1Reference(int row, int col) {
+std::string ColumnLetters(int col) {
   std::string text;
   if (col < 26) {
     text += static_cast<char>('A' + col);
@@ -43,7 +43,11 @@ std::string A1Reference(int row, int col) {
     text += static_cast<char>('A' + col / 26 - 1);
     text += static_cast<char>('A' + col % 26);
   }
-  return text + std::to_string(row + 1);
+  return text;
+}
+
+std::string A1Reference(int row, int col) {
+  return ColumnLetters(col) + std::to_string(row + 1);
 }
 
 }  // namespace tarnwick

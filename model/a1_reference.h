@@ -13,8 +13,12 @@ namespace tarnwick {
 // 1..256.
 bool ParseA1Reference(std::string_view text, int& row, int& col);
 
-// The reference of a 0-based position: "A".."Z" for columns 0..25, two
-// letters for 26..255, then the row number + 1.
+// The letters of a 0-based column: "A".."Z" for columns 0..25, two letters
+// for 26..255.
+std::string ColumnLetters(int col);
+
+// The reference of a 0-based position: the column letters, then the row
+// number + 1.
 std::string A1Reference(int row, int col);
 
 }  // namespace tarnwick

@@ -130,16 +130,16 @@ int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& val
   return code;
 }
 
-void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
-  if (GetCellValue(cell, sheet, value) != 1) value = TXLSVariant::Null();
-}
-
 TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
   int code = 1;
   TXLSVariant value = ValueOf(cell, sheet, code);
   if (code != 1) return TXLSVariant::Null();
   return value;
+}
+
+void ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
+  value = ReadCellValue(cell, sheet);
 }
 
 void ReadCellFormula(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {

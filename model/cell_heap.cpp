@@ -1,7 +1,5 @@
 #include "model/cell_heap.h"
 
-#include <algorithm>
-
 #include "model/string_table.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -17,16 +15,6 @@ TXLSCellHeap::~TXLSCellHeap() {
     TXLSCellRef& cell = CellAt(number);
     if (cell.Kind == ckString) strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
   }
-}
-
-TXLSCellRef* TXLSCellHeap::GetCell(int row, int col) const {
-  if (row < 0 || row > MaxRow || col < 0 || col > MaxCol) return nullptr;
-  const RowBlock* rows = row_blocks_[row >> 8].get();
-  if (!rows) return nullptr;
-  const ColumnBlock* cols = rows->rows[row & 0xFF][col >> 7].get();
-  if (!cols) return nullptr;
-  const uint32_t slot = cols->cells[col & 0x7F];
-  return slot ? &CellAt(slot - 1) : nullptr;
 }
 
 uint32_t TXLSCellHeap::NewCell() {
@@ -82,36 +70,6 @@ void TXLSCellHeap::GrowBox(int row, int col) {
 void TXLSCellHeap::IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol) {
   GrowBox(firstRow, firstCol);
   GrowBox(lastRow, lastCol);
-}
-
-int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
-                             const std::function<int(TXLSCellRef&)>& visit) const {
-  firstRow = std::max(firstRow, 0);
-  firstCol = std::max(firstCol, 0);
-  lastRow = std::min(lastRow, MaxRow);
-  lastCol = std::min(lastCol, MaxCol);
-  if (firstRow > lastRow || firstCol > lastCol) return 1;
-  for (int block = firstRow >> 8; block <= lastRow >> 8; ++block) {
-    const RowBlock* rows = row_blocks_[block].get();
-    if (!rows) continue;
-    const int top = std::max(firstRow, block << 8);
-    const int bottom = std::min(lastRow, (block << 8) | 0xFF);
-    for (int row = top; row <= bottom; ++row) {
-      for (int half = firstCol >> 7; half <= lastCol >> 7; ++half) {
-        const ColumnBlock* cols = rows->rows[row & 0xFF][half].get();
-        if (!cols) continue;
-        const int left = std::max(firstCol, half << 7);
-        const int right = std::min(lastCol, (half << 7) | 0x7F);
-        for (int col = left; col <= right; ++col) {
-          const uint32_t slot = cols->cells[col & 0x7F];
-          if (!slot) continue;
-          const int result = visit(CellAt(slot - 1));
-          if (result != 1) return result;
-        }
-      }
-    }
-  }
-  return 1;
 }
 
 TXLSComment* TXLSCellHeap::ExistingComment(int row, int col) const {

@@ -12,9 +12,9 @@
 // sheet's merged areas and the cells' comments.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +40,15 @@ class TXLSCellHeap {
 
   // The cell at the position, or nullptr; never allocates. Positions
   // outside the sheet have no cell.
-  TXLSCellRef* GetCell(int row, int col) const;
+  TXLSCellRef* GetCell(int row, int col) const {
+    if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
+    const RowBlock* rows = row_blocks_[row >> 8].get();
+    if (!rows) return nullptr;
+    const ColumnBlock* cols = rows->rows[row & 0xFF][col >> 7].get();
+    if (!cols) return nullptr;
+    const uint32_t slot = cols->cells[col & 0x7F];
+    return slot ? &CellAt(slot - 1) : nullptr;
+  }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
   // the row's) and counts a use of it, grows the bounding box, and is
@@ -67,9 +75,10 @@ class TXLSCellHeap {
   // rows ascending and, within a row, columns ascending. Stops at the first
   // visit that returns something other than 1 and returns that; 1 when all
   // returned 1 or there was nothing to visit. Cost follows the blocks that
-  // exist, not the area.
-  int VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
-                 const std::function<int(TXLSCellRef&)>& visit) const;
+  // exist, not the area. visit is any callable taking TXLSCellRef& and
+  // returning int.
+  template <typename Visit>
+  int VisitCells(int firstRow, int firstCol, int lastRow, int lastCol, Visit&& visit) const;
 
   // The comment of the position, or nullptr.
   TXLSComment* ExistingComment(int row, int col) const;
@@ -105,5 +114,36 @@ class TXLSCellHeap {
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
+
+template <typename Visit>
+int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
+                             Visit&& visit) const {
+  firstRow = std::max(firstRow, 0);
+  firstCol = std::max(firstCol, 0);
+  lastRow = std::min(lastRow, MaxRow);
+  lastCol = std::min(lastCol, MaxCol);
+  if (firstRow > lastRow || firstCol > lastCol) return 1;
+  for (int block = firstRow >> 8; block <= lastRow >> 8; ++block) {
+    const RowBlock* rows = row_blocks_[block].get();
+    if (!rows) continue;
+    const int top = std::max(firstRow, block << 8);
+    const int bottom = std::min(lastRow, (block << 8) | 0xFF);
+    for (int row = top; row <= bottom; ++row) {
+      for (int half = firstCol >> 7; half <= lastCol >> 7; ++half) {
+        const ColumnBlock* cols = rows->rows[row & 0xFF][half].get();
+        if (!cols) continue;
+        const int left = std::max(firstCol, half << 7);
+        const int right = std::min(lastCol, (half << 7) | 0x7F);
+        for (int col = left; col <= right; ++col) {
+          const uint32_t slot = cols->cells[col & 0x7F];
+          if (!slot) continue;
+          const int result = visit(CellAt(slot - 1));
+          if (result != 1) return result;
+        }
+      }
+    }
+  }
+  return 1;
+}
 
 }  // namespace tarnwick

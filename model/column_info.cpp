@@ -35,18 +35,8 @@ void TXLSColumnInfoList::SetColumnInfo(int col, uint16_t width, uint32_t xf, boo
   item.XF = xf;
 }
 
-uint32_t TXLSColumnInfoList::ColumnXF(int col) const {
-  const TXLSColumnInfo* item = Item(col);
-  return item ? item->XF : default_.XF;
-}
-
 void TXLSColumnInfoList::SetDefaultWidth(double characters) {
   default_.Width = CharactersToWidthUnits(characters);
-}
-
-const TXLSColumnInfo* TXLSColumnInfoList::Item(int col) const {
-  if (col < 0 || col > MaxCol) return nullptr;
-  return items_[col].get();
 }
 
 uint16_t TXLSColumnInfoList::Width(int col) const {

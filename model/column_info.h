@@ -27,12 +27,17 @@ class TXLSColumnInfoList {
   // hidden and width, and moves the record's XF use to xf.
   void SetColumnInfo(int col, uint16_t width, uint32_t xf, bool hidden);
   // The record's XF, or the default's (0) for a column without one.
-  uint32_t ColumnXF(int col) const;
+  uint32_t ColumnXF(int col) const {
+    const TXLSColumnInfo* item = Item(col);
+    return item ? item->XF : default_.XF;
+  }
   // Sets the default width from characters.
   void SetDefaultWidth(double characters);
 
   // The record of the column, or nullptr.
-  const TXLSColumnInfo* Item(int col) const;
+  const TXLSColumnInfo* Item(int col) const {
+    return static_cast<unsigned>(col) < items_.size() ? items_[col].get() : nullptr;
+  }
   // The record of the column (0..255), created as a copy of the default
   // when absent.
   TXLSColumnInfo& GetOrCreate(int col);

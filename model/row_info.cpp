@@ -41,21 +41,10 @@ void TXLSRowInfoList::SetRowInfo(int row, uint16_t height, bool hidden, bool has
   item.Hidden = hidden;
 }
 
-uint32_t TXLSRowInfoList::RowXF(int row) const {
-  const TXLSRowInfo* item = Item(row);
-  return item ? item->XF : default_.XF;
-}
-
 void TXLSRowInfoList::SetDefaultHeight(double points) {
   default_.Height = PointsToTwips(points);
   default_.CustomHeight = true;
   default_.Hidden = false;
-}
-
-const TXLSRowInfo* TXLSRowInfoList::Item(int row) const {
-  if (row < 0 || row > MaxRow) return nullptr;
-  const std::unique_ptr<Block>& block = blocks_[row >> 8];
-  return block ? block->rows[row & 0xFF].get() : nullptr;
 }
 
 uint16_t TXLSRowInfoList::Height(int row) const {

@@ -32,13 +32,20 @@ class TXLSRowInfoList {
   void SetRowInfo(int row, uint16_t height, bool hidden, bool hasFormat, uint32_t xf,
                   bool customHeight);
   // The record's XF, or the default's (0) for a row without one.
-  uint32_t RowXF(int row) const;
+  uint32_t RowXF(int row) const {
+    const TXLSRowInfo* item = Item(row);
+    return item ? item->XF : default_.XF;
+  }
   // Sets the default height from points; it becomes a custom height and
   // the default is no longer hidden.
   void SetDefaultHeight(double points);
 
   // The record of the row, or nullptr.
-  const TXLSRowInfo* Item(int row) const;
+  const TXLSRowInfo* Item(int row) const {
+    if (static_cast<unsigned>(row) >= blocks_.size() * 256) return nullptr;
+    const Block* block = blocks_[row >> 8].get();
+    return block ? block->rows[row & 0xFF].get() : nullptr;
+  }
   // The record of the row (0..65535), created with the default height when
   // absent.
   TXLSRowInfo& GetOrCreate(int row);

@@ -44,26 +44,6 @@ TXLSRef<IXLSRange> IXLSWorksheet::GetRange(int row1, int col1, int row2, int col
   return TXLSRange::Create(*this, row1 - 1, col1 - 1, row2 - 1, col2 - 1);
 }
 
-int IXLSWorksheet::GetEffectiveXF(int row, int col, bool& own) const {
-  return GetEffectiveXF(cell_heap_->GetCell(row, col), row, col, own);
-}
-
-int IXLSWorksheet::GetEffectiveXF(const TXLSCellRef* cell, int row, int col, bool& own) const {
-  own = false;
-  if (cell && cell->XF > 0) {
-    own = true;
-    return cell->XF;
-  }
-  const uint32_t columnXF = column_info_->ColumnXF(col);
-  if (columnXF != 0) return static_cast<int>(columnXF);
-  return static_cast<int>(row_info_->RowXF(row));
-}
-
-int IXLSWorksheet::GetEffectiveXF(int row, int col) const {
-  bool own;
-  return GetEffectiveXF(row, col, own);
-}
-
 void IXLSWorksheet::SetCellXF(int row, int col, int xf) {
   SetCellXF(cell_heap_->GetOrCreateCell(row, col), xf);
 }

@@ -55,11 +55,25 @@ class IXLSWorksheet : public TXLSObject {
 
   // The XF that applies to the position: the cell's own when it has one
   // (own = true), else the column's when not 0, else the row's.
-  int GetEffectiveXF(int row, int col, bool& own) const;
-  int GetEffectiveXF(int row, int col) const;
+  int GetEffectiveXF(int row, int col, bool& own) const {
+    return GetEffectiveXF(cell_heap_->GetCell(row, col), row, col, own);
+  }
+  int GetEffectiveXF(int row, int col) const {
+    bool own;
+    return GetEffectiveXF(row, col, own);
+  }
   // The same for the cell at the position when the caller has it at hand
   // (nullptr: no cell there), without looking it up again.
-  int GetEffectiveXF(const TXLSCellRef* cell, int row, int col, bool& own) const;
+  int GetEffectiveXF(const TXLSCellRef* cell, int row, int col, bool& own) const {
+    own = cell && cell->XF > 0;
+    return own ? cell->XF : InheritedXF(row, col);
+  }
+  // The XF a position takes when its cell has none of its own: the
+  // column's when not 0, else the row's.
+  int InheritedXF(int row, int col) const {
+    const uint32_t columnXF = column_info_->ColumnXF(col);
+    return static_cast<int>(columnXF != 0 ? columnXF : row_info_->RowXF(row));
+  }
   // Gives the cell (created when absent) its own XF, moving the XF use.
   void SetCellXF(int row, int col, int xf);
   // The same for a cell of this sheet's store at hand.

@@ -1,5 +1,8 @@
 #include "model/cell_heap.h"
 
+#include <new>
+
+#include "formula/compiled_formula.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -9,62 +12,77 @@ namespace tarnwick {
 
 TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet) : worksheet_(worksheet) {}
 
+// Each constructed cell is destroyed once here; the chunks then only give
+// their storage back. Column blocks need no destruction.
 TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
-  for (uint32_t number = 0; number < cell_count_; ++number) {
-    TXLSCellRef& cell = CellAt(number);
-    if (cell.Kind == ckString) strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
+  uint32_t left = cell_count_;
+  for (const auto& chunk : chunks_) {
+    const uint32_t count = std::min(left, kChunkCells);
+    left -= count;
+    for (TXLSCellRef* cell = chunk.get(); cell != chunk.get() + count; ++cell) {
+      if (cell->Kind == ckString) strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
+      cell->~TXLSCellRef();
+    }
   }
 }
 
-uint32_t TXLSCellHeap::NewCell() {
-  if (cell_count_ % kChunkCells == 0)
-    chunks_.push_back(std::make_unique<TXLSCellRef[]>(kChunkCells));
-  return cell_count_++;
-}
-
-TXLSCellRef& TXLSCellHeap::GetOrCreateCell(int row, int col) {
+TXLSCellHeap::ColumnBlock& TXLSCellHeap::MoveCursor(int row, int col) {
   std::unique_ptr<RowBlock>& rows = row_blocks_[row >> 8];
   if (!rows) rows = std::make_unique<RowBlock>();
-  std::unique_ptr<ColumnBlock>& cols = rows->rows[row & 0xFF][col >> 7];
-  if (!cols) cols = std::make_unique<ColumnBlock>();
-  uint32_t& slot = cols->cells[col & 0x7F];
-  if (slot) return CellAt(slot - 1);
+  ColumnBlock*& cols = rows->rows[row & 0xFF][col >> kBlockBits];
+  if (!cols) {
+    if (slab_used_ == kSlabBlocks) {
+      Storage<ColumnBlock, kSlabBlocks> slab(std::allocator<ColumnBlock>().allocate(kSlabBlocks));
+      block_slabs_.push_back(std::move(slab));
+      slab_used_ = 0;
+    }
+    cols = new (block_slabs_.back().get() + slab_used_++) ColumnBlock();
+  }
+  cursor_ = cols;
+  cursor_key_ = CursorKey(row, col);
+  return *cols;
+}
 
-  const uint32_t number = NewCell();
-  slot = number + 1;
-  TXLSCellRef& cell = CellAt(number);
+// A new chunk is taken before the cell in a function of its own, and the
+// merge flags are set in another, so that the usual creation calls nothing.
+TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
+  if (next_cell_ == chunk_end_) return CreateInNewChunk(cols, row, col);
+  TXLSCellRef& cell = *new (next_cell_++) TXLSCellRef();
+  ++cell_count_;
+  cols.cells[col & kBlockMask] = &cell;
+  cols.present |= uint64_t{1} << (col & kBlockMask);
+
   cell.Row = static_cast<uint16_t>(row);
   cell.Col = static_cast<uint8_t>(col);
   // The cell has no XF of its own yet, so this is the column's or the row's.
-  bool own;
-  cell.XF = worksheet_.GetEffectiveXF(nullptr, row, col, own);
+  cell.XF = worksheet_.InheritedXF(row, col);
   if (cell.XF > 0) worksheet_.Workbook().Styles().MoveUse(0, cell.XF);
-  GrowBox(row, col);
-  if (const TXLSMergedArea* area = merged_.Find(row, col)) {
+  if (row < first_row_ || row > last_row_ || col < first_col_ || col > last_col_) GrowBox(row, col);
+  return merged_.Empty() ? cell : FlagMerged(cell);
+}
+
+TXLSCellRef& TXLSCellHeap::CreateInNewChunk(ColumnBlock& cols, int row, int col) {
+  Storage<TXLSCellRef, kChunkCells> chunk(std::allocator<TXLSCellRef>().allocate(kChunkCells));
+  next_cell_ = chunk.get();
+  chunk_end_ = chunk.get() + kChunkCells;
+  chunks_.push_back(std::move(chunk));
+  return CreateCell(cols, row, col);
+}
+
+TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
+  if (const TXLSMergedArea* area = merged_.Find(cell.Row, cell.Col)) {
     cell.Merged = true;
-    cell.MergeMaster = area->FirstRow == row && area->FirstCol == col;
+    cell.MergeMaster = area->FirstRow == cell.Row && area->FirstCol == cell.Col;
   }
   return cell;
 }
 
 void TXLSCellHeap::GrowBox(int row, int col) {
-  if (row < first_row_ || row_count_ == 0) {
-    first_row_ = row;
-    row_count_ = last_row_ - row + 1;
-  }
-  if (row > last_row_ || row_count_ == 0) {
-    last_row_ = row;
-    row_count_ = row - first_row_ + 1;
-  }
-  if (col < first_col_ || col_count_ == 0) {
-    first_col_ = col;
-    col_count_ = last_col_ - col + 1;
-  }
-  if (col > last_col_ || col_count_ == 0) {
-    last_col_ = col;
-    col_count_ = col - first_col_ + 1;
-  }
+  first_row_ = std::min(first_row_, row);
+  last_row_ = std::max(last_row_, row);
+  first_col_ = std::min(first_col_, col);
+  last_col_ = std::max(last_col_, col);
 }
 
 void TXLSCellHeap::IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol) {

@@ -1,12 +1,14 @@
 // A sheet's cell store: a sparse table addressed by (row, column) with a
 // fixed depth of four steps (row block by the high byte of the row, the row
-// by its low byte, the column half by column >> 7, the cell by the low 7
+// by its low byte, the column quarter by column >> 6, the cell by the low 6
 // bits), no hashing and no search. Blocks are allocated on first use and
 // freed with the store; a lookup never allocates.
 //
-// Column blocks hold 32-bit cell numbers rather than the cells, and the
-// cells sit in fixed-size chunks, so a row of 16 cells costs one column
-// block and 16 compact records, and the address of a cell never changes.
+// Column blocks hold pointers to the cells and a bit per column that has
+// one, so visiting a row costs its cells rather than its width. The cells
+// sit in fixed-size chunks, constructed as they are created, so the
+// address of a cell never changes and freeing the store touches each cell
+// once.
 //
 // The store also keeps the bounding box of every cell ever created, the
 // sheet's merged areas and the cells' comments.
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,26 +48,29 @@ class TXLSCellHeap {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
     const RowBlock* rows = row_blocks_[row >> 8].get();
     if (!rows) return nullptr;
-    const ColumnBlock* cols = rows->rows[row & 0xFF][col >> 7].get();
-    if (!cols) return nullptr;
-    const uint32_t slot = cols->cells[col & 0x7F];
-    return slot ? &CellAt(slot - 1) : nullptr;
+    const ColumnBlock* cols = rows->rows[row & 0xFF][col >> kBlockBits];
+    return cols ? cols->cells[col & kBlockMask] : nullptr;
   }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
   // the row's) and counts a use of it, grows the bounding box, and is
   // flagged when it falls inside a merged area. Requires 0 <= row <= MaxRow
   // and 0 <= col <= MaxCol.
-  TXLSCellRef& GetOrCreateCell(int row, int col);
+  TXLSCellRef& GetOrCreateCell(int row, int col) {
+    const int key = CursorKey(row, col);
+    ColumnBlock& cols = key == cursor_key_ ? *cursor_ : MoveCursor(row, col);
+    TXLSCellRef* cell = cols.cells[col & kBlockMask];
+    return cell ? *cell : CreateCell(cols, row, col);
+  }
 
   // The bounding box of every cell ever created (blank ones included);
   // RowCount and ColCount are 0 while the store is empty. It never shrinks.
-  int FirstRow() const { return first_row_; }
-  int LastRow() const { return last_row_; }
-  int RowCount() const { return row_count_; }
-  int FirstCol() const { return first_col_; }
-  int LastCol() const { return last_col_; }
-  int ColCount() const { return col_count_; }
+  int FirstRow() const { return BoxEmpty() ? 0 : first_row_; }
+  int LastRow() const { return BoxEmpty() ? 0 : last_row_; }
+  int RowCount() const { return BoxEmpty() ? 0 : last_row_ - first_row_ + 1; }
+  int FirstCol() const { return BoxEmpty() ? 0 : first_col_; }
+  int LastCol() const { return BoxEmpty() ? 0 : last_col_; }
+  int ColCount() const { return BoxEmpty() ? 0 : last_col_ - first_col_ + 1; }
   // Grows the bounding box over a rectangle as though its cells had been
   // created; used for merged areas, whose covered cells are not created.
   void IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol);
@@ -74,9 +81,10 @@ class TXLSCellHeap {
   // Visits the existing cells inside the rectangle (clipped to the sheet),
   // rows ascending and, within a row, columns ascending. Stops at the first
   // visit that returns something other than 1 and returns that; 1 when all
-  // returned 1 or there was nothing to visit. Cost follows the blocks that
-  // exist, not the area. visit is any callable taking TXLSCellRef& and
-  // returning int.
+  // returned 1 or there was nothing to visit. Cost follows the blocks and
+  // cells that exist, not the area. visit is any callable taking
+  // TXLSCellRef& and returning int; a cell it creates further on in the
+  // rectangle is visited too.
   template <typename Visit>
   int VisitCells(int firstRow, int firstCol, int lastRow, int lastCol, Visit&& visit) const;
 
@@ -90,27 +98,69 @@ class TXLSCellHeap {
   const TXLSMergedAreas& MergedAreas() const { return merged_; }
 
  private:
-  static constexpr int kChunkCells = 1024;
+  static constexpr int kBlockBits = 6;
+  static constexpr int kBlockColumns = 1 << kBlockBits;
+  static constexpr int kBlockMask = kBlockColumns - 1;
+  static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
+  static constexpr int kSlabBlocks = 64;
+  static constexpr uint32_t kChunkCells = 1024;
+
   struct ColumnBlock {
-    std::array<uint32_t, 128> cells{};  // cell number + 1, 0 when absent
+    uint64_t present = 0;  // bit c set: cells[c] exists
+    std::array<TXLSCellRef*, kBlockColumns> cells{};
   };
   struct RowBlock {
-    std::array<std::array<std::unique_ptr<ColumnBlock>, 2>, 256> rows;  // the row's two halves
+    std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows{};  // the rows' column blocks
   };
+  // Storage for count items taken from std::allocator, given back without
+  // destroying anything.
+  template <typename T, size_t count>
+  struct FreeStorage {
+    void operator()(T* items) const { std::allocator<T>().deallocate(items, count); }
+  };
+  template <typename T, size_t count>
+  using Storage = std::unique_ptr<T[], FreeStorage<T, count>>;
 
-  TXLSCellRef& CellAt(uint32_t number) const {
-    return chunks_[number / kChunkCells][number % kChunkCells];
-  }
-  uint32_t NewCell();
+  // Names the column block of a position: row << 2 | block number.
+  static int CursorKey(int row, int col) { return (row << 2) | (col >> kBlockBits); }
+  // Points the cursor at the column block of the position, created with
+  // its row block when absent.
+  ColumnBlock& MoveCursor(int row, int col);
+  TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
+  [[gnu::noinline]] TXLSCellRef& CreateInNewChunk(ColumnBlock& cols, int row, int col);
+  // Sets the merge flags of a new cell inside a merged area.
+  [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
+  // Empty until the first cell or IncludeInBox: the box starts inverted.
+  bool BoxEmpty() const { return last_row_ < first_row_; }
   void GrowBox(int row, int col);
+  // The bits of the column block with this number whose columns lie in
+  // firstCol..lastCol.
+  static uint64_t ColumnMask(int block, int firstCol, int lastCol) {
+    const int base = block << kBlockBits;
+    const int left = std::max(firstCol - base, 0);
+    const int right = std::min(lastCol - base, kBlockMask);
+    return (~uint64_t{0} << left) & (~uint64_t{0} >> (kBlockMask - right));
+  }
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
   IXLSWorksheet& worksheet_;
   std::array<std::unique_ptr<RowBlock>, 256> row_blocks_;
-  std::vector<std::unique_ptr<TXLSCellRef[]>> chunks_;
+  // Column blocks come from slabs of raw storage, each block constructed
+  // when taken; the last slab has slab_used_ taken.
+  std::vector<Storage<ColumnBlock, kSlabBlocks>> block_slabs_;
+  int slab_used_ = kSlabBlocks;
+  // The column block that GetOrCreateCell went to last, for the next cell
+  // of the same row; blocks live as long as the store.
+  ColumnBlock* cursor_ = nullptr;
+  int cursor_key_ = -1;
+  // Cell storage; chunks are constructed up to cell_count_, the last one
+  // up to next_cell_.
+  std::vector<Storage<TXLSCellRef, kChunkCells>> chunks_;
+  TXLSCellRef* next_cell_ = nullptr;
+  TXLSCellRef* chunk_end_ = nullptr;
   uint32_t cell_count_ = 0;
-  int first_row_ = 0, last_row_ = 0, row_count_ = 0;
-  int first_col_ = 0, last_col_ = 0, col_count_ = 0;
+  int first_row_ = INT_MAX, last_row_ = INT_MIN;
+  int first_col_ = INT_MAX, last_col_ = INT_MIN;
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
@@ -123,22 +173,24 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
   lastRow = std::min(lastRow, MaxRow);
   lastCol = std::min(lastCol, MaxCol);
   if (firstRow > lastRow || firstCol > lastCol) return 1;
-  for (int block = firstRow >> 8; block <= lastRow >> 8; ++block) {
-    const RowBlock* rows = row_blocks_[block].get();
+  const int firstBlock = firstCol >> kBlockBits;
+  const int lastBlock = lastCol >> kBlockBits;
+  for (int rowBlock = firstRow >> 8; rowBlock <= lastRow >> 8; ++rowBlock) {
+    const RowBlock* rows = row_blocks_[rowBlock].get();
     if (!rows) continue;
-    const int top = std::max(firstRow, block << 8);
-    const int bottom = std::min(lastRow, (block << 8) | 0xFF);
+    const int top = std::max(firstRow, rowBlock << 8);
+    const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
     for (int row = top; row <= bottom; ++row) {
-      for (int half = firstCol >> 7; half <= lastCol >> 7; ++half) {
-        const ColumnBlock* cols = rows->rows[row & 0xFF][half].get();
+      for (int block = firstBlock; block <= lastBlock; ++block) {
+        const ColumnBlock* cols = rows->rows[row & 0xFF][block];
         if (!cols) continue;
-        const int left = std::max(firstCol, half << 7);
-        const int right = std::min(lastCol, (half << 7) | 0x7F);
-        for (int col = left; col <= right; ++col) {
-          const uint32_t slot = cols->cells[col & 0x7F];
-          if (!slot) continue;
-          const int result = visit(CellAt(slot - 1));
+        const uint64_t mask = ColumnMask(block, firstCol, lastCol);
+        // Re-read after each visit: the visitor may add cells to the block.
+        for (uint64_t bits = cols->present & mask; bits != 0;) {
+          const int at = std::countr_zero(bits);
+          const int result = visit(*cols->cells[at]);
           if (result != 1) return result;
+          bits = cols->present & mask & (~uint64_t{1} << at);
         }
       }
     }

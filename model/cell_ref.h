@@ -37,11 +37,13 @@ struct TXLSComment {
 // The shared-string index of a cell whose string was released.
 inline constexpr uint32_t kReleasedString = 0xFFFFFFFFu;
 
+// Only the cell store constructs and destroys cells, where the formula type
+// is complete.
 struct TXLSCellRef {
-  TXLSCellRef();
+  TXLSCellRef() = default;
   TXLSCellRef(const TXLSCellRef&) = delete;
   TXLSCellRef& operator=(const TXLSCellRef&) = delete;
-  ~TXLSCellRef();
+  ~TXLSCellRef() = default;
 
   union {
     double Number = 0;     // ckNumber, ckDate

@@ -29,19 +29,25 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
   cell.StringIndex = static_cast<uint32_t>(workbook.Strings().AddString(text));
 }
 
+// Lets go of the string or formula the cell holds, leaving a blank. Kept
+// out of line so that storing into a cell that holds neither saves and
+// restores nothing.
+[[gnu::noinline]] static void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet) {
+  if (cell.Kind == ckString) {
+    sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
+    cell.StringIndex = kReleasedString;
+  } else {
+    cell.Formula.reset();
+  }
+  cell.Kind = ckBlank;
+}
+
 // The first step of every store: false for a merged cell other than the
 // master, which takes nothing; otherwise a string or formula the cell held
 // is let go.
 static bool LetGo(TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (cell.MergedNonMaster()) return false;
-  if (cell.Kind == ckString) {
-    sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
-    cell.Kind = ckBlank;
-    cell.StringIndex = kReleasedString;
-  } else if (cell.Kind == ckFormula) {
-    cell.Kind = ckBlank;
-    cell.Formula.reset();
-  }
+  if (cell.Kind == ckString || cell.Kind == ckFormula) LetGoHeld(cell, sheet);
   return true;
 }
 

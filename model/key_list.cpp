@@ -18,6 +18,7 @@ void TXLSKeyList::Clear() {
   std::vector<TXLSKeyEntry>().swap(items_);
   items_.reserve(kGrowth);
   count_ = 0;
+  CountedRangeChanged();
   // Nothing is left to be in use.
   used_items_.clear();
   used_count_ = 0;
@@ -54,6 +55,7 @@ void TXLSKeyList::PutAt(int32_t index, std::u16string_view key) {
     // Positions skipped over read as the default key until stored.
     items_.resize(static_cast<size_t>(position) + 1, TXLSKeyEntry{default_key_});
     count_ = static_cast<int32_t>(items_.size());
+    CountedRangeChanged();
   }
   ++generation_;
   TXLSKeyEntry& entry = items_[position];
@@ -70,6 +72,7 @@ int32_t TXLSKeyList::Append(std::u16string_view key) {
   Reserve(items_.size() + 1);
   items_.push_back(TXLSKeyEntry{std::u16string(key)});
   const int32_t position = count_++;
+  CountedRangeChanged();
   const int32_t index = position + base_index_;
   key_index_->SetValue(key, index);
   if (position >= fixed_count_) {
@@ -97,23 +100,6 @@ int32_t TXLSKeyList::ChangeKey(int32_t index, std::u16string_view key) {
 
 void TXLSKeyList::SetIndexOf(std::u16string_view key, int32_t index) {
   key_index_->SetValue(key, index);
-}
-
-void TXLSKeyList::AddUse(int32_t index) {
-  const int32_t position = PositionOf(index);
-  if (position < 0 || position < fixed_count_) return;
-  if (++items_[position].UseCount == 1) ++used_count_;
-}
-
-void TXLSKeyList::ReleaseUse(int32_t index) {
-  const int32_t position = PositionOf(index);
-  if (position < 0 || position < fixed_count_) return;
-  if (--items_[position].UseCount == 0) --used_count_;
-}
-
-void TXLSKeyList::MoveUse(int32_t old_index, int32_t new_index) {
-  ReleaseUse(old_index);
-  AddUse(new_index);
 }
 
 void TXLSKeyList::ResetUsage() {

@@ -7,6 +7,7 @@
 // PutAt overwrites a position, a key stored there earlier still maps to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,10 @@ class TXLSKeyList : public TXLSObject {
     ++generation_;
   }
   int32_t FixedCount() const { return fixed_count_; }
-  void SetFixedCount(int32_t fixed) { fixed_count_ = fixed; }
+  void SetFixedCount(int32_t fixed) {
+    fixed_count_ = fixed;
+    CountedRangeChanged();
+  }
   const std::u16string& DefaultKey() const { return default_key_; }
   void SetDefaultKey(std::u16string key) {
     default_key_ = std::move(key);
@@ -69,9 +73,20 @@ class TXLSKeyList : public TXLSObject {
 
   // Use counting for counted entries; indexes outside the list or in the
   // fixed range are ignored.
-  void AddUse(int32_t index);
-  void ReleaseUse(int32_t index);
-  void MoveUse(int32_t old_index, int32_t new_index);
+  void AddUse(int32_t index) {
+    const int64_t position = int64_t{index} - base_index_;
+    if (Counted(position)) used_count_ += ++items_[position].UseCount == 1;
+  }
+  void ReleaseUse(int32_t index) {
+    const int64_t position = int64_t{index} - base_index_;
+    if (Counted(position)) used_count_ -= --items_[position].UseCount == 0;
+  }
+  // A use moving to where it already is changes nothing.
+  void MoveUse(int32_t old_index, int32_t new_index) {
+    if (old_index == new_index) return;
+    ReleaseUse(old_index);
+    AddUse(new_index);
+  }
   void ResetUsage();
 
   // Rebuilds the used items: the fixed entries and every entry in use, in
@@ -92,6 +107,16 @@ class TXLSKeyList : public TXLSObject {
  private:
   // The position of index when it lies in the list, else -1.
   int32_t PositionOf(int32_t index) const;
+  // Whether the position lies in the list past the fixed range: one
+  // unsigned comparison against the bounds kept by CountedRangeChanged.
+  bool Counted(int64_t position) const {
+    return static_cast<uint64_t>(position - counted_first_) < counted_span_;
+  }
+  // Called whenever the fixed count or count_ changes.
+  void CountedRangeChanged() {
+    counted_first_ = std::max(fixed_count_, 0);
+    counted_span_ = static_cast<uint64_t>(std::max(count_ - counted_first_, 0));
+  }
   // Makes room for one more store at the end.
   void Reserve(size_t size);
   int32_t Append(std::u16string_view key);
@@ -102,6 +127,8 @@ class TXLSKeyList : public TXLSObject {
   std::u16string default_key_;
   uint16_t base_index_ = 1;
   int32_t fixed_count_ = 0;
+  int32_t counted_first_ = 0;  // max(fixed_count_, 0)
+  uint64_t counted_span_ = 0;  // counted positions: counted_first_ .. count_ - 1
   std::vector<TXLSKeyEntry> used_items_;
   int32_t used_count_ = 0;
   uint64_t generation_ = 0;

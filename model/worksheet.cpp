@@ -12,7 +12,9 @@
 namespace tarnwick {
 
 IXLSWorksheet::IXLSWorksheet(TXLSWorkbook& workbook)
-    : workbook_(workbook), cell_heap_(std::make_unique<TXLSCellHeap>(*this)) {
+    : workbook_(workbook),
+      xf_table_(workbook.Styles()),
+      cell_heap_(std::make_unique<TXLSCellHeap>(*this)) {
   column_info_ = std::make_unique<TXLSColumnInfoList>(workbook.Styles());
   row_info_ = std::make_unique<TXLSRowInfoList>(workbook.Styles());
   TXLSRef<IXLSRange> cells = TXLSRange::Create(*this, "A1", "IV65536");
@@ -42,16 +44,6 @@ TXLSRef<IXLSRange> IXLSWorksheet::GetRange(int row1, int col1, int row2, int col
   if (row2 < row1) std::swap(row1, row2);
   if (col2 < col1) std::swap(col1, col2);
   return TXLSRange::Create(*this, row1 - 1, col1 - 1, row2 - 1, col2 - 1);
-}
-
-void IXLSWorksheet::SetCellXF(int row, int col, int xf) {
-  SetCellXF(cell_heap_->GetOrCreateCell(row, col), xf);
-}
-
-// The use moves from the cell's own XF, or from nothing when it had none.
-void IXLSWorksheet::SetCellXF(TXLSCellRef& cell, int xf) {
-  workbook_.Styles().MoveUse(cell.XF > 0 ? cell.XF : 0, xf);
-  cell.XF = xf;
 }
 
 void IXLSWorksheet::SetCellFormula(int row, int col, std::unique_ptr<TXLSCompiledFormula> formula) {

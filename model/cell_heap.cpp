@@ -10,7 +10,8 @@
 
 namespace tarnwick {
 
-TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet) : worksheet_(worksheet) {}
+TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
+    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {}
 
 // Each constructed cell is destroyed once here; the chunks then only give
 // their storage back. Column blocks need no destruction.
@@ -38,6 +39,8 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MoveCursor(int row, int col) {
       slab_used_ = 0;
     }
     cols = new (block_slabs_.back().get() + slab_used_++) ColumnBlock();
+    // A cell is created in the new block at once.
+    GrowRows(row);
   }
   cursor_ = cols;
   cursor_key_ = CursorKey(row, col);
@@ -57,8 +60,8 @@ TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   cell.Col = static_cast<uint8_t>(col);
   // The cell has no XF of its own yet, so this is the column's or the row's.
   cell.XF = worksheet_.InheritedXF(row, col);
-  if (cell.XF > 0) worksheet_.Workbook().Styles().MoveUse(0, cell.XF);
-  if (row < first_row_ || row > last_row_ || col < first_col_ || col > last_col_) GrowBox(row, col);
+  if (cell.XF > 0) xf_table_.MoveUse(0, cell.XF);
+  if (col < first_col_ || col > last_col_) GrowCols(col);
   return merged_.Empty() ? cell : FlagMerged(cell);
 }
 
@@ -78,16 +81,11 @@ TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
   return cell;
 }
 
-void TXLSCellHeap::GrowBox(int row, int col) {
-  first_row_ = std::min(first_row_, row);
-  last_row_ = std::max(last_row_, row);
-  first_col_ = std::min(first_col_, col);
-  last_col_ = std::max(last_col_, col);
-}
-
 void TXLSCellHeap::IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol) {
-  GrowBox(firstRow, firstCol);
-  GrowBox(lastRow, lastCol);
+  GrowRows(firstRow);
+  GrowRows(lastRow);
+  GrowCols(firstCol);
+  GrowCols(lastCol);
 }
 
 TXLSComment* TXLSCellHeap::ExistingComment(int row, int col) const {

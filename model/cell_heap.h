@@ -29,6 +29,7 @@
 namespace tarnwick {
 
 class IXLSWorksheet;
+class TXLSKeyList;
 
 class TXLSCellHeap {
  public:
@@ -131,8 +132,16 @@ class TXLSCellHeap {
   // Sets the merge flags of a new cell inside a merged area.
   [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.
+  // A row enters it with its first column block, a column with its cell.
   bool BoxEmpty() const { return last_row_ < first_row_; }
-  void GrowBox(int row, int col);
+  void GrowRows(int row) {
+    first_row_ = std::min(first_row_, row);
+    last_row_ = std::max(last_row_, row);
+  }
+  void GrowCols(int col) {
+    first_col_ = std::min(first_col_, col);
+    last_col_ = std::max(last_col_, col);
+  }
   // The bits of the column block with this number whose columns lie in
   // firstCol..lastCol.
   static uint64_t ColumnMask(int block, int firstCol, int lastCol) {
@@ -144,6 +153,7 @@ class TXLSCellHeap {
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
   IXLSWorksheet& worksheet_;
+  TXLSKeyList& xf_table_;  // the workbook's XF table
   std::array<std::unique_ptr<RowBlock>, 256> row_blocks_;
   // Column blocks come from slabs of raw storage, each block constructed
   // when taken; the last slab has slab_used_ taken.

@@ -29,10 +29,9 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
   cell.StringIndex = static_cast<uint32_t>(workbook.Strings().AddString(text));
 }
 
-// Lets go of the string or formula the cell holds, leaving a blank. Kept
-// out of line so that storing into a cell that holds neither saves and
-// restores nothing.
-[[gnu::noinline]] static void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet) {
+// Not inlined into the stores below either, so that storing into a cell
+// that holds neither saves and restores nothing.
+[[gnu::noinline]] void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (cell.Kind == ckString) {
     sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
     cell.StringIndex = kReleasedString;
@@ -49,12 +48,6 @@ static bool LetGo(TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (cell.MergedNonMaster()) return false;
   if (cell.Kind == ckString || cell.Kind == ckFormula) LetGoHeld(cell, sheet);
   return true;
-}
-
-void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value) {
-  if (!LetGo(cell, sheet)) return;
-  cell.Kind = ckNumber;
-  cell.Number = value;
 }
 
 int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text,

@@ -22,8 +22,17 @@ class IXLSWorksheet;
 // Other types (booleans among them) leave what the first step left.
 void SetCellValue(TXLSCellRef& cell, IXLSWorksheet& sheet, const TXLSVariant& value);
 
+// Lets go of the string or formula the cell holds, leaving a blank: the
+// rare part of the first step of a store, kept out of line.
+void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet);
+
 // SetCellValue of a double, without building the variant.
-void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value);
+inline void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value) {
+  if (cell.MergedNonMaster()) return;
+  if (cell.Kind == ckString || cell.Kind == ckFormula) LetGoHeld(cell, sheet);
+  cell.Kind = ckNumber;
+  cell.Number = value;
+}
 // SetCellValue of the text with an apostrophe before it: the text is stored
 // exactly as it is, never taken for a formula or a quoted text. hint is
 // where the caller's last store of the same text went (0 when unknown); a

@@ -33,6 +33,7 @@ class TXLSKeyList : public TXLSObject {
   uint16_t BaseIndex() const { return base_index_; }
   void SetBaseIndex(uint16_t base) {
     base_index_ = base;
+    CountedRangeChanged();
     ++generation_;
   }
   int32_t FixedCount() const { return fixed_count_; }
@@ -74,12 +75,10 @@ class TXLSKeyList : public TXLSObject {
   // Use counting for counted entries; indexes outside the list or in the
   // fixed range are ignored.
   void AddUse(int32_t index) {
-    const int64_t position = int64_t{index} - base_index_;
-    if (Counted(position)) used_count_ += ++items_[position].UseCount == 1;
+    if (Counted(index)) used_count_ += ++items_[int64_t{index} - base_index_].UseCount == 1;
   }
   void ReleaseUse(int32_t index) {
-    const int64_t position = int64_t{index} - base_index_;
-    if (Counted(position)) used_count_ -= --items_[position].UseCount == 0;
+    if (Counted(index)) used_count_ -= --items_[int64_t{index} - base_index_].UseCount == 0;
   }
   // A use moving to where it already is changes nothing.
   void MoveUse(int32_t old_index, int32_t new_index) {
@@ -107,15 +106,16 @@ class TXLSKeyList : public TXLSObject {
  private:
   // The position of index when it lies in the list, else -1.
   int32_t PositionOf(int32_t index) const;
-  // Whether the position lies in the list past the fixed range: one
-  // unsigned comparison against the bounds kept by CountedRangeChanged.
-  bool Counted(int64_t position) const {
-    return static_cast<uint64_t>(position - counted_first_) < counted_span_;
+  // Whether index lies in the list past the fixed range: one unsigned
+  // comparison against the bounds kept by CountedRangeChanged.
+  bool Counted(int32_t index) const {
+    return static_cast<uint64_t>(int64_t{index} - counted_base_) < counted_span_;
   }
-  // Called whenever the fixed count or count_ changes.
+  // Called whenever the base index, the fixed count or count_ changes.
   void CountedRangeChanged() {
-    counted_first_ = std::max(fixed_count_, 0);
-    counted_span_ = static_cast<uint64_t>(std::max(count_ - counted_first_, 0));
+    const int32_t first = std::max(fixed_count_, 0);
+    counted_base_ = int64_t{base_index_} + first;
+    counted_span_ = static_cast<uint64_t>(std::max(count_ - first, 0));
   }
   // Makes room for one more store at the end.
   void Reserve(size_t size);
@@ -127,8 +127,9 @@ class TXLSKeyList : public TXLSObject {
   std::u16string default_key_;
   uint16_t base_index_ = 1;
   int32_t fixed_count_ = 0;
-  int32_t counted_first_ = 0;  // max(fixed_count_, 0)
-  uint64_t counted_span_ = 0;  // counted positions: counted_first_ .. count_ - 1
+  // The counted indexes: counted_base_ .. counted_base_ + counted_span_ - 1.
+  int64_t counted_base_ = 1;
+  uint64_t counted_span_ = 0;
   std::vector<TXLSKeyEntry> used_items_;
   int32_t used_count_ = 0;
   uint64_t generation_ = 0;

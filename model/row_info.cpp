@@ -17,15 +17,16 @@ TXLSRowInfoList::~TXLSRowInfoList() = default;
 TXLSRowInfo& TXLSRowInfoList::GetOrCreate(int row) {
   std::unique_ptr<Block>& block = blocks_[row >> 8];
   if (!block) block = std::make_unique<Block>();
-  std::unique_ptr<TXLSRowInfo>& item = block->rows[row & 0xFF];
-  if (!item) {
-    item = std::make_unique<TXLSRowInfo>();
-    item->Height = default_.Height;
+  const int slot = row & 0xFF;
+  TXLSRowInfo& item = block->rows[slot];
+  if (!block->Has(slot)) {
+    block->present[slot >> 6] |= uint64_t{1} << (slot & 63);
+    item.Height = default_.Height;
     if (row < first_ || count_ == 0) first_ = row;
     if (row > last_ || count_ == 0) last_ = row;
     ++count_;
   }
-  return *item;
+  return item;
 }
 
 void TXLSRowInfoList::SetRowInfo(int row, uint16_t height, bool hidden, bool hasFormat, uint32_t xf,

@@ -1,6 +1,7 @@
 // Per-row information of a sheet: height, format and hidden flag of the
-// rows that have a record, in a two-level table of 256 blocks of 256 rows,
-// and the default the others use.
+// rows that have a record, in a two-level table of 256 blocks of 256 rows
+// held in place (a record is one bit and a slot, not an allocation of its
+// own), and the default the others use.
 #pragma once
 
 #include <array>
@@ -44,7 +45,7 @@ class TXLSRowInfoList {
   const TXLSRowInfo* Item(int row) const {
     if (static_cast<unsigned>(row) >= blocks_.size() * 256) return nullptr;
     const Block* block = blocks_[row >> 8].get();
-    return block ? block->rows[row & 0xFF].get() : nullptr;
+    return block && block->Has(row & 0xFF) ? &block->rows[row & 0xFF] : nullptr;
   }
   // The record of the row (0..65535), created with the default height when
   // absent.
@@ -60,7 +61,9 @@ class TXLSRowInfoList {
 
  private:
   struct Block {
-    std::array<std::unique_ptr<TXLSRowInfo>, 256> rows;
+    bool Has(int slot) const { return (present[slot >> 6] >> (slot & 63)) & 1; }
+    std::array<uint64_t, 4> present{};  // bit per slot holding a record
+    std::array<TXLSRowInfo, 256> rows;
   };
 
   TXLSKeyList& xf_table_;

@@ -14,9 +14,9 @@ namespace tarnwick {
 IXLSWorksheet::IXLSWorksheet(TXLSWorkbook& workbook)
     : workbook_(workbook),
       xf_table_(workbook.Styles()),
+      column_info_(workbook.Styles()),
+      row_info_(workbook.Styles()),
       cell_heap_(std::make_unique<TXLSCellHeap>(*this)) {
-  column_info_ = std::make_unique<TXLSColumnInfoList>(workbook.Styles());
-  row_info_ = std::make_unique<TXLSRowInfoList>(workbook.Styles());
   TXLSRef<IXLSRange> cells = TXLSRange::Create(*this, "A1", "IV65536");
   cells->SetCounted(false);
   cells_.reset(cells.get());

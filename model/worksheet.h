@@ -38,10 +38,10 @@ class IXLSWorksheet : public TXLSObject {
   TXLSWorkbook& Workbook() const { return workbook_; }
   TXLSCellHeap& CellHeap() { return *cell_heap_; }
   const TXLSCellHeap& CellHeap() const { return *cell_heap_; }
-  TXLSRowInfoList& RowInfo() { return *row_info_; }
-  const TXLSRowInfoList& RowInfo() const { return *row_info_; }
-  TXLSColumnInfoList& ColumnInfo() { return *column_info_; }
-  const TXLSColumnInfoList& ColumnInfo() const { return *column_info_; }
+  TXLSRowInfoList& RowInfo() { return row_info_; }
+  const TXLSRowInfoList& RowInfo() const { return row_info_; }
+  TXLSColumnInfoList& ColumnInfo() { return column_info_; }
+  const TXLSColumnInfoList& ColumnInfo() const { return column_info_; }
 
   // The whole-sheet range A1:IV65536; the same object on every call.
   TXLSRef<IXLSRange> Cells() const { return cells_.get(); }
@@ -72,8 +72,8 @@ class IXLSWorksheet : public TXLSObject {
   // The XF a position takes when its cell has none of its own: the
   // column's when not 0, else the row's.
   int InheritedXF(int row, int col) const {
-    const uint32_t columnXF = column_info_->ColumnXF(col);
-    return static_cast<int>(columnXF != 0 ? columnXF : row_info_->RowXF(row));
+    const uint32_t columnXF = column_info_.ColumnXF(col);
+    return static_cast<int>(columnXF != 0 ? columnXF : row_info_.RowXF(row));
   }
   // Gives the cell (created when absent) its own XF, moving the XF use.
   void SetCellXF(int row, int col, int xf) { SetCellXF(cell_heap_->GetOrCreateCell(row, col), xf); }
@@ -135,6 +135,9 @@ class IXLSWorksheet : public TXLSObject {
  private:
   TXLSWorkbook& workbook_;
   TXLSKeyList& xf_table_;  // the workbook's XF table, which counts the cells' uses
+  // Before the cell store, which reads them for its new cells.
+  TXLSColumnInfoList column_info_;
+  TXLSRowInfoList row_info_;
   std::unique_ptr<TXLSCellHeap> cell_heap_;
   TXLSProtect protection_;
   TXLSPageSetup page_setup_;
@@ -145,8 +148,6 @@ class IXLSWorksheet : public TXLSObject {
   bool show_gridlines_ = true;
   int16_t zoom_ = 100;
   bool panes_frozen_ = false;
-  std::unique_ptr<TXLSColumnInfoList> column_info_;
-  std::unique_ptr<TXLSRowInfoList> row_info_;
   std::unique_ptr<TXLSRange> cells_;
   TXLSRef<IXLSRange> selection_;
   uint16_t index_ = 0;

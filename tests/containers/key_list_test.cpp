@@ -206,6 +206,48 @@ TEST(TXLSKeyList, UseCountingIgnoresIndexesOutsideTheCountedRange) {
   EXPECT_EQ(list.UsedCount(), 0);
 }
 
+// The counted range follows every change of the list's extent, base index
+// and fixed count; each case is checked against the rule itself.
+TEST(TXLSKeyList, CountedRangeFollowsGrowthBaseAndFixedCount) {
+  TXLSKeyList list;
+  list.SetFixedCount(2);
+  list.PutAt(4, u"d");  // positions 0..3, the skipped ones read as the default
+  auto counted = [&list](int32_t index) {
+    const int64_t position = int64_t{index} - list.BaseIndex();
+    return position >= 0 && position >= list.FixedCount() && position < list.Count();
+  };
+  auto check = [&](const char* stage) {
+    for (int32_t index = list.BaseIndex() - 3; index <= list.BaseIndex() + list.Count() + 3;
+         ++index) {
+      const TXLSKeyEntry* entry = list.EntryAt(index);
+      const int32_t before = entry ? entry->UseCount : 0;
+      const int32_t used = list.UsedCount();
+      list.AddUse(index);
+      EXPECT_EQ(entry ? entry->UseCount - before : 0, counted(index) ? 1 : 0)
+          << stage << " index " << index;
+      list.ReleaseUse(index);
+      EXPECT_EQ(entry ? entry->UseCount : 0, before) << stage << " index " << index;
+      EXPECT_EQ(list.UsedCount(), used) << stage << " index " << index;
+    }
+  };
+  check("put");
+  list.ChangeKey(4, u"e");  // appended at index 5
+  EXPECT_EQ(list.Count(), 5);
+  check("appended");
+  list.SetFixedCount(4);
+  check("fixed 4");
+  list.SetFixedCount(-3);
+  check("fixed below 0");
+  list.SetBaseIndex(0);
+  check("base 0");
+  list.SetBaseIndex(7);
+  check("base 7");
+  list.Clear();
+  check("cleared");
+  list.MoveUse(7, 7);
+  EXPECT_EQ(list.UsedCount(), 0);
+}
+
 TEST(TXLSKeyList, CompactPlacesFixedAndUsedEntriesInPositionOrder) {
   TXLSKeyList list;
   list.SetBaseIndex(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -83,6 +84,76 @@ TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
                                 [&visits](TXLSCellRef&) { return ++visits == 2 ? 7 : 1; }),
             7);
   EXPECT_EQ(visits, 2);
+}
+
+// Creation goes through a cursor on the last column block; hopping between
+// rows and blocks in any order must give the cells a plain lookup finds.
+TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
+  OneSheet s;
+  const std::vector<std::pair<int, int>> positions{
+      {5, 3},     {5, 4},     {5, 63}, {5, 64},   {5, 3},    {6, 3},      {5, 200},   {5, 5},
+      {4, 255},   {65535, 0}, {0, 0},  {255, 64}, {256, 64}, {5, 64},     {6, 2},     {65535, 255},
+      {300, 130}, {300, 129}, {6, 3},  {0, 255},  {0, 254},  {1000, 127}, {1000, 128}};
+  std::vector<std::pair<int, int>> distinct;
+  for (auto [row, col] : positions) {
+    TXLSCellRef& cell = s.Heap().GetOrCreateCell(row, col);
+    EXPECT_EQ(cell.Row, row);
+    EXPECT_EQ(cell.Col, col);
+    EXPECT_EQ(s.Heap().GetCell(row, col), &cell) << row << "," << col;
+    if (std::find(distinct.begin(), distinct.end(), std::make_pair(row, col)) == distinct.end())
+      distinct.emplace_back(row, col);
+  }
+  EXPECT_EQ(s.Heap().CellCount(), distinct.size());
+  for (auto [row, col] : distinct)
+    EXPECT_EQ(&s.Heap().GetOrCreateCell(row, col), s.Heap().GetCell(row, col));
+  EXPECT_EQ(s.Heap().CellCount(), distinct.size());
+
+  std::sort(distinct.begin(), distinct.end());
+  std::vector<std::pair<int, int>> seen;
+  s.Heap().VisitCells(0, 0, MaxRow, MaxCol, [&seen](TXLSCellRef& cell) {
+    seen.emplace_back(cell.Row, cell.Col);
+    return 1;
+  });
+  EXPECT_EQ(seen, distinct);
+  EXPECT_EQ(s.Heap().FirstRow(), 0);
+  EXPECT_EQ(s.Heap().RowCount(), 65536);
+  EXPECT_EQ(s.Heap().FirstCol(), 0);
+  EXPECT_EQ(s.Heap().ColCount(), 256);
+}
+
+TEST(CellHeapTest, BoundingBoxOfAnAreaAloneAndThenACell) {
+  OneSheet s;
+  s.Heap().IncludeInBox(3, 4, 7, 9);
+  EXPECT_EQ(s.Heap().FirstRow(), 3);
+  EXPECT_EQ(s.Heap().LastRow(), 7);
+  EXPECT_EQ(s.Heap().RowCount(), 5);
+  EXPECT_EQ(s.Heap().FirstCol(), 4);
+  EXPECT_EQ(s.Heap().LastCol(), 9);
+  EXPECT_EQ(s.Heap().ColCount(), 6);
+  s.Heap().GetOrCreateCell(10, 2);
+  EXPECT_EQ(s.Heap().LastRow(), 10);
+  EXPECT_EQ(s.Heap().RowCount(), 8);
+  EXPECT_EQ(s.Heap().FirstCol(), 2);
+  EXPECT_EQ(s.Heap().ColCount(), 8);
+}
+
+// A visitor that creates cells: those further on in the rectangle are
+// visited, those behind the visit are not.
+TEST(CellHeapTest, VisitSeesCellsTheVisitorCreatesFurtherOn) {
+  OneSheet s;
+  s.Heap().GetOrCreateCell(1, 1);
+  s.Heap().GetOrCreateCell(1, 5);
+  std::vector<std::pair<int, int>> seen;
+  s.Heap().VisitCells(0, 0, 10, 100, [&](TXLSCellRef& cell) {
+    seen.emplace_back(cell.Row, cell.Col);
+    if (cell.Row == 1 && cell.Col == 1) {
+      for (auto [row, col] : std::vector<std::pair<int, int>>{
+               {1, 0}, {1, 3}, {1, 70}, {1, 101}, {0, 9}, {2, 0}, {11, 0}})
+        s.Heap().GetOrCreateCell(row, col);
+    }
+    return 1;
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {1, 5}, {1, 70}, {2, 0}}));
 }
 
 TEST(CellHeapTest, NewCellTakesTheColumnFormatBeforeTheRowFormat) {
@@ -350,6 +421,17 @@ TEST(RowColumnInfoTest, RecordsAndDefaults) {
   EXPECT_TRUE(rows.Item(700)->Hidden);
   EXPECT_EQ(rows.RowXF(700), 22u);
   EXPECT_EQ(rows.Item(699), nullptr);
+  EXPECT_EQ(rows.Item(701), nullptr);
+  EXPECT_EQ(rows.RowXF(701), 0u);
+  EXPECT_EQ(rows.Count(), 1);
+  TXLSRowInfo& created = rows.GetOrCreate(701);
+  EXPECT_EQ(&created, rows.Item(701));
+  EXPECT_EQ(created.XF, 15u);
+  EXPECT_FALSE(created.HasFormat);
+  EXPECT_EQ(rows.Count(), 2);
+  EXPECT_EQ(rows.LastRow(), 701);
+  EXPECT_EQ(&rows.GetOrCreate(701), &created);
+  EXPECT_EQ(rows.Count(), 2);
   rows.Default().Hidden = true;
   rows.SetDefaultHeight(15);
   EXPECT_EQ(rows.Default().Height, 300);

@@ -22,7 +22,8 @@ TXLSCellHeap::~TXLSCellHeap() {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
     for (TXLSCellRef* cell = chunk.get(); cell != chunk.get() + count; ++cell) {
-      if (cell->Kind == ckString) strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
+      if (cell->Kind == ckString && release_strings_)
+        strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
       cell->~TXLSCellRef();
     }
   }

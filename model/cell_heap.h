@@ -36,10 +36,13 @@ class TXLSCellHeap {
   explicit TXLSCellHeap(IXLSWorksheet& worksheet);
   TXLSCellHeap(const TXLSCellHeap&) = delete;
   TXLSCellHeap& operator=(const TXLSCellHeap&) = delete;
-  // Releases the shared-string reference of every string cell when the
-  // sheet's workbook still has its string table, then frees every cell
+  // Releases the shared-string reference of every string cell unless the
+  // workbook's string table goes with the store, then frees every cell
   // (with its formula and comment) and every block.
   ~TXLSCellHeap();
+  // Called by the workbook when it destroys the string table right after
+  // the store: the destructor then gives no string references back.
+  void GoesWithStringTable() { release_strings_ = false; }
 
   IXLSWorksheet& Worksheet() const { return worksheet_; }
 
@@ -169,6 +172,7 @@ class TXLSCellHeap {
   TXLSCellRef* next_cell_ = nullptr;
   TXLSCellRef* chunk_end_ = nullptr;
   uint32_t cell_count_ = 0;
+  bool release_strings_ = true;
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
   int first_col_ = INT_MAX, last_col_ = INT_MIN;
   TXLSMergedAreas merged_;

@@ -10,6 +10,14 @@
 
 namespace tarnwick {
 
+// Destroys the sheets when the string table goes right after them: their
+// cells need not give their string references back.
+static void DropSheetsWithStrings(std::unique_ptr<TXLSWorkSheets>& sheets) {
+  for (int index = 1; index <= sheets->Count(); ++index)
+    sheets->Item(index)->CellHeap().GoesWithStringTable();
+  sheets.reset();
+}
+
 TXLSWorkbook::TXLSWorkbook() {
   SetCounted(true);
   sheets_ = std::make_unique<TXLSWorkSheets>(*this);
@@ -23,9 +31,8 @@ TXLSWorkbook::TXLSWorkbook() {
 
 TXLSWorkbook::~TXLSWorkbook() {
   Close();
-  // The sheets go first: their cells give their string references back to
-  // the string table.
-  sheets_.reset();
+  // The sheets go first, the string table right after them.
+  DropSheetsWithStrings(sheets_);
 }
 
 std::unique_ptr<TXLSExternSheet> TXLSWorkbook::NewExternSheets() {
@@ -78,9 +85,9 @@ void TXLSWorkbook::Reset() {
   protection_ = std::make_unique<TXLSProtect>();
   styles_->Reset();
   extern_sheets_ = NewExternSheets();
-  // The old sheets give their string references back to the table they
-  // took them from before it is replaced.
-  sheets_.reset();
+  // The old sheets go before the table they took their strings from is
+  // replaced.
+  DropSheetsWithStrings(sheets_);
   strings_ = std::make_unique<TXLSStringTable>();
   sheets_ = std::make_unique<TXLSWorkSheets>(*this);
   macro_storage_.reset();

@@ -60,7 +60,9 @@ TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   cell.Row = static_cast<uint16_t>(row);
   cell.Col = static_cast<uint8_t>(col);
   // The cell has no XF of its own yet, so this is the column's or the row's.
-  cell.XF = worksheet_.InheritedXF(row, col);
+  // The masks change nothing for positions in the sheet; they let the
+  // compiler drop the lookups' range checks.
+  cell.XF = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
   if (cell.XF > 0) xf_table_.MoveUse(0, cell.XF);
   if (col < first_col_ || col > last_col_) GrowCols(col);
   return merged_.Empty() ? cell : FlagMerged(cell);

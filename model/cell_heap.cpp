@@ -17,12 +17,13 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 // their storage back. Column blocks need no destruction.
 TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
+  const bool release = release_strings_;
   uint32_t left = cell_count_;
   for (const auto& chunk : chunks_) {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
     for (TXLSCellRef* cell = chunk.get(); cell != chunk.get() + count; ++cell) {
-      if (cell->Kind == ckString && release_strings_)
+      if (release && cell->Kind == ckString)
         strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
       cell->~TXLSCellRef();
     }

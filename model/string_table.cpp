@@ -2,6 +2,8 @@
 // growth and shrinking steps, and the text index.
 #include "model/string_table.h"
 
+#include <cstring>
+
 #include "model/hash.h"
 
 namespace tarnwick {
@@ -17,6 +19,13 @@ constexpr int32_t kSlack = 200;
 constexpr uint32_t kInitialBuckets = 8;
 
 const std::u16string kEmpty;
+
+// Equality of two texts as one block compare (the character-wise compare
+// of char16_t strings is a loop of its own).
+bool SameText(const std::u16string& a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
+}
 
 }  // namespace
 
@@ -52,7 +61,7 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
 int32_t TXLSStringTable::AddStringAt(int32_t hint, std::u16string_view text) {
   if (hint >= 1 && hint <= highest_) {
     TXLSIncrementArray::Entry& entry = At(hint);
-    if (entry.Count > 0 && entry.Text == text) {
+    if (entry.Count > 0 && SameText(entry.Text, text)) {
       ++totalRefs_;
       ++entry.Count;
       return hint;
@@ -151,7 +160,7 @@ void TXLSStringTable::Renumber() {
 int32_t TXLSStringTable::Lookup(std::u16string_view text, uint32_t hash) const {
   for (int32_t item = buckets_[hash & mask_]; item >= 0; item = items_[item].Next) {
     const TSTHashEntry& it = items_[item];
-    if (it.Hash == hash && At(it.Index).Text == text) return it.Index;
+    if (it.Hash == hash && SameText(At(it.Index).Text, text)) return it.Index;
   }
   return 0;
 }

@@ -29,41 +29,20 @@ uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
   return done;
 }
 
-int TXLSRecordStream::ReadHeader(uint16_t& id, uint16_t& length) {
-  // Most headers lie whole inside the piece read ahead.
-  if (piece_end_ - piece_at_ >= 4) {
-    const uint8_t* header = piece_.get() + piece_at_;
-    id = static_cast<uint16_t>(header[0] | (header[1] << 8));
-    length = static_cast<uint16_t>(header[2] | (header[3] << 8));
-    piece_at_ += 4;
-    position_ += 4;
-    return 1;
-  }
+int TXLSRecordStream::ReadHeaderAcross(uint16_t& id, uint16_t& length) {
   uint8_t header[4];
   const uint32_t got = Take(header, sizeof header);
   position_ += got;
   if (got != sizeof header) return 100;
-  id = static_cast<uint16_t>(header[0] | (header[1] << 8));
-  length = static_cast<uint16_t>(header[2] | (header[3] << 8));
+  id = LoadWord(header);
+  length = LoadWord(header + 2);
   return 1;
 }
 
 int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body) {
-  std::unique_ptr<TXLSBlob> none;
-  return ReadBody(length, body, none);
-}
-
-int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body,
-                               std::unique_ptr<TXLSBlob>& spare) {
   body.reset();
   if (length == 0) return 1;
-  std::unique_ptr<TXLSBlob> blob;
-  if (spare) {
-    blob = std::move(spare);
-    blob->Renew(length);
-  } else {
-    blob = std::make_unique<TXLSBlob>(length);
-  }
+  auto blob = std::make_unique<TXLSBlob>(length);
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
   blob->SetStreamOffset(position_);
@@ -75,37 +54,69 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body,
   return 1;
 }
 
-// Groups of one record (all but a few) reuse one group object and two
-// bodies' buffers: after its dispatch the group keeps its only position,
-// which the next record overwrites, and hands its body back as the buffer
-// for a later record. A group that holds more positions after its dispatch
-// is replaced by a fresh one, so no later group sees them.
+int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
+  body.Renew(length);
+  if (body.Capacity() < length) return -1;
+  const uint64_t offset = position_;
+  const uint32_t got = Take(body.Data(), length);
+  position_ += got;
+  if (got < length) return -1;
+  body.SetDataLength(length);
+  body.SetStreamOffset(offset);
+  return 1;
+}
+
+// The group object is reused while its groups are of one record (all but a
+// few), and so is the blob at its position 0, which each record's body is
+// lent to or copied into. A group that holds more positions after its
+// dispatch is replaced by a fresh one, so no later group sees them.
 int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
-  std::unique_ptr<TXLSBlob> spare;
   uint32_t count = 0;  // positions stored in the group
   uint16_t group_id = 0;
   int result = 1;
+  // A body lent from the read-ahead must not outlive it: once a read may
+  // refill the read-ahead before the group is dispatched, the first body
+  // takes a copy (the later bodies of a group are copies anyway).
+  auto keepFirst = [&group]() {
+    TXLSBlob* first = group->Blob(0);
+    return !first || first->Own();
+  };
   while (true) {
     uint16_t id = 0;
     uint16_t length = 0;
-    std::unique_ptr<TXLSBlob> body;
+    if (count > 0 && stream.Buffered() < 4 && !keepFirst()) {
+      result = -1;
+      break;
+    }
     result = stream.ReadHeader(id, length);
-    if (result == 1) result = stream.ReadBody(length, body, spare);
     if (count > 0 && (result == 100 || id != kRecordContinue)) {
       const int dispatched = dispatcher.DispatchGroup(group_id, *group);
-      if (group->Count() == 1) {
-        if (!spare) spare = group->TakeBlob(0);
-      } else {
-        group = std::make_unique<TXLSBlobArray>();
-      }
+      if (group->Count() != 1) group = std::make_unique<TXLSBlobArray>();
       count = 0;
       if (dispatched != 1) result = dispatched;
     }
     if (result != 1) break;
-    if (count == 0) group_id = id;
-    group->SetBlob(count++, std::move(body));
+    if (count == 0) {
+      group_id = id;
+      TXLSBlob* first = group->Blob(0);
+      if (length == 0) {
+        group->SetBlob(0, nullptr);  // the position, holding no blob
+      } else {
+        if (!first) {
+          group->SetBlob(0, std::make_unique<TXLSBlob>(0));
+          first = group->Blob(0);
+        }
+        result = stream.ReadBody(length, *first);
+      }
+    } else {
+      std::unique_ptr<TXLSBlob> body;
+      result = count == 1 && !keepFirst() ? -1 : stream.ReadBody(length, body);
+      if (result == 1) group->SetBlob(count, std::move(body));
+    }
+    if (result != 1) break;
+    ++count;
   }
   if (result == 100 && dispatcher.SubstreamState() == 0) return 1;
   return result;

@@ -2,8 +2,6 @@
 // growth and shrinking steps, and the text index.
 #include "model/string_table.h"
 
-#include <cstring>
-
 #include "model/hash.h"
 
 namespace tarnwick {
@@ -20,26 +18,11 @@ constexpr uint32_t kInitialBuckets = 8;
 
 const std::u16string kEmpty;
 
-// Equality of two texts as one block compare (the character-wise compare
-// of char16_t strings is a loop of its own).
-bool SameText(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
-}
-
 }  // namespace
 
 TXLSStringTable::TXLSStringTable() : buckets_(kInitialBuckets, -1) {}
 
 TXLSStringTable::~TXLSStringTable() = default;
-
-TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) {
-  return pages_[index / kPage]->Entries[index % kPage];
-}
-
-const TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) const {
-  return pages_[index / kPage]->Entries[index % kPage];
-}
 
 int32_t TXLSStringTable::AddString(std::u16string_view text) {
   ++totalRefs_;
@@ -56,18 +39,6 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   entry.Text.assign(text);
   Insert(hash, index);
   return index;
-}
-
-int32_t TXLSStringTable::AddStringAt(int32_t hint, std::u16string_view text) {
-  if (hint >= 1 && hint <= highest_) {
-    TXLSIncrementArray::Entry& entry = At(hint);
-    if (entry.Count > 0 && SameText(entry.Text, text)) {
-      ++totalRefs_;
-      ++entry.Count;
-      return hint;
-    }
-  }
-  return AddString(text);
 }
 
 int32_t TXLSStringTable::NewIndex() {

@@ -105,9 +105,8 @@ void TXLSStringTable::ReplaceString(int32_t oldIndex, int32_t newIndex) {
   if (oldIndex > 0) ReleaseString(oldIndex);
 }
 
-const std::u16string& TXLSStringTable::GetString(int32_t index) const {
-  if (index < 1 || index > highest_) return kEmpty;
-  return At(index).Text;
+const std::u16string& TXLSStringTable::Empty() {
+  return kEmpty;
 }
 
 int32_t TXLSStringTable::RefCount(int32_t index) const {

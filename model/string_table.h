@@ -69,7 +69,10 @@ class TXLSStringTable {
 
   // The entry's text; empty for an index outside 1..HighestIndex() or a
   // free entry. The reference stays valid until the entry is changed.
-  const std::u16string& GetString(int32_t index) const;
+  const std::u16string& GetString(int32_t index) const {
+    if (index < 1 || index > highest_) return Empty();
+    return At(index).Text;
+  }
   // The entry's reference count; 0 outside 1..HighestIndex().
   int32_t RefCount(int32_t index) const;
   // The save index given by Renumber; -1 outside 1..HighestIndex().
@@ -103,6 +106,7 @@ class TXLSStringTable {
   }
 
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
+  static const std::u16string& Empty();
   int32_t NewIndex();
   void FreeIndex(int32_t index);
 

@@ -66,6 +66,33 @@ int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
   return 1;
 }
 
+namespace {
+
+// Reads the body of the record that opens a group into position 0, into the
+// blob the group keeps there when it has one.
+int ReadFirstBody(TXLSRecordStream& stream, uint16_t length, TXLSBlobArray& group) {
+  if (length == 0) {
+    group.SetBlob(0, nullptr);  // the position, holding no blob
+    return 1;
+  }
+  TXLSBlob* first = group.Blob(0);
+  if (!first) {
+    group.SetBlob(0, std::make_unique<TXLSBlob>(0));
+    first = group.Blob(0);
+  }
+  return stream.ReadBody(length, *first);
+}
+
+// A body lent from the read-ahead must not outlive it: once a read may
+// refill the read-ahead before the group is dispatched, the first body
+// takes a copy (the later bodies of a group are copies anyway).
+bool KeepFirstBody(TXLSBlobArray& group) {
+  TXLSBlob* first = group.Blob(0);
+  return !first || first->Own();
+}
+
+}  // namespace
+
 // The group object is reused while its groups are of one record (all but a
 // few), and so is the blob at its position 0, which each record's body is
 // lent to or copied into. A group that holds more positions after its
@@ -73,50 +100,31 @@ int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
 int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
-  uint32_t count = 0;  // positions stored in the group
-  uint16_t group_id = 0;
-  int result = 1;
-  // A body lent from the read-ahead must not outlive it: once a read may
-  // refill the read-ahead before the group is dispatched, the first body
-  // takes a copy (the later bodies of a group are copies anyway).
-  auto keepFirst = [&group]() {
-    TXLSBlob* first = group->Blob(0);
-    return !first || first->Own();
-  };
-  while (true) {
-    uint16_t id = 0;
-    uint16_t length = 0;
-    if (count > 0 && stream.Buffered() < 4 && !keepFirst()) {
-      result = -1;
-      break;
-    }
-    result = stream.ReadHeader(id, length);
-    if (count > 0 && (result == 100 || id != kRecordContinue)) {
-      const int dispatched = dispatcher.DispatchGroup(group_id, *group);
-      if (group->Count() != 1) group = std::make_unique<TXLSBlobArray>();
-      count = 0;
-      if (dispatched != 1) result = dispatched;
-    }
+  uint16_t id = 0;
+  uint16_t length = 0;
+  int result = stream.ReadHeader(id, length);
+  while (result == 1) {
+    const uint16_t group_id = id;
+    result = ReadFirstBody(stream, length, *group);
     if (result != 1) break;
-    if (count == 0) {
-      group_id = id;
-      TXLSBlob* first = group->Blob(0);
-      if (length == 0) {
-        group->SetBlob(0, nullptr);  // the position, holding no blob
-      } else {
-        if (!first) {
-          group->SetBlob(0, std::make_unique<TXLSBlob>(0));
-          first = group->Blob(0);
-        }
-        result = stream.ReadBody(length, *first);
+    // The CONTINUE records of the group, up to the next header of another
+    // record (1) or the end of the stream (100).
+    for (uint32_t count = 1;; ++count) {
+      if (stream.Buffered() < 4 && !KeepFirstBody(*group)) {
+        result = -1;
+        break;
       }
-    } else {
+      result = stream.ReadHeader(id, length);
+      if (result != 1 || id != kRecordContinue) break;
       std::unique_ptr<TXLSBlob> body;
-      result = count == 1 && !keepFirst() ? -1 : stream.ReadBody(length, body);
-      if (result == 1) group->SetBlob(count, std::move(body));
+      result = count == 1 && !KeepFirstBody(*group) ? -1 : stream.ReadBody(length, body);
+      if (result != 1) break;
+      group->SetBlob(count, std::move(body));
     }
-    if (result != 1) break;
-    ++count;
+    if (result == -1) break;  // the group is cut short: not dispatched
+    const int dispatched = dispatcher.DispatchGroup(group_id, *group);
+    if (group->Count() != 1) group = std::make_unique<TXLSBlobArray>();
+    if (dispatched != 1) result = dispatched;
   }
   if (result == 100 && dispatcher.SubstreamState() == 0) return 1;
   return result;

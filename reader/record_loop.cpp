@@ -16,6 +16,7 @@ uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
     if (piece_at_ == piece_end_) {
       // A short read is the end of the source: it gives nothing after it.
       if (source_ended_) break;
+      piece_start_ += piece_end_;
       piece_at_ = 0;
       piece_end_ = source_.Read(piece_.get(), kPiece);
       source_ended_ = piece_end_ < kPiece;
@@ -31,9 +32,7 @@ uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
 
 int TXLSRecordStream::ReadHeaderAcross(uint16_t& id, uint16_t& length) {
   uint8_t header[4];
-  const uint32_t got = Take(header, sizeof header);
-  position_ += got;
-  if (got != sizeof header) return 100;
+  if (Take(header, sizeof header) != sizeof header) return 100;
   id = LoadWord(header);
   length = LoadWord(header + 2);
   return 1;
@@ -45,10 +44,8 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body)
   auto blob = std::make_unique<TXLSBlob>(length);
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
-  blob->SetStreamOffset(position_);
-  const uint32_t got = Take(blob->Data(), length);
-  position_ += got;
-  if (got < length) return -1;
+  blob->SetStreamOffset(Position());
+  if (Take(blob->Data(), length) < length) return -1;
   blob->SetDataLength(length);
   body = std::move(blob);
   return 1;
@@ -57,10 +54,8 @@ int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body)
 int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
   body.Renew(length);
   if (body.Capacity() < length) return -1;
-  const uint64_t offset = position_;
-  const uint32_t got = Take(body.Data(), length);
-  position_ += got;
-  if (got < length) return -1;
+  const uint64_t offset = Position();
+  if (Take(body.Data(), length) < length) return -1;
   body.SetDataLength(length);
   body.SetStreamOffset(offset);
   return 1;

@@ -45,7 +45,6 @@ class TXLSRecordStream {
     id = LoadWord(header);
     length = LoadWord(header + 2);
     piece_at_ += 4;
-    position_ += 4;
     return 1;
   }
   // 1 with the body (none for length 0); -1 when fewer than length bytes
@@ -58,9 +57,8 @@ class TXLSRecordStream {
   // holds no body.
   int ReadBody(uint16_t length, TXLSBlob& body) {
     if (length > Buffered()) return CopyBody(length, body);
-    body.Borrow(piece_.get() + piece_at_, length, position_);
+    body.Borrow(piece_.get() + piece_at_, length, Position());
     piece_at_ += length;
-    position_ += length;
     return 1;
   }
 
@@ -70,7 +68,7 @@ class TXLSRecordStream {
 
   // Stream offset of the next byte to read (of the body right after
   // ReadHeader returned 1).
-  uint64_t Position() const { return position_; }
+  uint64_t Position() const { return piece_start_ + piece_at_; }
 
  private:
   static constexpr uint32_t kPiece = 1 << 16;
@@ -84,10 +82,10 @@ class TXLSRecordStream {
   uint32_t Take(uint8_t* out, uint32_t count);
 
   TByteSource& source_;
-  uint64_t position_ = 0;
   std::unique_ptr<uint8_t[]> piece_;
-  uint32_t piece_at_ = 0;   // next byte of the piece to hand out
-  uint32_t piece_end_ = 0;  // bytes the piece holds
+  uint64_t piece_start_ = 0;  // stream offset of the piece's first byte
+  uint32_t piece_at_ = 0;     // next byte of the piece to hand out
+  uint32_t piece_end_ = 0;    // bytes the piece holds
   bool source_ended_ = false;
 };
 

@@ -374,8 +374,8 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int col = LoadWord(p + 2);
   const int xf = LoadWord(p + 4);
   const uint32_t index = LoadLong(p + 6);
-  static const std::u16string kNone;
-  const std::u16string& text = index < UINT32_MAX ? shared_strings_.GetItem(index + 1) : kNone;
+  const std::u16string_view text =
+      index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
   if (index >= strings_completed_) {
     StoreText(sheet, row, col, text, xf);
     return kReadOk;

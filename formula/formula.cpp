@@ -1,4 +1,4 @@
-// The formula compiler: the function table and the entry points of token
+// The formula compiler: the entry points of token
 // reading, text compilation, text form and token writing.
 #include "formula/formula.h"
 
@@ -14,9 +14,7 @@
 
 namespace tarnwick {
 
-TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externSheets) {
-  RegisterBuiltinFunctions(functions_);
-}
+TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externSheets) {}
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadTokens(const TXLSBlob& record, uint32_t offset,
                                                         int32_t version) {

@@ -237,7 +237,7 @@ namespace {
 
 std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) {
   if (!tree) return nullptr;
-  return std::make_unique<TXLSCompiledFormula>(std::move(tree));
+  return TXLSCompiledFormula::New(std::move(tree));
 }
 
 }  // namespace

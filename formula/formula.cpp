@@ -18,14 +18,14 @@ TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externS
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadTokens(const TXLSBlob& record, uint32_t offset,
                                                         int32_t version) {
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr, &blocks_);
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedTokens(const TXLSBlob& record,
                                                               uint32_t offset, int32_t version,
                                                               int32_t baseRow, int32_t baseCol) {
   const TXLSSharedBase base{baseRow, baseCol};
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base, &blocks_);
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::CompileText(std::string_view text) {

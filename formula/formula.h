@@ -57,6 +57,7 @@ class TXLSFormula {
 
  private:
   const THashFunc& functions_ = THashFunc::Builtin();
+  TXLSSyntaxBlocks blocks_;  // room for the trees of token arrays
   TXLSExternSheet* extern_sheets_;
   int32_t token_format_ = 0;
 };

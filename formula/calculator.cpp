@@ -81,6 +81,7 @@ std::string AnsiText(const TXLSVariant& v) {
 }
 
 bool IsFiniteValue(const TXLSVariant& v) {
+  if (v.Type() == VarType::Double) return std::isfinite(v.AsDouble());
   return !v.IsNumeric() || std::isfinite(v.AsDouble());
 }
 
@@ -118,7 +119,14 @@ class TDepthGuard {
 // cells fold without building one.
 class TXLSCalculator::TAccumulator {
  public:
-  explicit TAccumulator(int32_t function) : function_(function) {}
+  explicit TAccumulator(int32_t function)
+      : mode_(function == kAnd || function == kOr ? kLogical
+              : function == kCount                ? kCounting
+              : function == kAverage              ? kMean
+              : function == kMin                  ? kLeast
+              : function == kMax                  ? kGreatest
+                                                  : kTotal),
+        function_(function) {}
 
   int Add(const TXLSVariant& v) {
     if (Logical()) return AddLogical(v);
@@ -135,7 +143,7 @@ class TXLSCalculator::TAccumulator {
   // Null while nothing was folded.
   TXLSVariant Value() const {
     if (Logical()) return kept_;
-    if (function_ == kCount) {
+    if (mode_ == kCounting) {
       if (count_ == 0) return TXLSVariant::Null();
       return count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
                                  : TXLSVariant::Double(static_cast<double>(count_));
@@ -145,16 +153,30 @@ class TXLSCalculator::TAccumulator {
   }
 
  private:
-  bool Logical() const { return function_ == kAnd || function_ == kOr; }
+  // What the fold does: SUM (the default), COUNT, AVERAGE, MIN, MAX, or AND
+  // and OR.
+  enum TMode { kTotal, kCounting, kMean, kLeast, kGreatest, kLogical };
+
+  bool Logical() const { return mode_ == kLogical; }
 
   // x is the added value as a double; v the variant it came as, or nullptr
   // for a Double.
   int AddPlain(double x, const TXLSVariant* v) {
-    switch (function_) {
-      case kCount:
+    switch (mode_) {
+      case kTotal: {
+        if (!has_value_) {
+          Keep(x, v);
+          return kCalcOk;
+        }
+        const double sum = number_ + x;
+        if (!std::isfinite(sum)) return kCalcArithmeticFault;
+        SetNumber(sum + 0.0);  // -0 becomes 0
+        return kCalcOk;
+      }
+      case kCounting:
         ++count_;
         return kCalcOk;
-      case kAverage:
+      case kMean:
         if (count_ == 0) {
           Keep(x, v);
         } else {
@@ -165,22 +187,12 @@ class TXLSCalculator::TAccumulator {
         }
         ++count_;
         return kCalcOk;
-      case kMin:
+      case kLeast:
         if (!has_value_ || number_ > x) Keep(x, v);
         return kCalcOk;
-      case kMax:
+      default:  // kGreatest
         if (!has_value_ || number_ < x) Keep(x, v);
         return kCalcOk;
-      default: {  // kSum
-        if (!has_value_) {
-          Keep(x, v);
-          return kCalcOk;
-        }
-        const double sum = number_ + x;
-        if (!std::isfinite(sum)) return kCalcArithmeticFault;
-        SetNumber(sum + 0.0);  // -0 becomes 0
-        return kCalcOk;
-      }
     }
   }
 
@@ -213,6 +225,7 @@ class TXLSCalculator::TAccumulator {
     return kCalcOk;
   }
 
+  TMode mode_;
   int32_t function_;
   // AND and OR: the value (Null while nothing was folded). The numeric
   // folds: the value while kept_is_value_ is set.
@@ -460,7 +473,7 @@ int TXLSCalculator::EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int
     default:
       return kCalcUnknownNode;
   }
-  if (code != kCalcOk) return code;
+  if (code != kCalcOk || wanted == kWantNone) return code;
   return Convert(value, wanted);
 }
 
@@ -694,20 +707,30 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
     fails = true;
   }
   IXLSWorksheet* worksheet = workbook_.Sheets().Item(sheet);
-  int code = kCalcOk;
-  if (worksheet) {
-    worksheet->CellHeap().VisitCells(firstRow, firstCol, lastRow, lastCol, [&](TXLSCellRef& cell) {
-      code = AddCell(cell, *worksheet, accumulator);
-      return code == kCalcOk ? 1 : 0;
-    });
-  }
-  if (code != kCalcOk) return code;
+  if (!worksheet) return fails ? kCalcBadReference : kCalcOk;
+  // One reference is all the visit captures, so that it needs no heap
+  // block however the visit is passed.
+  struct TVisit {
+    TXLSCalculator& calculator;
+    IXLSWorksheet& sheet;
+    TAccumulator& accumulator;
+    int code;
+  } visit{*this, *worksheet, accumulator, kCalcOk};
+  worksheet->CellHeap().VisitCells(
+      firstRow, firstCol, lastRow, lastCol, [&visit](TXLSCellRef& cell) {
+        visit.code = cell.Kind == ckNumber && !cell.MergedNonMaster()
+                         ? visit.accumulator.AddNumber(cell.Number)
+                         : visit.calculator.AddCell(cell, visit.sheet, visit.accumulator);
+        return visit.code == kCalcOk ? 1 : 0;
+      });
+  if (visit.code != kCalcOk) return visit.code;
   return fails ? kCalcBadReference : kCalcOk;
 }
 
-// Numbers go to the fold as they are stored and blank cells (like merged
-// cells other than the first, which read as Null) are skipped, as no fold
-// takes Null; the other kinds give their value as a cell read does.
+// Numbers go to the fold as they are stored (VisitArea adds them itself)
+// and blank cells (like merged cells other than the first, which read as
+// Null) are skipped, as no fold takes Null; the other kinds give their
+// value as a cell read does.
 int TXLSCalculator::AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet,
                             TAccumulator& accumulator) {
   if (cell.MergedNonMaster() || cell.Kind == ckBlank) return kCalcOk;
@@ -805,7 +828,7 @@ int TXLSCalculator::CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVar
   if (code != kCalcOk) return code;
   value = accumulator.Value();
   if (node.Code == kAnd || node.Code == kOr) return kCalcOk;
-  return Convert(value, kWantNumber);
+  return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);
 }
 
 // Only the branch chosen is evaluated.

@@ -93,8 +93,7 @@ void TXLSSyntaxItem::FreeChildList() {
   heap_children_ = false;
 }
 
-void TXLSSyntaxItem::ReserveChildren(int32_t count) {
-  if (count <= capacity_) return;
+void TXLSSyntaxItem::MoveChildList(int32_t count) {
   const size_t bytes = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(count);
   void* at = storage_.Block ? storage_.Block->Take(bytes) : nullptr;
   TXLSSyntaxItem** list = nullptr;

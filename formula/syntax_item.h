@@ -166,13 +166,21 @@ class TXLSSyntaxItem {
   // Frees the whole subtree without recursion.
   ~TXLSSyntaxItem();
 
-  // A new node of kind in block's room when it has some left, else on the
-  // heap.
-  static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlock* block, int32_t kind) {
-    void* at = block ? block->Take(sizeof(TXLSSyntaxItem)) : nullptr;
-    if (!at) return std::make_unique<TXLSSyntaxItem>(kind);
+  // A new node of kind with room for children, in block's room (the child
+  // list right behind the node) when it has enough left, else on the heap.
+  static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlock* block, int32_t kind,
+                                             int32_t children = 0) {
+    const size_t list = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(children);
+    void* at = block ? block->Take(sizeof(TXLSSyntaxItem) + list) : nullptr;
+    if (!at) {
+      auto node = std::make_unique<TXLSSyntaxItem>(kind);
+      node->ReserveChildren(children);
+      return node;
+    }
     std::unique_ptr<TXLSSyntaxItem> node(new (at) TXLSSyntaxItem(kind));
     node->storage_.Block = block;
+    node->children_ = reinterpret_cast<TXLSSyntaxItem**>(node.get() + 1);
+    node->capacity_ = children;
     return node;
   }
   // As for TXLSRangeItem.
@@ -206,13 +214,17 @@ class TXLSSyntaxItem {
   // Makes room for count children in all, from the node's block when it has
   // room left; a node that is given its children's number up front takes
   // no heap block for its child list.
-  void ReserveChildren(int32_t count);
+  void ReserveChildren(int32_t count) {
+    if (count > capacity_) MoveChildList(count);
+  }
 
   // The block this node lives in, or nullptr.
   TXLSSyntaxBlock* Block() const { return storage_.Block; }
 
  private:
   void GrowChildren();
+  // A new child list of capacity entries holding the children.
+  void MoveChildList(int32_t capacity);
   void FreeChildList();
 
   TXLSSyntaxItem** children_ = nullptr;  // owning; count_ used of capacity_

@@ -22,10 +22,9 @@ class TXLSSyntaxStack {
 
   void Push(std::unique_ptr<TXLSSyntaxItem> node) {
     if (count_ < kNear)
-      near_[count_] = node.release();
+      near_[count_++] = node.release();
     else
-      far_.push_back(node.release());
-    ++count_;
+      PushFar(node.release());
   }
   // The top node, or nullptr when the stack is empty.
   std::unique_ptr<TXLSSyntaxItem> Pop() {
@@ -47,6 +46,11 @@ class TXLSSyntaxStack {
 
  private:
   static constexpr size_t kNear = 16;
+
+  void PushFar(TXLSSyntaxItem* node) {
+    far_.push_back(node);
+    ++count_;
+  }
 
   TXLSSyntaxItem*& At(size_t index) { return index < kNear ? near_[index] : far_[index - kNear]; }
 

@@ -88,10 +88,9 @@ class TTokenReader {
     if (stack_.Count() != 1) return nullptr;
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
-      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(block_, kNodeFunction);
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(block_, kNodeFunction, 1);
       sum->Code = kSumId;
       sum->Text = functions_.FunctionName(kSumId);
-      sum->ReserveChildren(1);
       sum->AddChild(std::move(tree));
       tree = std::move(sum);
     }
@@ -115,7 +114,8 @@ class TTokenReader {
 
   // A new node of kind with the top operands as its children.
   void PushNode(int32_t kind, size_t operands) {
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kind);
+    std::unique_ptr<TXLSSyntaxItem> node =
+        TXLSSyntaxItem::New(block_, kind, static_cast<int32_t>(operands));
     stack_.MoveTopTo(*node, operands);
     stack_.Push(std::move(node));
   }
@@ -231,7 +231,7 @@ class TTokenReader {
     }
     const auto operands = static_cast<size_t>(count);
     if (stack_.Count() < operands) return false;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeFunction);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeFunction, count);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
     stack_.MoveTopTo(*node, operands);

@@ -249,8 +249,10 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
 
 }  // namespace
 
-// Ids are small (below 400), so lookups by id index an array.
+// Ids are small (below 400), so lookups by id index an array; names are
+// found in a fixed open table, which building fills without allocating.
 THashFunc::THashFunc() {
+  static_assert(std::size(kBuiltinFunctions) * 2 <= kNameSlots, "probes must find free slots");
   entries_.reserve(std::size(kBuiltinFunctions));
   int32_t maxId = 0;
   for (const TBuiltinFunction& f : kBuiltinFunctions) {
@@ -260,7 +262,9 @@ THashFunc::THashFunc() {
   by_id_.assign(static_cast<size_t>(maxId) + 1, nullptr);
   for (const THashFuncEntry& entry : entries_) {
     by_id_[static_cast<size_t>(entry.Id)] = &entry;
-    by_name_.emplace(entry.Name, &entry);
+    size_t slot = NameSlot(entry.Name);
+    while (by_name_[slot]) slot = (slot + 1) & (kNameSlots - 1);
+    by_name_[slot] = &entry;
   }
 }
 
@@ -270,8 +274,10 @@ const THashFunc& THashFunc::Builtin() {
 }
 
 const THashFuncEntry* THashFunc::FindFunction(std::string_view upperName) const {
-  const auto found = by_name_.find(upperName);
-  return found == by_name_.end() ? nullptr : found->second;
+  for (size_t slot = NameSlot(upperName); by_name_[slot]; slot = (slot + 1) & (kNameSlots - 1)) {
+    if (by_name_[slot]->Name == upperName) return by_name_[slot];
+  }
+  return nullptr;
 }
 
 const std::string& THashFunc::FunctionName(int32_t id) const {

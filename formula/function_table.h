@@ -3,10 +3,11 @@
 // Names are upper case; lookups by name expect upper-case text.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -51,9 +52,17 @@ class THashFunc {
  private:
   THashFunc();
 
+  static constexpr size_t kNameSlots = 512;  // a power of two, above twice the entries
+  static size_t NameSlot(std::string_view name) {
+    uint32_t h = 0;
+    for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
+    return h & (kNameSlots - 1);
+  }
+
   std::vector<THashFuncEntry> entries_;
   std::vector<const THashFuncEntry*> by_id_;  // indexed by id; nullptr for unknown ids
-  std::unordered_map<std::string_view, const THashFuncEntry*> by_name_;
+  // Open addressing with linear probing; nullptr ends a probe.
+  std::array<const THashFuncEntry*, kNameSlots> by_name_{};
 };
 
 }  // namespace tarnwick

@@ -179,7 +179,8 @@ class TXLSSyntaxItem {
     }
     std::unique_ptr<TXLSSyntaxItem> node(new (at) TXLSSyntaxItem(kind));
     node->storage_.Block = block;
-    node->children_ = reinterpret_cast<TXLSSyntaxItem**>(node.get() + 1);
+    node->children_ =
+        reinterpret_cast<TXLSSyntaxItem**>(static_cast<char*>(at) + sizeof(TXLSSyntaxItem));
     node->capacity_ = children;
     return node;
   }

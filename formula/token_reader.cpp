@@ -377,8 +377,9 @@ std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t 
                                                const TXLSSharedBase* shared,
                                                TXLSSyntaxBlocks* blocks) {
   TXLSSyntaxBlock* block = nullptr;
-  if (blocks && record.Has(offset, 2)) {
-    const size_t length = record.ReadWord(offset);
+  if (blocks && uint64_t{offset} + 2 <= record.DataLength()) {
+    const uint8_t* at = record.Data() + offset;
+    const size_t length = at[0] | (at[1] << 8);
     block = blocks->Room((length + 1) * (sizeof(TXLSSyntaxItem) + sizeof(TXLSSyntaxItem*)) +
                          length / 4 * sizeof(TXLSRangeItem) + sizeof(TXLSCompiledFormula));
   }

@@ -18,8 +18,9 @@ class TXLSCompiledFormula {
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
 
-  // A formula holding tree, placed in the tree's block when room was left
-  // there for it (as a token array's reader leaves), else on the heap.
+  // A formula holding tree, placed in the room left in the block of the
+  // tree's root when there is enough (usually so for a tree just read from
+  // a token array), else on the heap.
   static std::unique_ptr<TXLSCompiledFormula> New(std::unique_ptr<TXLSSyntaxItem> tree);
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);

@@ -24,17 +24,11 @@ TXLSSyntaxBlocks::~TXLSSyntaxBlocks() {
   if (current_) current_->Release();
 }
 
-// A tree too large to share a block gets one of its own, which is not kept
-// as the current one: what the blocks hold on to stays one block of
-// kBlockBytes.
-TXLSSyntaxBlock* TXLSSyntaxBlocks::Room(size_t bytes) {
-  if (bytes > kBlockBytes) return TXLSSyntaxBlock::New(bytes);
-  if (!current_ || current_->Left() < bytes) {
-    if (current_) current_->Release();
-    current_ = TXLSSyntaxBlock::New(kBlockBytes);
-  }
-  current_->Hold();
-  return current_;
+void* TXLSSyntaxBlocks::TakeFromNewBlock(size_t bytes) {
+  if (bytes > kBlockBytes) return nullptr;
+  if (current_) current_->Release();
+  current_ = TXLSSyntaxBlock::New(kBlockBytes);
+  return current_->Take(bytes);
 }
 
 void* TXLSRangeItem::operator new(size_t bytes) {

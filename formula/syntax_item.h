@@ -10,7 +10,7 @@
 //
 // The objects of a tree read from a token array (its nodes, reference
 // items and child lists, and the compiled formula that will hold it) are
-// placed in the room of a TXLSSyntaxBlock that the compiler's trees share,
+// placed in the room of TXLSSyntaxBlocks that the compiler's trees share,
 // instead of taking a heap block each. Every object knows where its memory
 // came from; deleting one (through its unique_ptr as usual) gives its part
 // back, and a block is freed when the last object in it dies, so trees and
@@ -58,11 +58,11 @@ inline constexpr int32_t kRef3dArea = 4;
 inline constexpr int kMaxTreeDepth = 1000;
 
 // Room for the objects of syntax trees, taken from the front; a block lives
-// while the blocks handing out its room, a reader or any object placed in
-// it holds it.
+// while the blocks handing out its room or any object placed in it holds
+// it.
 class TXLSSyntaxBlock {
  public:
-  // A block of bytes of room (multiples of 8), held once by the caller.
+  // A block of bytes of room (a multiple of 8), held once by the caller.
   static TXLSSyntaxBlock* New(size_t bytes);
   TXLSSyntaxBlock(const TXLSSyntaxBlock&) = delete;
   TXLSSyntaxBlock& operator=(const TXLSSyntaxBlock&) = delete;
@@ -77,7 +77,6 @@ class TXLSSyntaxBlock {
     return at;
   }
   size_t Left() const { return static_cast<size_t>(end_ - next_); }
-  void Hold() { ++holds_; }
   // Drops one hold; the last frees the block.
   void Release() {
     if (--holds_ == 0) ::operator delete(this);
@@ -91,10 +90,12 @@ class TXLSSyntaxBlock {
   char* end_;
 };
 
-// The blocks a compiler reads trees into: each tree takes its room from the
-// current block, so trees read one after another share a block instead of
-// taking a heap block each (a block dies with the last object in it). One
-// compiler's trees are used by one thread at a time.
+// The blocks a compiler reads trees into: objects take their room from the
+// current block, and a new one is begun when it has too little left, so
+// the trees read one after another share blocks instead of taking a heap
+// block per object (a block dies with the last object in it, and at most an
+// object's size of a block is left unused). One compiler's trees are used
+// by one thread at a time.
 class TXLSSyntaxBlocks {
  public:
   TXLSSyntaxBlocks() = default;
@@ -102,14 +103,23 @@ class TXLSSyntaxBlocks {
   TXLSSyntaxBlocks& operator=(const TXLSSyntaxBlocks&) = delete;
   ~TXLSSyntaxBlocks();
 
-  // A block with at least bytes (a multiple of 8) of room left, held once
-  // for the caller.
-  TXLSSyntaxBlock* Room(size_t bytes);
+  // bytes (a multiple of 8) of room held for the object placed there, with
+  // the block they lie in; nullptr for more than a block holds.
+  void* Take(size_t bytes, TXLSSyntaxBlock*& block) {
+    void* at = current_ ? current_->Take(bytes) : nullptr;
+    if (!at) at = TakeFromNewBlock(bytes);
+    block = current_;
+    return at;
+  }
 
-  // The room of a shared block.
+  // The room of a block.
   static constexpr size_t kBlockBytes = 64 * 1024 - 64;
 
  private:
+  // Take once the current block has too little left: from a new block, or
+  // nullptr (the current block kept) for more than a block holds.
+  void* TakeFromNewBlock(size_t bytes);
+
   TXLSSyntaxBlock* current_ = nullptr;  // held by this object
 };
 
@@ -142,9 +152,10 @@ struct TXLSRangeItem {
   bool Is3d() const { return RefKind == kRef3dCell || RefKind == kRef3dArea; }
   bool IsArea() const { return RefKind == kRefArea || RefKind == kRef3dArea; }
 
-  // A new item in block's room when it has some left, else on the heap.
-  static std::unique_ptr<TXLSRangeItem> New(TXLSSyntaxBlock* block) {
-    void* at = block ? block->Take(sizeof(TXLSRangeItem)) : nullptr;
+  // A new item in the room of blocks when they are given, else on the heap.
+  static std::unique_ptr<TXLSRangeItem> New(TXLSSyntaxBlocks* blocks) {
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks ? blocks->Take(sizeof(TXLSRangeItem), block) : nullptr;
     if (!at) return std::make_unique<TXLSRangeItem>();
     std::unique_ptr<TXLSRangeItem> item(new (at) TXLSRangeItem());
     item->Storage.Block = block;
@@ -166,12 +177,14 @@ class TXLSSyntaxItem {
   // Frees the whole subtree without recursion.
   ~TXLSSyntaxItem();
 
-  // A new node of kind with room for children, in block's room (the child
-  // list right behind the node) when it has enough left, else on the heap.
-  static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlock* block, int32_t kind,
+  // A new node of kind with room for children, in the room of blocks (the
+  // child list right behind the node) when they are given, else on the
+  // heap.
+  static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlocks* blocks, int32_t kind,
                                              int32_t children = 0) {
     const size_t list = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(children);
-    void* at = block ? block->Take(sizeof(TXLSSyntaxItem) + list) : nullptr;
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks ? blocks->Take(sizeof(TXLSSyntaxItem) + list, block) : nullptr;
     if (!at) {
       auto node = std::make_unique<TXLSSyntaxItem>(kind);
       node->ReserveChildren(children);

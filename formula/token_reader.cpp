@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "formula/compiled_formula.h"
 #include "formula/syntax_stack.h"
 #include "model/host_conversions.h"
 
@@ -65,16 +64,17 @@ struct TCellField {
 
 class TTokenReader {
  public:
-  // The tree's objects are placed in block when it is set (and has room).
+  // The tree's objects are placed in the room of blocks when they are set.
   TTokenReader(const TXLSBlob& record, int32_t version, const THashFunc& functions,
-               TXLSExternSheet* externSheets, const TXLSSharedBase* shared, TXLSSyntaxBlock* block)
+               TXLSExternSheet* externSheets, const TXLSSharedBase* shared,
+               TXLSSyntaxBlocks* blocks)
       : record_(record),
         data_(record.Data()),
         biff8_(version >= kBiff8Version),
         functions_(functions),
         extern_sheets_(externSheets),
         shared_(shared),
-        block_(block) {}
+        blocks_(blocks) {}
 
   std::unique_ptr<TXLSSyntaxItem> Read(uint32_t offset) {
     if (!Has(offset, 2)) return nullptr;
@@ -88,7 +88,7 @@ class TTokenReader {
     if (stack_.Count() != 1) return nullptr;
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
-      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(block_, kNodeFunction, 1);
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(blocks_, kNodeFunction, 1);
       sum->Code = kSumId;
       sum->Text = functions_.FunctionName(kSumId);
       sum->AddChild(std::move(tree));
@@ -115,7 +115,7 @@ class TTokenReader {
   // A new node of kind with the top operands as its children.
   void PushNode(int32_t kind, size_t operands) {
     std::unique_ptr<TXLSSyntaxItem> node =
-        TXLSSyntaxItem::New(block_, kind, static_cast<int32_t>(operands));
+        TXLSSyntaxItem::New(blocks_, kind, static_cast<int32_t>(operands));
     stack_.MoveTopTo(*node, operands);
     stack_.Push(std::move(node));
   }
@@ -180,7 +180,7 @@ class TTokenReader {
   }
 
   bool PushNumber(double value) {
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeNumber);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeNumber);
     node->Number = value;
     stack_.Push(std::move(node));
     return true;
@@ -199,7 +199,7 @@ class TTokenReader {
     }
     const uint32_t bytes = wide ? count * 2 : count;
     if (!Take(bytes)) return false;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeString);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeString);
     node->Text =
         WideToAnsi(wide ? record_.ReadWideText(at_, bytes) : record_.ReadAnsiText(at_, bytes));
     stack_.Push(std::move(node));
@@ -231,7 +231,7 @@ class TTokenReader {
     }
     const auto operands = static_cast<size_t>(count);
     if (stack_.Count() < operands) return false;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeFunction, count);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeFunction, count);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
     stack_.MoveTopTo(*node, operands);
@@ -240,7 +240,7 @@ class TTokenReader {
   }
 
   bool Reference(uint8_t id, int32_t refKind) {
-    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(block_);
+    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(blocks_);
     ref->RefKind = refKind;
     if (refKind == kRef3dCell || refKind == kRef3dArea) {
       if (!SheetPart(*ref)) return false;
@@ -267,7 +267,7 @@ class TTokenReader {
     ref->LastRowAbsolute = !last.RowRelative;
     ref->LastCol = last.Col;
     ref->LastColAbsolute = !last.ColRelative;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(block_, kNodeReference);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeReference);
     node->Code = id;
     node->Reference = std::move(ref);
     stack_.Push(std::move(node));
@@ -358,7 +358,7 @@ class TTokenReader {
   const THashFunc& functions_;
   TXLSExternSheet* extern_sheets_;
   const TXLSSharedBase* shared_;
-  TXLSSyntaxBlock* block_;
+  TXLSSyntaxBlocks* blocks_;
   TXLSSyntaxStack stack_;
   uint32_t length_ = 0;
   uint32_t pos_ = 0;
@@ -367,26 +367,12 @@ class TTokenReader {
 
 }  // namespace
 
-// Every node comes from a token of at least one byte (the SUM put around a
-// lone reference adds one), every reference item from a token of at least
-// four, and every node but the root is one child link, so this much room
-// holds any tree the array makes, with its compiled formula.
 std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
                                                int32_t version, const THashFunc& functions,
                                                TXLSExternSheet* externSheets,
                                                const TXLSSharedBase* shared,
                                                TXLSSyntaxBlocks* blocks) {
-  TXLSSyntaxBlock* block = nullptr;
-  if (blocks && uint64_t{offset} + 2 <= record.DataLength()) {
-    const uint8_t* at = record.Data() + offset;
-    const size_t length = at[0] | (at[1] << 8);
-    block = blocks->Room((length + 1) * (sizeof(TXLSSyntaxItem) + sizeof(TXLSSyntaxItem*)) +
-                         length / 4 * sizeof(TXLSRangeItem) + sizeof(TXLSCompiledFormula));
-  }
-  std::unique_ptr<TXLSSyntaxItem> tree =
-      TTokenReader(record, version, functions, externSheets, shared, block).Read(offset);
-  if (block) block->Release();
-  return tree;
+  return TTokenReader(record, version, functions, externSheets, shared, blocks).Read(offset);
 }
 
 }  // namespace tarnwick

@@ -191,11 +191,11 @@ void ExpectSameTree(const TXLSSyntaxItem& a, const TXLSSyntaxItem& b, const std:
 
 // The compiler places the trees it reads in its shared blocks; without
 // blocks every object is a heap block of its own. Both must be the same
-// tree, for small arrays, shared-formula offsets and an array too large to
-// share a block.
+// tree, for small arrays, shared-formula offsets and an array whose objects
+// fill several blocks.
 TEST_F(TokenReaderTest, TreesInSharedBlocksEqualTreesOnTheHeap) {
   ASSERT_EQ(table_->RegisterAt(1, 1, 1), 1);
-  // SUM of 12 SUMs of 255 numbers each: too large to share a block.
+  // SUM of 12 SUMs of 255 numbers each: more objects than one block holds.
   Bytes large;
   for (int group = 0; group < 12; ++group) {
     for (int i = 0; i < 255; ++i) large = large + Bytes{0x1E, static_cast<uint8_t>(i), 0};

@@ -68,7 +68,7 @@ void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::des
   if (block)
     block->Release();
   else
-    ::operator delete(formula, sizeof(TXLSCompiledFormula));
+    ::operator delete(formula);
 }
 
 // The copy is built breadth-first with a work list of (source, copy) pairs,

@@ -41,7 +41,7 @@ void TXLSRangeItem::operator delete(TXLSRangeItem* item, std::destroying_delete_
   if (block)
     block->Release();
   else
-    ::operator delete(item, sizeof(TXLSRangeItem));
+    ::operator delete(item);
 }
 
 void* TXLSSyntaxItem::operator new(size_t bytes) {
@@ -54,7 +54,7 @@ void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delet
   if (block)
     block->Release();
   else
-    ::operator delete(node, sizeof(TXLSSyntaxItem));
+    ::operator delete(node);
 }
 
 // The children wait in a list linked through their Parent fields, which

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "formula/syntax_stack.h"
 #include "model/host_conversions.h"

@@ -134,7 +134,7 @@ TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
   int code = 1;
   TXLSVariant value = ValueOf(cell, sheet, code);
-  if (code != 1) return TXLSVariant::Null();
+  if (code != 1) value = TXLSVariant::Null();
   return value;
 }
 

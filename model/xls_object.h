@@ -21,6 +21,8 @@ class TXLSObject {
   virtual ~TXLSObject() = default;
 
   bool Counted() const { return counted_; }
+  // The references held to a counted object.
+  int32_t References() const { return refs_; }
   void SetCounted(bool counted) { counted_ = counted; }
 
   void AddRef() {

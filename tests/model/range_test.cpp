@@ -241,7 +241,8 @@ TEST(RangeValueTest, Date1904ShiftsOnlyNumbersReportedAsDates) {
 
 // Numbers and texts are read straight from the cell; every kind, format
 // place, merge state and date system must give what the general cell read
-// with the date rule gives.
+// with the date rule gives, and the calculator's read what the general one
+// does.
 TEST(RangeValueTest, DirectReadsAgreeWithTheGeneralRead) {
   const std::u16string longText(40, u'w');
   const std::vector<TXLSVariant> contents = {
@@ -278,6 +279,11 @@ TEST(RangeValueTest, DirectReadsAgreeWithTheGeneralRead) {
             expected = TXLSVariant::Date(expected.AsDouble() + (date1904 ? 1462 : 0));
           EXPECT_EQ(s.ValueAt(row, col), expected)
               << "row " << row << " place " << place << " merge " << merge << " 1904 " << date1904;
+          // The calculator's read, over a value of another kind.
+          TXLSVariant read = TXLSVariant::Wide(u"before");
+          if (GetCellValue(cell, s.sheet, read) == 1) {
+            EXPECT_EQ(read, ReadCellValue(cell, s.sheet)) << "row " << row;
+          }
           ++row;
         }
       }

@@ -154,25 +154,32 @@ TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
   return last_item_;
 }
 
+inline TXLSVariant TXLSRange::NumberValue(const TXLSCellRef& cell, double number) const {
+  bool own;
+  const int xf = sheet_->GetEffectiveXF(&cell, cell.Row, cell.Col, own);
+  const TXLSWorkbook& workbook = sheet_->Workbook();
+  if (!workbook.Styles().IsDateFormat(xf)) return TXLSVariant::Double(number);
+  return TXLSVariant::Date(workbook.Date1904() ? number + kDate1904Offset : number);
+}
+
+TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
+  TXLSVariant value = ReadCellValue(cell, *sheet_);
+  if (value.Type() == VarType::Double) return NumberValue(cell, value.AsDouble());
+  return value;
+}
+
 TXLSVariant TXLSRange::CellValue(int row, int col) const {
   const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col);
   if (!cell) return TXLSVariant::Null();
-  TXLSWorkbook& workbook = sheet_->Workbook();
-  double number;
   // Plain numbers and texts, the common cells, are read here directly.
-  if (cell->Kind == ckNumber && !cell->MergedNonMaster()) {
-    number = cell->Number;
-  } else if (cell->Kind == ckString && !cell->MergedNonMaster()) {
-    return TXLSVariant::Wide(workbook.Strings().GetString(static_cast<int32_t>(cell->StringIndex)));
-  } else {
-    TXLSVariant value = ReadCellValue(*cell, *sheet_);
-    if (value.Type() != VarType::Double) return value;
-    number = value.AsDouble();
+  if (!cell->MergedNonMaster()) {
+    if (cell->Kind == ckNumber) return NumberValue(*cell, cell->Number);
+    if (cell->Kind == ckString) {
+      return TXLSVariant::Wide(
+          sheet_->Workbook().Strings().GetString(static_cast<int32_t>(cell->StringIndex)));
+    }
   }
-  bool own;
-  if (!workbook.Styles().IsDateFormat(sheet_->GetEffectiveXF(cell, row, col, own)))
-    return TXLSVariant::Double(number);
-  return TXLSVariant::Date(workbook.Date1904() ? number + kDate1904Offset : number);
+  return OtherValue(*cell);
 }
 
 TXLSVariant TXLSRange::AreaValue() const {

@@ -220,6 +220,11 @@ class TXLSRange final : public TXLSObject {
   // Value of one cell, and of a larger range.
   TXLSVariant CellValue(int row, int col) const;
   TXLSVariant AreaValue() const;
+  // Parts of CellValue: a number of the cell (a date when its XF shows
+  // dates), and the value of a cell that is neither a plain number nor a
+  // text.
+  TXLSVariant NumberValue(const TXLSCellRef& cell, double number) const;
+  TXLSVariant OtherValue(const TXLSCellRef& cell) const;
   void StoreValue(const TXLSVariant& value);
   void StoreArray(const TXLSVariantArray& array);
   void ShiftCells(int rowShift, int colShift, bool inserting);

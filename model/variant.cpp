@@ -5,6 +5,21 @@
 
 namespace tarnwick {
 
+namespace {
+
+// The buffer of a wide text a variant let go, kept on this thread for the
+// next text copied into a variant, so that reading text cells one after the
+// other allocates nothing. Only buffers of a modest size are kept.
+struct TTextSpare {
+  static constexpr size_t kLimit = 256;
+  std::u16string text;
+  bool closed = false;
+  ~TTextSpare() { closed = true; }
+};
+thread_local TTextSpare text_spare;
+
+}  // namespace
+
 TXLSVariant& TXLSVariantArray::At(int row, int col) {
   return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
 }
@@ -66,6 +81,9 @@ void TXLSVariant::MoveStorage(TXLSVariant& other) noexcept {
 void TXLSVariant::DestroyStorage() noexcept {
   switch (type_) {
     case VarType::WideString:
+      if (!text_spare.closed && storage_.wide.capacity() > text_spare.text.capacity() &&
+          storage_.wide.capacity() <= TTextSpare::kLimit)
+        text_spare.text = std::move(storage_.wide);
       storage_.wide.~basic_string();
       break;
     case VarType::AnsiString:
@@ -92,7 +110,12 @@ TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
   v.live_ = true;
-  new (&v.storage_.wide) std::u16string(text);
+  if (text_spare.closed) {
+    new (&v.storage_.wide) std::u16string(text);
+  } else {
+    new (&v.storage_.wide) std::u16string(std::move(text_spare.text));
+    v.storage_.wide.assign(text);
+  }
   return v;
 }
 

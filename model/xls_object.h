@@ -51,7 +51,9 @@ class TXLSRef {
   TXLSRef(TXLSRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   template <typename U>
   TXLSRef(const TXLSRef<U>& other) : TXLSRef(other.get()) {}  // NOLINT
-  ~TXLSRef() { reset(); }
+  ~TXLSRef() {
+    if (object_) AsObject(object_)->Release();
+  }
 
   TXLSRef& operator=(TXLSRef other) noexcept {
     std::swap(object_, other.object_);

@@ -115,9 +115,9 @@ class TXLSXFList : public TXLSKeyList {
   int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
 
   // The remembered answers below hold while the XF keys, the style table
-  // and the number formats are as they were when they were given.
-  // The three generations only advance, so their sum moves whenever one
-  // does; Reset, which starts a new format table, forgets the answers.
+  // and the number formats are as they were when they were given. Each of
+  // the three counts its changes and only advances, so their sum moves with
+  // any change; Reset, which starts a new format table, forgets them.
   uint64_t MemoStamp() const {
     return Generation() + styles_.Generation() + num_formats_->Generation();
   }

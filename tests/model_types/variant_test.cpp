@@ -85,6 +85,25 @@ TEST(VariantTest, CopiesMovesAndAssignmentsAcrossKinds) {
   }
 }
 
+// Texts copied into variants one after the other reuse the buffer the last
+// one let go; each must still hold exactly its own text.
+TEST(VariantTest, TextCopiesOneAfterTheOtherHoldTheirOwnText) {
+  std::vector<std::u16string> texts;
+  for (const size_t length : {40, 3, 0, 100, 300, 41, 257, 256, 7, 8, 255, 1})
+    texts.push_back(std::u16string(length, static_cast<char16_t>(u'a' + length % 26)));
+  for (const std::u16string& text : texts) {
+    const TXLSVariant v = TXLSVariant::Wide(text);
+    EXPECT_EQ(v.AsWide(), text);
+  }
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    TXLSVariant first = TXLSVariant::Wide(texts[i]);
+    const TXLSVariant second = TXLSVariant::Wide(texts[i + 1]);
+    first = TXLSVariant::Wide(texts[(i + 5) % texts.size()]);
+    EXPECT_EQ(first.AsWide(), texts[(i + 5) % texts.size()]) << i;
+    EXPECT_EQ(second.AsWide(), texts[i + 1]) << i;
+  }
+}
+
 TEST(VariantTest, TextsOfOtherKindsAreEmpty) {
   EXPECT_EQ(TXLSVariant::Double(1).AsWide(), u"");
   EXPECT_EQ(TXLSVariant::Wide(u"w").AsAnsi(), "");

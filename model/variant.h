@@ -59,7 +59,9 @@ struct TXLSVariantArray {
 
 class TXLSVariant {
  public:
-  TXLSVariant() {}  // Empty
+  // Empty. Written out, so that a value-initialised variant does not first
+  // zero the storage of kinds it does not hold.
+  TXLSVariant() {}
 
   // Only texts and arrays own storage: every other kind is copied and
   // destroyed without touching it.

@@ -32,6 +32,7 @@ class TCompoundFile;
 class TRC4Decryptor;
 struct TXLSProtect;
 class TXLSWorkbook;
+class TXLSCellHeap;
 struct TXLSCellRef;
 class TXLSVariant;
 
@@ -119,7 +120,10 @@ class TXLSReader final : public IRecordGroupDispatcher {
                     IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
-  void StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf);
+  // A double into a cell of the sheet, whose store is heap; col <= MaxCol.
+  // The caller sets cells_stored_.
+  void StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col, double value,
+                   int xf);
   // hint: where the caller's last store of the same text went in the
   // workbook's string table (0 when unknown); returns where this one went.
   int32_t StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf,
@@ -159,6 +163,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   std::vector<int32_t> string_hints_;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;
+  // A cell value was stored during this read: the recalculation stamp
+  // advances once when the read ends.
+  bool cells_stored_ = false;
   uint16_t active_tab_ = 0;
   uint16_t first_visible_tab_ = 0;
   bool frozen_panes_ = false;

@@ -10,6 +10,7 @@
 
 #include "formula/calculator.h"
 #include "model/cell_values.h"
+#include "model/string_table.h"
 #include "model/units.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
@@ -232,14 +233,17 @@ inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, in
 // A text as read, never taken for a formula or a quoted text: what the
 // value setter stores for the text with an apostrophe before it, stored
 // without building that text.
-int32_t TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text,
-                              int xf, int32_t hint) {
-  if (col > MaxCol) return hint;
+[[gnu::always_inline]] inline void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col,
+                                                         std::u16string_view text, int xf,
+                                                         TXLSStringHint* hint) {
+  if (col > MaxCol) return;
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
-  const int32_t index = SetCellString(cell, sheet, text, hint);
+  if (hint)
+    SetCellString(cell, sheet, workbook_.Strings(), text, *hint);
+  else
+    SetCellString(cell, sheet, text);
   cells_stored_ = true;
   sheet.SetCellXF(cell, xf);
-  return index > 0 ? index : hint;
 }
 
 // FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
@@ -391,13 +395,12 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint32_t index = LoadLong(p + 6);
   const std::u16string_view text =
       index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
-  if (index >= strings_completed_) {
-    StoreText(sheet, row, col, text, xf);
-    return kReadOk;
+  TXLSStringHint* hint = nullptr;
+  if (index < strings_completed_) {
+    if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_);
+    hint = &string_hints_[index];
   }
-  if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_, 0);
-  int32_t& hint = string_hints_[index];
-  hint = StoreText(sheet, row, col, text, xf, hint);
+  StoreText(sheet, row, col, text, xf, hint);
   return kReadOk;
 }
 

@@ -159,8 +159,8 @@ class TXLSReader final : public IRecordGroupDispatcher {
   int state_ = kStateOutside;
   TWideStringArray shared_strings_;  // SST index k at position k + 1
   // Where each SST string's last LABELSST cell went in the workbook's
-  // string table, by SST index: repeated texts are then referenced without
-  // a lookup.
+  // string table, by SST index, one for each completed string: repeated
+  // texts are then referenced without a lookup.
   std::vector<TXLSStringHint> string_hints_;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;

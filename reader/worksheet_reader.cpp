@@ -396,10 +396,7 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const std::u16string_view text =
       index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
   TXLSStringHint* hint = nullptr;
-  if (index < strings_completed_) {
-    if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_);
-    hint = &string_hints_[index];
-  }
+  if (index < strings_completed_) hint = &string_hints_[index];
   StoreText(sheet, row, col, text, xf, hint);
   return kReadOk;
 }

@@ -28,7 +28,8 @@ struct TXLSIncrementArray {
 };
 
 // Where a caller's last store of one text went in one table: the entry
-// (none when unknown), its index and the table's generation at that time (see AddStringAt).
+// (none when unknown), its index and the table's generation at that time
+// (see AddStringAt).
 struct TXLSStringHint {
   TXLSIncrementArray::Entry* Entry = nullptr;
   int32_t Index = 0;

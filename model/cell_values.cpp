@@ -50,10 +50,9 @@ static bool LetGo(TXLSCellRef& cell, IXLSWorksheet& sheet) {
   return true;
 }
 
-int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text,
-                      int32_t hint) {
+int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text) {
   if (!LetGo(cell, sheet)) return 0;
-  const int32_t index = sheet.Workbook().Strings().AddStringAt(hint, text);
+  const int32_t index = sheet.Workbook().Strings().AddString(text);
   cell.Kind = ckString;
   cell.StringIndex = static_cast<uint32_t>(index);
   return index;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/cell_ref.h"
+#include "model/string_table.h"
 #include "model/variant.h"
 
 namespace tarnwick {
@@ -34,12 +35,24 @@ inline void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value)
   cell.Number = value;
 }
 // SetCellValue of the text with an apostrophe before it: the text is stored
-// exactly as it is, never taken for a formula or a quoted text. hint is
-// where the caller's last store of the same text went (0 when unknown); a
-// hint that still holds the text spares the string table's lookup. Returns
-// the text's index in the string table, or 0 when the cell takes nothing.
-int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text,
-                      int32_t hint = 0);
+// exactly as it is, never taken for a formula or a quoted text. Returns the
+// text's index in the string table, or 0 when the cell takes nothing.
+int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_view text);
+// The same for a caller that stores the same text again and again, with
+// strings the string table of the sheet's workbook: hint is where its last
+// store of the text went (see TXLSStringTable::AddStringAt), brought up to
+// date unless the cell takes nothing. Inline: a reader stores text cell
+// after text cell this way.
+inline int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSStringTable& strings,
+                             std::u16string_view text, TXLSStringHint& hint) {
+  if (cell.MergedNonMaster()) return 0;
+  // Let go first: freeing what the cell held may free the hint's entry.
+  if (cell.Kind == ckString || cell.Kind == ckFormula) LetGoHeld(cell, sheet);
+  const int32_t index = strings.AddStringAt(hint, text);
+  cell.Kind = ckString;
+  cell.StringIndex = static_cast<uint32_t>(index);
+  return index;
+}
 
 // The cell's value and a result code: 1, or the calculator's code for a
 // formula cell (the value is then Null), or -1 for an unknown kind. A merged

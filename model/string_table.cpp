@@ -41,6 +41,13 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   return index;
 }
 
+int32_t TXLSStringTable::Rehint(TXLSStringHint& hint, std::u16string_view text) {
+  hint.Index = AddStringAt(hint.Index, text);
+  hint.Entry = &At(hint.Index);
+  hint.Generation = generation_;
+  return hint.Index;
+}
+
 int32_t TXLSStringTable::NewIndex() {
   if (freeTop_ > 0) {
     const int32_t index = freeStack_[--freeTop_];
@@ -67,6 +74,7 @@ void TXLSStringTable::ReleaseString(int32_t index) {
   --totalRefs_;
   if (--entry.Count > 0) return;
   --unique_;
+  ++generation_;
   Remove(THash::HashOf(entry.Text), index);
   entry.Text = std::u16string();
   FreeIndex(index);

@@ -27,6 +27,15 @@ struct TXLSIncrementArray {
   std::array<Entry, kSize> Entries;
 };
 
+// Where a caller's last store of one text went in one table: the entry
+// (none when unknown), its index and the table's generation at that time
+// (see AddStringAt).
+struct TXLSStringHint {
+  TXLSIncrementArray::Entry* Entry = nullptr;
+  int32_t Index = 0;
+  uint64_t Generation = 0;
+};
+
 // An item of the text index: the text itself is reached through Index.
 struct TSTHashEntry {
   int32_t Next;   // next item of the bucket chain, -1 at its end
@@ -59,6 +68,18 @@ class TXLSStringTable {
       }
     }
     return AddString(text);
+  }
+  // AddStringAt for a hint of this table that this call brings up to date.
+  // While no entry has been freed since the hint was taken, its entry is
+  // live, still holds the text and stays where it was: it takes the
+  // reference without a lookup or a compare.
+  int32_t AddStringAt(TXLSStringHint& hint, std::u16string_view text) {
+    if (hint.Entry && hint.Generation == generation_) {
+      ++totalRefs_;
+      ++hint.Entry->Count;
+      return hint.Index;
+    }
+    return Rehint(hint, text);
   }
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
@@ -105,6 +126,9 @@ class TXLSStringTable {
     return pages_[slot / kPageSize]->Entries[slot % kPageSize];
   }
 
+  // AddStringAt for a hint of an earlier generation, which it renews.
+  [[gnu::noinline]] int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
+
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
   static const std::u16string& Empty();
   int32_t NewIndex();
@@ -125,6 +149,9 @@ class TXLSStringTable {
   std::vector<int32_t> freeStack_;
   int32_t freeTop_ = 0;
 
+  // Advances whenever an entry is freed: while it stays the same, every
+  // entry live before is live still, holds the same text and has not moved.
+  uint64_t generation_ = 0;
   uint32_t totalRefs_ = 0;
   uint32_t unique_ = 0;
 

@@ -28,6 +28,12 @@ class TXLSBlobArray : public THash {
   }
   // Stores blob (possibly none) at index, destroying the body stored there.
   void SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob);
+  // The holder of the body at index, the position added when absent. It
+  // stays valid as long as the array, so that a caller storing body after
+  // body at one position finds the position once.
+  std::unique_ptr<TXLSBlob>& Holder(uint32_t index) {
+    return positions_.FindOrAdd(*this, index)->Blob;
+  }
   // Hands over the body at index; the position stays, holding no blob.
   std::unique_ptr<TXLSBlob> TakeBlob(uint32_t index);
 

@@ -156,6 +156,8 @@ void TXLSReader::ReadXF(const TXLSBlob& body) {
 
 void TXLSReader::ReadSST(const TXLSBlobArray& group) {
   tarnwick::ReadSST(group, shared_strings_, strings_completed_, strings_announced_);
+  // Completed strings never change: each has its hint from here on.
+  string_hints_.resize(strings_completed_);
 }
 
 void TXLSReader::ReadStyle(const TXLSBlob& body) {

@@ -63,26 +63,21 @@ int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
 
 namespace {
 
-// Reads the body of the record that opens a group into position 0, into the
-// blob the group keeps there when it has one.
-int ReadFirstBody(TXLSRecordStream& stream, uint16_t length, TXLSBlobArray& group) {
+// Reads the body of the record that opens a group into position 0 (first
+// is its holder), into the blob kept there when there is one.
+int ReadFirstBody(TXLSRecordStream& stream, uint16_t length, std::unique_ptr<TXLSBlob>& first) {
   if (length == 0) {
-    group.SetBlob(0, nullptr);  // the position, holding no blob
+    first.reset();  // the position, holding no blob
     return 1;
   }
-  TXLSBlob* first = group.Blob(0);
-  if (!first) {
-    group.SetBlob(0, std::make_unique<TXLSBlob>(0));
-    first = group.Blob(0);
-  }
+  if (!first) first = std::make_unique<TXLSBlob>(0);
   return stream.ReadBody(length, *first);
 }
 
 // A body lent from the read-ahead must not outlive it: once a read may
 // refill the read-ahead before the group is dispatched, the first body
 // takes a copy (the later bodies of a group are copies anyway).
-bool KeepFirstBody(TXLSBlobArray& group) {
-  TXLSBlob* first = group.Blob(0);
+bool KeepFirstBody(TXLSBlob* first) {
   return !first || first->Own();
 }
 
@@ -95,30 +90,34 @@ bool KeepFirstBody(TXLSBlobArray& group) {
 int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
+  std::unique_ptr<TXLSBlob>* first = &group->Holder(0);
   uint16_t id = 0;
   uint16_t length = 0;
   int result = stream.ReadHeader(id, length);
   while (result == 1) {
     const uint16_t group_id = id;
-    result = ReadFirstBody(stream, length, *group);
+    result = ReadFirstBody(stream, length, *first);
     if (result != 1) break;
     // The CONTINUE records of the group, up to the next header of another
     // record (1) or the end of the stream (100).
     for (uint32_t count = 1;; ++count) {
-      if (stream.Buffered() < 4 && !KeepFirstBody(*group)) {
+      if (stream.Buffered() < 4 && !KeepFirstBody(first->get())) {
         result = -1;
         break;
       }
       result = stream.ReadHeader(id, length);
       if (result != 1 || id != kRecordContinue) break;
       std::unique_ptr<TXLSBlob> body;
-      result = count == 1 && !KeepFirstBody(*group) ? -1 : stream.ReadBody(length, body);
+      result = count == 1 && !KeepFirstBody(first->get()) ? -1 : stream.ReadBody(length, body);
       if (result != 1) break;
       group->SetBlob(count, std::move(body));
     }
     if (result == -1) break;  // the group is cut short: not dispatched
     const int dispatched = dispatcher.DispatchGroup(group_id, *group);
-    if (group->Count() != 1) group = std::make_unique<TXLSBlobArray>();
+    if (group->Count() != 1) {
+      group = std::make_unique<TXLSBlobArray>();
+      first = &group->Holder(0);
+    }
     if (dispatched != 1) result = dispatched;
   }
   if (result == 100 && dispatcher.SubstreamState() == 0) return 1;

@@ -59,6 +59,9 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
 int TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
   const int result = RunRecordLoop(stream, *this);
+  // Once for all the values the read stored: nothing reads the stamp
+  // while a file is read.
+  if (cells_stored_) workbook_.AdvanceRecalcStamp();
   return result == kReadOk ? FinishRead() : result;
 }
 

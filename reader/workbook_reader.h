@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/string_table.h"
 #include "model/wide_string_array.h"
 #include "reader/blob_array.h"
 #include "reader/byte_source.h"
@@ -32,6 +33,7 @@ class TCompoundFile;
 class TRC4Decryptor;
 struct TXLSProtect;
 class TXLSWorkbook;
+class TXLSCellHeap;
 struct TXLSCellRef;
 class TXLSVariant;
 
@@ -119,11 +121,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
                     IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
-  void StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf);
-  // hint: where the caller's last store of the same text went in the
-  // workbook's string table (0 when unknown); returns where this one went.
-  int32_t StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf,
-                    int32_t hint = 0);
+  // A double into a cell of the sheet, whose store is heap; col <= MaxCol.
+  // The caller sets cells_stored_.
+  void StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col, double value,
+                   int xf);
+  // hint: where the caller's last store of the same text went, brought up
+  // to date; none for a text stored once.
+  void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf,
+                 TXLSStringHint* hint = nullptr);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   // The cell records ReadSheetCell hands on directly; each returns
@@ -154,11 +159,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
   int state_ = kStateOutside;
   TWideStringArray shared_strings_;  // SST index k at position k + 1
   // Where each SST string's last LABELSST cell went in the workbook's
-  // string table (0: none yet), by SST index: repeated texts are then
-  // referenced without a lookup.
-  std::vector<int32_t> string_hints_;
+  // string table, by SST index, one for each completed string: repeated
+  // texts are then referenced without a lookup.
+  std::vector<TXLSStringHint> string_hints_;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;
+  // A cell value was stored during this read: the recalculation stamp
+  // advances once when the read ends.
+  bool cells_stored_ = false;
   uint16_t active_tab_ = 0;
   uint16_t first_visible_tab_ = 0;
   bool frozen_panes_ = false;

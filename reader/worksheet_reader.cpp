@@ -10,6 +10,7 @@
 
 #include "formula/calculator.h"
 #include "model/cell_values.h"
+#include "model/string_table.h"
 #include "model/units.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
@@ -206,39 +207,43 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
 }
 
 // What any user of the model does to store a value: the value setter of
-// the cell's one-cell range (which gets or creates the cell, stores the
-// value and advances the recalculation stamp), then the cell's format. The
-// range is not built: the same steps are taken on the cell directly, once
-// per cell of a large sheet.
+// the cell's one-cell range (which gets or creates the cell and stores the
+// value), then the cell's format. The range is not built: the same steps
+// are taken on the cell directly, once per cell of a large sheet. The
+// recalculation stamp the range would advance moves once for the whole
+// read (see ReadStream): nothing is evaluated while a file is read.
 void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value,
                            int xf) {
   if (col > MaxCol) return;
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
   SetCellValue(cell, sheet, value);
-  workbook_.AdvanceRecalcStamp();
+  cells_stored_ = true;
   sheet.SetCellXF(cell, xf);
 }
 
-// StoreCell of a double, without building the variant.
-void TXLSReader::StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf) {
-  if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+// StoreCell of a double, without building the variant, into the sheet's
+// store at hand.
+inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
+                                    double value, int xf) {
+  TXLSCellRef& cell = heap.GetOrCreateCell(row, col);
   SetCellNumber(cell, sheet, value);
-  workbook_.AdvanceRecalcStamp();
   sheet.SetCellXF(cell, xf);
 }
 
 // A text as read, never taken for a formula or a quoted text: what the
 // value setter stores for the text with an apostrophe before it, stored
 // without building that text.
-int32_t TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text,
-                              int xf, int32_t hint) {
-  if (col > MaxCol) return hint;
+[[gnu::always_inline]] inline void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col,
+                                                         std::u16string_view text, int xf,
+                                                         TXLSStringHint* hint) {
+  if (col > MaxCol) return;
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
-  const int32_t index = SetCellString(cell, sheet, text, hint);
-  workbook_.AdvanceRecalcStamp();
+  if (hint)
+    SetCellString(cell, sheet, workbook_.Strings(), text, *hint);
+  else
+    SetCellString(cell, sheet, text);
+  cells_stored_ = true;
   sheet.SetCellXF(cell, xf);
-  return index > 0 ? index : hint;
 }
 
 // FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
@@ -295,24 +300,31 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.
 int TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.Has(0, 14)) {
-    const uint8_t* p = body.Data();
-    StoreNumber(sheet, LoadWord(p), LoadWord(p + 2), LoadDouble(p + 6), LoadWord(p + 4));
-  }
+  if (!body.Has(0, 14)) return kReadOk;
+  const uint8_t* p = body.Data();
+  const int col = LoadWord(p + 2);
+  if (col > MaxCol) return kReadOk;
+  cells_stored_ = true;
+  StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, LoadDouble(p + 6), LoadWord(p + 4));
   return kReadOk;
 }
 
 // RK: row 0, column 2, XF 4, the RK value at 6.
 int TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.Has(0, 10)) {
-    const uint8_t* p = body.Data();
-    StoreNumber(sheet, LoadWord(p), LoadWord(p + 2), DecodeRK(LoadLong(p + 6)), LoadWord(p + 4));
-  }
+  if (!body.Has(0, 10)) return kReadOk;
+  const uint8_t* p = body.Data();
+  const int col = LoadWord(p + 2);
+  if (col > MaxCol) return kReadOk;
+  cells_stored_ = true;
+  StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, DecodeRK(LoadLong(p + 6)),
+              LoadWord(p + 4));
   return kReadOk;
 }
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
-// 4; the last column field closes the body and is not read.
+// 4; the last column field closes the body and is not read. The cells of a
+// run are neighbours in one row: the store's cursor finds each after the
+// first without a walk from the top.
 int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (body.DataLength() < 6) return kReadOk;
   const uint8_t* p = body.Data();
@@ -320,12 +332,14 @@ int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int first = LoadWord(p + 2);
   if (first > MaxCol) return kReadOk;
   // The entries the body holds, none of them beyond the last column.
-  const uint32_t count =
-      std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1));
+  const int count = static_cast<int>(
+      std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
+  if (count == 0) return kReadOk;
+  cells_stored_ = true;
+  TXLSCellHeap& heap = sheet.CellHeap();
   const uint8_t* entry = p + 4;
-  for (uint32_t i = 0; i < count; ++i, entry += 6)
-    StoreNumber(sheet, row, first + static_cast<int>(i), DecodeRK(LoadLong(entry + 2)),
-                LoadWord(entry));
+  for (int col = first; col < first + count; ++col, entry += 6)
+    StoreNumber(heap, sheet, row, col, DecodeRK(LoadLong(entry + 2)), LoadWord(entry));
   return kReadOk;
 }
 
@@ -381,13 +395,9 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint32_t index = LoadLong(p + 6);
   const std::u16string_view text =
       index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
-  if (index >= strings_completed_) {
-    StoreText(sheet, row, col, text, xf);
-    return kReadOk;
-  }
-  if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_, 0);
-  int32_t& hint = string_hints_[index];
-  hint = StoreText(sheet, row, col, text, xf, hint);
+  TXLSStringHint* hint = nullptr;
+  if (index < strings_completed_) hint = &string_hints_[index];
+  StoreText(sheet, row, col, text, xf, hint);
   return kReadOk;
 }
 

@@ -278,3 +278,70 @@ TEST(TXLSStringTable, LongSequenceKeepsEveryInvariant) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A hint whose entry was freed and taken by another text is not followed.
+TEST(TXLSStringTable, HintOfAFreedEntryIsRenewed) {
+  TXLSStringTable table;
+  TXLSStringHint alpha;
+  const int32_t a = table.AddStringAt(alpha, u"alpha");
+  EXPECT_EQ(alpha.Index, a);
+  EXPECT_EQ(table.AddStringAt(alpha, u"alpha"), a);
+  EXPECT_EQ(table.RefCount(a), 2);
+  table.ReleaseString(a);
+  table.ReleaseString(a);  // freed: its index goes to the next new text
+  EXPECT_EQ(table.AddString(u"beta"), a);
+  const int32_t again = table.AddStringAt(alpha, u"alpha");
+  EXPECT_NE(again, a);
+  EXPECT_EQ(table.GetString(again), u"alpha");
+  EXPECT_EQ(table.RefCount(a), 1);
+  EXPECT_EQ(table.RefCount(again), 1);
+  EXPECT_EQ(alpha.Index, again);
+}
+
+// Hinted adds against plain ones on a twin table, with releases that free
+// entries (pages at the top included) between them: every result and count
+// is the same.
+TEST(TXLSStringTable, HintedAddsGiveWhatPlainAddsGive) {
+  constexpr uint32_t kTexts = 700;
+  TXLSStringTable hinted;
+  TXLSStringTable plain;
+  std::vector<TXLSStringHint> hints(kTexts);
+  std::vector<std::vector<int32_t>> held(kTexts);
+  std::mt19937 random(7);
+  for (int step = 0; step < 60000; ++step) {
+    const uint32_t text = random() % (step < 30000 ? kTexts : 40);
+    if (random() % 3 != 0 || held[text].empty()) {
+      const int32_t index = hinted.AddStringAt(hints[text], TextOf(text));
+      ASSERT_EQ(index, plain.AddString(TextOf(text))) << step;
+      held[text].push_back(index);
+    } else {
+      const int32_t index = held[text].back();
+      held[text].pop_back();
+      hinted.ReleaseString(index);
+      plain.ReleaseString(index);
+    }
+    if (step % 20000 == 19999) {
+      // Everything let go: the table shrinks back over its pages.
+      for (std::vector<int32_t>& indexes : held) {
+        for (int32_t index : indexes) {
+          hinted.ReleaseString(index);
+          plain.ReleaseString(index);
+        }
+        indexes.clear();
+      }
+    }
+    ASSERT_EQ(hinted.TotalReferences(), plain.TotalReferences());
+    ASSERT_EQ(hinted.UniqueStrings(), plain.UniqueStrings());
+    ASSERT_EQ(hinted.HighestIndex(), plain.HighestIndex());
+  }
+  for (int32_t index = 1; index <= plain.HighestIndex(); ++index) {
+    EXPECT_EQ(hinted.RefCount(index), plain.RefCount(index));
+    EXPECT_EQ(hinted.GetString(index), plain.GetString(index));
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

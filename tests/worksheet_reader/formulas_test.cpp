@@ -181,5 +181,34 @@ TEST(FormulaCells, CutSharedFormulaRecordsArePassedOver) {
   }
 }
 
+// A read moves the recalculation stamp: the formulas it brings compute from
+// the cells it stored, not from anything cached before it, and a value set
+// after it is seen by them.
+TEST(FormulaCells, AReadMovesTheRecalculationStamp) {
+  BiffBuilder b(biff::kBiff8);
+  WriteGlobals(b, biff::kBiff8, {u"Sheet"});
+  b.Bof(biff::kBiff8, biff::kWorksheet);
+  b.Number(0, 0, 15, 20);
+  b.Number(1, 0, 15, 1);
+  b.Formula(0, 1, 15, Join({ByteWriter().U8(0x24).U16(0).U16(0).Data(), Int(2), kMul}));  // =A1*2
+  b.Eof();
+
+  TXLSRef<TXLSWorkbook> book = NewWorkbook();
+  IXLSWorksheet* before = book->Worksheets().Add();
+  before->Cells()->Item(1, 1)->SetValue(TXLSVariant::Double(7));
+  before->Cells()->Item(1, 2)->SetValue(TXLSVariant::Wide(u"=A1*3"));
+  EXPECT_EQ(ValueAt(*before, 1, 2), "num:21");
+  const uint32_t stamp = book->RecalcStamp();
+
+  int format = 0;
+  ASSERT_EQ(ReadWorkbookBuffer(*book, CfbWriter().AddStream("Workbook", b.Bytes()).Build(), format),
+            1);
+  EXPECT_NE(book->RecalcStamp(), stamp);
+  IXLSWorksheet& sheet = *book->Sheets().Item(1);
+  EXPECT_EQ(ValueAt(sheet, 1, 2), "num:40");
+  sheet.Cells()->Item(1, 1)->SetValue(TXLSVariant::Double(4));
+  EXPECT_EQ(ValueAt(sheet, 1, 2), "num:8");
+}
+
 }  // namespace
 }  // namespace tarnwick::test

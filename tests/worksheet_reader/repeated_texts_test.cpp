@@ -57,5 +57,37 @@ TEST(RepeatedTexts, EntryReusedForAnotherTextIsNotTakenForTheOldOne) {
   EXPECT_EQ(strings.TotalReferences(), 3u);
 }
 
+// A cell written twice with one shared string frees its entry on the way
+// (its only reference goes first); a merged cell other than the master
+// takes nothing. The cells after them still share one live entry.
+TEST(RepeatedTexts, ACellRewrittenWithItsOwnTextAndAMergedCellKeepTheCounts) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& b) {
+        b.Sst({u"same", u"other"});
+      },
+      [](BiffBuilder& b) {
+        b.MergedCells({{4, 4, 0, 1}});  // A5:B5
+        b.LabelSst(0, 0, 15, 0);        // A1: "same", freed by the next record
+        b.LabelSst(0, 0, 15, 0);        // A1 again
+        b.LabelSst(4, 1, 15, 0);        // B5: takes nothing
+        b.LabelSst(1, 0, 15, 1);
+        b.LabelSst(2, 0, 15, 0);
+        b.LabelSst(3, 0, 15, 0);
+      });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  EXPECT_EQ(RowValues(sheet, 1, 1, 1), std::vector<std::string>{"text:same"});
+  EXPECT_EQ(ValueAt(sheet, 2, 1), "text:other");
+  EXPECT_EQ(ValueAt(sheet, 4, 1), "text:same");
+  EXPECT_EQ(ValueAt(sheet, 5, 2), "null");
+  const TXLSStringTable& strings = read.Book().Strings();
+  const auto same = static_cast<int32_t>(sheet.CellHeap().GetCell(0, 0)->StringIndex);
+  EXPECT_EQ(static_cast<int32_t>(sheet.CellHeap().GetCell(3, 0)->StringIndex), same);
+  EXPECT_EQ(strings.RefCount(same), 3);
+  EXPECT_EQ(strings.TotalReferences(), 4u);
+  EXPECT_EQ(strings.UniqueStrings(), 2u);
+}
+
 }  // namespace
 }  // namespace tarnwick::test

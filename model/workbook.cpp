@@ -135,10 +135,6 @@ TXLSCalculator& TXLSWorkbook::EnsureCalculator() {
   return *calculator_;
 }
 
-void TXLSWorkbook::AdvanceRecalcStamp() {
-  recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
-}
-
 void TXLSWorkbook::SetMacroStorage(std::unique_ptr<TXLSFileStorage> storage) {
   macro_storage_ = std::move(storage);
 }

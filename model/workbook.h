@@ -131,7 +131,9 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // Never 0: starts at 1, advances by 1 whenever cell values change through
   // a range, and wraps from 0xFFFFFFFF to 1.
   uint32_t RecalcStamp() const { return recalc_stamp_; }
-  void AdvanceRecalcStamp();
+  void AdvanceRecalcStamp() {
+    recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
+  }
 
   // The workbook counts dates from 1904-01-01 (the file's DATEMODE); dates
   // that ranges report are then moved by 1462 days into the 1900 system.

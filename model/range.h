@@ -80,7 +80,7 @@ class TXLSRange final : public TXLSObject {
     // Reading cell after cell, each item is let go before the next is asked
     // for: one object serves them all, the same as a new one.
     TXLSRange* item = last_item_.get();
-    if (item && item->References() == 1 && !item->item_cache_ && !item->last_item_) {
+    if (item && item->HeldOnce() && !item->item_cache_ && !item->last_item_) {
       item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
       item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
       return item;

@@ -156,10 +156,10 @@ TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
 
 // Whether a number of the cell is shown as a date, and then its serial in
 // the 1900 system.
-[[gnu::always_inline]] inline bool AsDate(const IXLSWorksheet& sheet, const TXLSCellRef& cell,
-                                          double& number) {
-  bool own;
-  const int xf = sheet.GetEffectiveXF(&cell, cell.Row, cell.Col, own);
+[[gnu::always_inline]] static inline bool AsDate(const IXLSWorksheet& sheet,
+                                                 const TXLSCellRef& cell, double& number) {
+  // The cell's effective XF; the position's is looked up only without one.
+  const int xf = cell.XF > 0 ? cell.XF : sheet.InheritedXF(cell.Row, cell.Col);
   const TXLSWorkbook& workbook = sheet.Workbook();
   if (!workbook.Styles().IsDateFormat(xf)) return false;
   if (workbook.Date1904()) number += kDate1904Offset;

@@ -233,18 +233,16 @@ class TXLSRange final : public TXLSObject {
   // range.
   TXLSVariant CellValue(uint16_t row, uint8_t col) const {
     const TCellLookup lookup = LookUpCell(row, col);
+    const uintptr_t kind = lookup.found & TCellLookup::kKindBits;
     const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;
-    switch (lookup.found & TCellLookup::kKindBits) {
-      case TCellLookup::kNumber:
-        return TXLSVariant::Double(lookup.number);
-      case TCellLookup::kDate:
-        return TXLSVariant::Date(lookup.number);
-      case TCellLookup::kText:
-        return TXLSVariant::Wide(*reinterpret_cast<const std::u16string*>(pointer));
-      default:
-        return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))
-                       : TXLSVariant::Null();
+    // Tested in the order of how common the kinds are.
+    if (kind == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
+    if (kind == TCellLookup::kText) {
+      return TXLSVariant::Wide(*reinterpret_cast<const std::u16string*>(pointer));
     }
+    if (kind == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
+    return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))
+                   : TXLSVariant::Null();
   }
   TXLSVariant AreaValue() const;
   // The value of a cell that is neither a plain number nor a text.

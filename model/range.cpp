@@ -154,39 +154,50 @@ TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
   return last_item_;
 }
 
-inline TXLSVariant TXLSRange::NumberValue(const TXLSCellRef& cell, double number) const {
-  bool own;
-  const int xf = sheet_->GetEffectiveXF(&cell, cell.Row, cell.Col, own);
-  const TXLSWorkbook& workbook = sheet_->Workbook();
-  if (!workbook.Styles().IsDateFormat(xf)) return TXLSVariant::Double(number);
-  return TXLSVariant::Date(workbook.Date1904() ? number + kDate1904Offset : number);
+// Whether a number of the cell is shown as a date, and then its serial in
+// the 1900 system.
+[[gnu::always_inline]] static inline bool AsDate(const IXLSWorksheet& sheet,
+                                                 const TXLSCellRef& cell, double& number) {
+  // The cell's effective XF; the position's is looked up only without one.
+  const int xf = cell.XF > 0 ? cell.XF : sheet.InheritedXF(cell.Row, cell.Col);
+  const TXLSWorkbook& workbook = sheet.Workbook();
+  if (!workbook.Styles().IsDateFormat(xf)) return false;
+  if (workbook.Date1904()) number += kDate1904Offset;
+  return true;
 }
 
 TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
   TXLSVariant value = ReadCellValue(cell, *sheet_);
-  if (value.Type() == VarType::Double) return NumberValue(cell, value.AsDouble());
-  return value;
+  if (value.Type() != VarType::Double) return value;
+  double number = value.AsDouble();
+  return AsDate(*sheet_, cell, number) ? TXLSVariant::Date(number) : value;
 }
 
-TXLSVariant TXLSRange::CellValue(int row, int col) const {
+TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
   const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col);
-  if (!cell) return TXLSVariant::Null();
   // Plain numbers and texts, the common cells, are read here directly.
-  if (!cell->MergedNonMaster()) {
-    if (cell->Kind == ckNumber) return NumberValue(*cell, cell->Number);
+  if (cell && !cell->MergedNonMaster()) {
+    if (cell->Kind == ckNumber) {
+      double number = cell->Number;
+      const bool date = AsDate(*sheet_, *cell, number);
+      return {date ? TCellLookup::kDate : TCellLookup::kNumber, number};
+    }
     if (cell->Kind == ckString) {
-      return TXLSVariant::Wide(
-          sheet_->Workbook().Strings().GetString(static_cast<int32_t>(cell->StringIndex)));
+      const std::u16string& text =
+          sheet_->Workbook().Strings().GetString(static_cast<int32_t>(cell->StringIndex));
+      return {reinterpret_cast<uintptr_t>(&text) | TCellLookup::kText, 0};
     }
   }
-  return OtherValue(*cell);
+  return {reinterpret_cast<uintptr_t>(cell), 0};
 }
 
 TXLSVariant TXLSRange::AreaValue() const {
   TXLSVariant array = TXLSVariant::Array(RowCount(), ColCount(), 0, 0);
   TXLSVariantArray& items = array.AsArray();
   for (int i = 0; i < items.rows; ++i)
-    for (int j = 0; j < items.cols; ++j) items.At(i, j) = CellValue(Top() + i, Left() + j);
+    for (int j = 0; j < items.cols; ++j)
+      items.At(i, j) =
+          CellValue(static_cast<uint16_t>(Top() + i), static_cast<uint8_t>(Left() + j));
   return array;
 }
 

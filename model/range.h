@@ -80,7 +80,7 @@ class TXLSRange final : public TXLSObject {
     // Reading cell after cell, each item is let go before the next is asked
     // for: one object serves them all, the same as a new one.
     TXLSRange* item = last_item_.get();
-    if (item && item->References() == 1 && !item->item_cache_ && !item->last_item_) {
+    if (item && item->HeldOnce() && !item->item_cache_ && !item->last_item_) {
       item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
       item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
       return item;
@@ -217,13 +217,35 @@ class TXLSRange final : public TXLSObject {
   bool WholeRows() const;
   // Item's range object when the last one cannot serve.
   TXLSRef<IXLSRange> NewItem(int row, int col) const;
-  // Value of one cell, and of a larger range.
-  TXLSVariant CellValue(int row, int col) const;
+  // What a one-cell read finds first, small enough to come back in two
+  // registers: the kind in the low bits of found, and with it the number
+  // (a date's serial already moved by the date system), the text, or the
+  // cell to read in full (none: Null).
+  struct TCellLookup {
+    static constexpr uintptr_t kCell = 0, kNumber = 1, kDate = 2, kText = 3, kKindBits = 3;
+    uintptr_t found;
+    double number;
+  };
+  static_assert(alignof(TXLSCellRef) > TCellLookup::kKindBits &&
+                alignof(std::u16string) > TCellLookup::kKindBits);
+  TCellLookup LookUpCell(uint16_t row, uint8_t col) const;
+  // Value of one cell, built where the caller wants it, and of a larger
+  // range.
+  TXLSVariant CellValue(uint16_t row, uint8_t col) const {
+    const TCellLookup lookup = LookUpCell(row, col);
+    const uintptr_t kind = lookup.found & TCellLookup::kKindBits;
+    const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;
+    // Tested in the order of how common the kinds are.
+    if (kind == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
+    if (kind == TCellLookup::kText) {
+      return TXLSVariant::Wide(*reinterpret_cast<const std::u16string*>(pointer));
+    }
+    if (kind == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
+    return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))
+                   : TXLSVariant::Null();
+  }
   TXLSVariant AreaValue() const;
-  // Parts of CellValue: a number of the cell (a date when its XF shows
-  // dates), and the value of a cell that is neither a plain number nor a
-  // text.
-  TXLSVariant NumberValue(const TXLSCellRef& cell, double number) const;
+  // The value of a cell that is neither a plain number nor a text.
   TXLSVariant OtherValue(const TXLSCellRef& cell) const;
   void StoreValue(const TXLSVariant& value);
   void StoreArray(const TXLSVariantArray& array);

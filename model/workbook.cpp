@@ -105,15 +105,6 @@ int TXLSWorkbook::ReadSheetCell(int sheet, int row, int col, TXLSVariant& value)
   return GetCellValue(*cell, *worksheet, value);
 }
 
-void TXLSWorkbook::ForEachSheetCell(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                                    const std::function<bool(int row, int col)>& visit) const {
-  const IXLSWorksheet* worksheet = sheets_->Item(sheet);
-  if (!worksheet) return;
-  worksheet->CellHeap().VisitCells(
-      firstRow, firstCol, lastRow, lastCol,
-      [&visit](const TXLSCellRef& cell) { return visit(cell.Row, cell.Col) ? 1 : 0; });
-}
-
 int32_t TXLSWorkbook::SheetIdOfName(const std::u16string& name) const {
   return sheets_->SheetIdOf(name);
 }
@@ -133,10 +124,6 @@ TXLSCalculator& TXLSWorkbook::EnsureCalculator() {
     calculator_->SetTokenFormat(file_format_);
   }
   return *calculator_;
-}
-
-void TXLSWorkbook::AdvanceRecalcStamp() {
-  recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
 }
 
 void TXLSWorkbook::SetMacroStorage(std::unique_ptr<TXLSFileStorage> storage) {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,8 +92,16 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // row, columns ascending, until visit returns false; the bounds are
   // clipped to the sheet. Nothing for a sheet outside 1..Count. An area
   // costs what the sheet's cells in it cost, not what its size is.
+  // visit is any callable taking (int row, int col) and returning bool.
+  template <typename Visit>
   void ForEachSheetCell(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                        const std::function<bool(int row, int col)>& visit) const;
+                        Visit&& visit) const {
+    const IXLSWorksheet* worksheet = sheets_->Item(sheet);
+    if (!worksheet) return;
+    worksheet->CellHeap().VisitCells(
+        firstRow, firstCol, lastRow, lastCol,
+        [&visit](const TXLSCellRef& cell) { return visit(cell.Row, cell.Col) ? 1 : 0; });
+  }
 
   // The three sheet callbacks of the external sheet table.
   int32_t SheetIdOfName(const std::u16string& name) const;
@@ -131,7 +138,9 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // Never 0: starts at 1, advances by 1 whenever cell values change through
   // a range, and wraps from 0xFFFFFFFF to 1.
   uint32_t RecalcStamp() const { return recalc_stamp_; }
-  void AdvanceRecalcStamp();
+  void AdvanceRecalcStamp() {
+    recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
+  }
 
   // The workbook counts dates from 1904-01-01 (the file's DATEMODE); dates
   // that ranges report are then moved by 1462 days into the 1900 system.

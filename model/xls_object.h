@@ -21,21 +21,29 @@ class TXLSObject {
   virtual ~TXLSObject() = default;
 
   bool Counted() const { return counted_; }
-  // The references held to a counted object.
-  int32_t References() const { return refs_; }
-  void SetCounted(bool counted) { counted_ = counted; }
-
-  void AddRef() {
-    if (counted_) ++refs_;
+  // The references held to a counted object (0 for one that is not).
+  int32_t References() const { return counted_ ? refs_ : 0; }
+  // References() == 1, read without the flag.
+  bool HeldOnce() const { return refs_ == 1; }
+  void SetCounted(bool counted) {
+    if (counted != counted_) refs_ += counted ? -kUncountedBase : kUncountedBase;
+    counted_ = counted;
   }
+
+  // An object that is not counted starts its count so high that its
+  // references never bring it to 0, so taking and letting go of one needs
+  // no test of the flag.
+  void AddRef() { ++refs_; }
   // Destroys a counted object when its last reference goes.
   void Release() {
-    if (counted_ && --refs_ == 0) delete this;
+    if (--refs_ == 0) delete this;
   }
 
  private:
+  static constexpr int32_t kUncountedBase = int32_t{1} << 30;
+
   bool counted_ = false;
-  int32_t refs_ = 0;
+  int32_t refs_ = kUncountedBase;
 };
 
 // Holds one reference to a TXLSObject (or to an interface implemented by

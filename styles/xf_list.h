@@ -126,8 +126,8 @@ class TXLSXFList : public TXLSKeyList {
   void RefreshMemos() const;
   void ForgetMemos() const;
   // IsDateFormat computed, and remembered for the XF indexes a record can
-  // name.
-  bool LearnDateFormat(int32_t xfIndex) const;
+  // name. Rare once the memo is filled, so kept out of the readers' frames.
+  [[gnu::cold]] bool LearnDateFormat(int32_t xfIndex) const;
 
   // GetNumFormatIndex of the XF indexes asked for (-1: not yet known).
   mutable std::vector<int32_t> num_format_memo_;

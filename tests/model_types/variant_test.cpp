@@ -149,5 +149,41 @@ TEST(XLSObjectTest, UncountedObjectBelongsToItsOwner) {
   EXPECT_EQ(deaths, 1);
 }
 
+TEST(XLSObjectTest, ReferenceCountsOfCountedAndOwnedObjects) {
+  int deaths = 0;
+  Probe owned(&deaths);
+  {
+    TXLSRef<Probe> a(&owned);
+    TXLSRef<Probe> b = a;
+    EXPECT_FALSE(owned.Counted());
+    EXPECT_EQ(owned.References(), 0);
+    EXPECT_FALSE(owned.HeldOnce());
+    b.reset();
+    EXPECT_FALSE(owned.HeldOnce());
+  }
+  auto* p = new Probe(&deaths);
+  p->SetCounted(true);
+  EXPECT_EQ(p->References(), 0);
+  TXLSRef<Probe> a(p);
+  EXPECT_EQ(p->References(), 1);
+  EXPECT_TRUE(p->HeldOnce());
+  {
+    TXLSRef<Probe> b = a;
+    EXPECT_EQ(p->References(), 2);
+    EXPECT_FALSE(p->HeldOnce());
+    // Owned for a while: the references held meanwhile are not its count.
+    p->SetCounted(false);
+    EXPECT_EQ(p->References(), 0);
+    EXPECT_FALSE(p->HeldOnce());
+    TXLSRef<Probe> c = a;
+    c.reset();
+    p->SetCounted(true);
+    EXPECT_EQ(p->References(), 2);
+  }
+  EXPECT_TRUE(p->HeldOnce());
+  a.reset();
+  EXPECT_EQ(deaths, 1);
+}
+
 }  // namespace
 }  // namespace tarnwick

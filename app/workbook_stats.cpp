@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "model/utf8.h"
 #include "model/variant.h"
@@ -15,8 +16,32 @@ namespace tarnwick {
 
 namespace {
 
-// Code points of a UTF-16 text: a surrogate pair is one.
+// Whether the text holds a surrogate unit (D800-DFFF), tested four units at
+// a time: a lane of x is 0 exactly where the unit is one.
+bool HasSurrogate(const std::u16string& text) {
+  constexpr uint64_t kTopBits = 0xF800F800F800F800u;
+  constexpr uint64_t kSurrogate = 0xD800D800D800D800u;
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  constexpr uint64_t kSigns = 0x8000800080008000u;
+  const char16_t* units = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, units + i, sizeof word);
+    const uint64_t x = (word & kTopBits) ^ kSurrogate;
+    if (((x - kOnes) & ~x & kSigns) != 0) return true;
+  }
+  for (; i < size; ++i) {
+    if ((units[i] & 0xF800) == 0xD800) return true;
+  }
+  return false;
+}
+
+// Code points of a UTF-16 text: a surrogate pair is one. Most texts have no
+// surrogates and count their units.
 uint64_t CodePoints(const std::u16string& text) {
+  if (!HasSurrogate(text)) return text.size();
   uint64_t count = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

@@ -123,7 +123,14 @@ static bool KnownKind(const TXLSCellRef& cell) {
 }
 
 int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& value) {
-  if (!cell.MergedNonMaster() && !KnownKind(cell)) return -1;
+  if (!cell.MergedNonMaster()) {
+    // The calculator reads most cells here; a number needs no more.
+    if (cell.Kind == ckNumber) {
+      value = TXLSVariant::Double(cell.Number);
+      return 1;
+    }
+    if (!KnownKind(cell)) return -1;
+  }
   int code = 1;
   value = ValueOf(cell, sheet, code);
   return code;
@@ -133,7 +140,7 @@ TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
   int code = 1;
   TXLSVariant value = ValueOf(cell, sheet, code);
-  if (code != 1) return TXLSVariant::Null();
+  if (code != 1) value = TXLSVariant::Null();
   return value;
 }
 

@@ -9,6 +9,7 @@
 #include "model/a1_reference.h"
 #include "model/cell_copy.h"
 #include "model/cell_values.h"
+#include "model/string_table.h"
 #include "model/units.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -148,32 +149,40 @@ bool TXLSRange::WholeRows() const {
   return Left() == 0 && Right() == MaxCol;
 }
 
-TXLSRef<IXLSRange> TXLSRange::Item(int row, int column) const {
-  const int r = first_row_ + row - 1;
-  if (r < 0) return {};
-  const int c = first_col_ + column - 1;
-  if (c < 0 || r > MaxRow || c > MaxCol) return {};
-  return Create(*sheet_, r, c, r, c);
+TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
+  last_item_ = new TXLSRange(*sheet_, row, col, row, col, TXLSRangeView::Range);
+  return last_item_;
+}
+
+inline TXLSVariant TXLSRange::NumberValue(const TXLSCellRef& cell, double number) const {
+  bool own;
+  const int xf = sheet_->GetEffectiveXF(&cell, cell.Row, cell.Col, own);
+  const TXLSWorkbook& workbook = sheet_->Workbook();
+  if (!workbook.Styles().IsDateFormat(xf)) return TXLSVariant::Double(number);
+  return TXLSVariant::Date(workbook.Date1904() ? number + kDate1904Offset : number);
+}
+
+TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
+  TXLSVariant value = ReadCellValue(cell, *sheet_);
+  if (value.Type() == VarType::Double) return NumberValue(cell, value.AsDouble());
+  return value;
 }
 
 TXLSVariant TXLSRange::CellValue(int row, int col) const {
   const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col);
   if (!cell) return TXLSVariant::Null();
-  TXLSVariant value = ReadCellValue(*cell, *sheet_);
-  if (value.Type() == VarType::Double) {
-    TXLSWorkbook& workbook = sheet_->Workbook();
-    bool own;
-    if (workbook.Styles().IsDateFormat(sheet_->GetEffectiveXF(cell, row, col, own))) {
-      double serial = value.AsDouble();
-      if (workbook.Date1904()) serial += kDate1904Offset;
-      value = TXLSVariant::Date(serial);
+  // Plain numbers and texts, the common cells, are read here directly.
+  if (!cell->MergedNonMaster()) {
+    if (cell->Kind == ckNumber) return NumberValue(*cell, cell->Number);
+    if (cell->Kind == ckString) {
+      return TXLSVariant::Wide(
+          sheet_->Workbook().Strings().GetString(static_cast<int32_t>(cell->StringIndex)));
     }
   }
-  return value;
+  return OtherValue(*cell);
 }
 
-TXLSVariant TXLSRange::Value() const {
-  if (first_row_ == last_row_ && first_col_ == last_col_) return CellValue(first_row_, first_col_);
+TXLSVariant TXLSRange::AreaValue() const {
   TXLSVariant array = TXLSVariant::Array(RowCount(), ColCount(), 0, 0);
   TXLSVariantArray& items = array.AsArray();
   for (int i = 0; i < items.rows; ++i)

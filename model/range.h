@@ -11,8 +11,9 @@
 //
 // Ranges are counted and die with their last reference, except a sheet's
 // Cells range, which the sheet owns. Range objects are recycled through a
-// small per-thread pool, so handing out one-cell ranges (Item) does not go
-// to the heap each time.
+// small per-thread pool, and a range keeps the last one-cell range it handed
+// out for the next Item once nobody holds it, so reading cell after cell
+// through Item neither goes to the heap nor builds a range each time.
 #pragma once
 
 #include <cstddef>
@@ -70,13 +71,31 @@ class TXLSRange final : public TXLSObject {
 
   // The one-cell range at a 1-based position relative to this range (it may
   // lie outside the range); none outside the sheet. The cell is not created.
-  TXLSRef<IXLSRange> Item(int row, int column) const;
+  // A new range object unless the one this range handed out last has no
+  // holder left, which is then moved to the position and handed out again.
+  TXLSRef<IXLSRange> Item(int row, int column) const {
+    const int r = first_row_ + row - 1;
+    const int c = first_col_ + column - 1;
+    if (static_cast<unsigned>(r) > MaxRow || static_cast<unsigned>(c) > MaxCol) return {};
+    // Reading cell after cell, each item is let go before the next is asked
+    // for: one object serves them all, the same as a new one.
+    TXLSRange* item = last_item_.get();
+    if (item && item->References() == 1 && !item->item_cache_ && !item->last_item_) {
+      item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
+      item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
+      return item;
+    }
+    return NewItem(r, c);
+  }
 
   // Null for a missing, blank or merged non-master cell and for a failed
   // formula; a double shown with a date format is reported as a date (and,
   // in a workbook using the 1904 date system, moved by 1462 days). A larger
   // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1.
-  TXLSVariant Value() const;
+  TXLSVariant Value() const {
+    return first_row_ == last_row_ && first_col_ == last_col_ ? CellValue(first_row_, first_col_)
+                                                              : AreaValue();
+  }
   // Stores the value into every cell of the range (created when absent). A
   // 1-D array fills each row by column, a 2-D array by row and column; a
   // dimension of length 1 repeats, cells beyond the array get "#N/D". An
@@ -196,7 +215,16 @@ class TXLSRange final : public TXLSObject {
   int Right() const;
   bool WholeColumns() const;
   bool WholeRows() const;
+  // Item's range object when the last one cannot serve.
+  TXLSRef<IXLSRange> NewItem(int row, int col) const;
+  // Value of one cell, and of a larger range.
   TXLSVariant CellValue(int row, int col) const;
+  TXLSVariant AreaValue() const;
+  // Parts of CellValue: a number of the cell (a date when its XF shows
+  // dates), and the value of a cell that is neither a plain number nor a
+  // text.
+  TXLSVariant NumberValue(const TXLSCellRef& cell, double number) const;
+  TXLSVariant OtherValue(const TXLSCellRef& cell) const;
   void StoreValue(const TXLSVariant& value);
   void StoreArray(const TXLSVariantArray& array);
   void ShiftCells(int rowShift, int colShift, bool inserting);
@@ -208,6 +236,8 @@ class TXLSRange final : public TXLSObject {
   uint8_t last_col_;
   TXLSRangeView view_;
   TXLSRef<IXLSRange> item_cache_;
+  // The last range Item handed out, kept for handing out again.
+  mutable TXLSRef<IXLSRange> last_item_;
 };
 
 }  // namespace tarnwick

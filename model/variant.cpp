@@ -1,6 +1,24 @@
 #include "model/variant.h"
 
+#include <new>
+#include <utility>
+
 namespace tarnwick {
+
+namespace {
+
+// The buffer of a wide text a variant let go, kept on this thread for the
+// next text copied into a variant, so that reading text cells one after the
+// other allocates nothing. Only buffers of a modest size are kept.
+struct TTextSpare {
+  static constexpr size_t kLimit = 256;
+  std::u16string text;
+  bool closed = false;
+  ~TTextSpare() { closed = true; }
+};
+thread_local TTextSpare text_spare;
+
+}  // namespace
 
 TXLSVariant& TXLSVariantArray::At(int row, int col) {
   return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
@@ -10,17 +28,110 @@ const TXLSVariant& TXLSVariantArray::At(int row, int col) const {
   return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
 }
 
-TXLSVariant TXLSVariant::Wide(std::u16string text) {
+TXLSVariant& TXLSVariant::operator=(const TXLSVariant& other) {
+  if (this != &other) *this = TXLSVariant(other);
+  return *this;
+}
+
+void TXLSVariant::ConstructStorage() {
+  switch (type_) {
+    case VarType::WideString:
+      new (&storage_.wide) std::u16string();
+      break;
+    case VarType::AnsiString:
+      new (&storage_.ansi) std::string();
+      break;
+    default:
+      new (&storage_.array) std::shared_ptr<TXLSVariantArray>();
+      break;
+  }
+  live_ = true;
+}
+
+void TXLSVariant::CopyStorage(const TXLSVariant& other) {
+  switch (type_) {
+    case VarType::WideString:
+      new (&storage_.wide) std::u16string(other.storage_.wide);
+      break;
+    case VarType::AnsiString:
+      new (&storage_.ansi) std::string(other.storage_.ansi);
+      break;
+    default:
+      new (&storage_.array) std::shared_ptr<TXLSVariantArray>(other.storage_.array);
+      break;
+  }
+  live_ = true;
+}
+
+void TXLSVariant::MoveStorage(TXLSVariant& other) noexcept {
+  switch (type_) {
+    case VarType::WideString:
+      new (&storage_.wide) std::u16string(std::move(other.storage_.wide));
+      break;
+    case VarType::AnsiString:
+      new (&storage_.ansi) std::string(std::move(other.storage_.ansi));
+      break;
+    default:
+      new (&storage_.array) std::shared_ptr<TXLSVariantArray>(std::move(other.storage_.array));
+      break;
+  }
+  live_ = true;
+}
+
+void TXLSVariant::DestroyStorage() noexcept {
+  switch (type_) {
+    case VarType::WideString:
+      if (!text_spare.closed && storage_.wide.capacity() > text_spare.text.capacity() &&
+          storage_.wide.capacity() <= TTextSpare::kLimit)
+        text_spare.text = std::move(storage_.wide);
+      storage_.wide.~basic_string();
+      break;
+    case VarType::AnsiString:
+      storage_.ansi.~basic_string();
+      break;
+    default:
+      storage_.array.~shared_ptr();
+      break;
+  }
+  live_ = false;
+}
+
+const std::u16string& TXLSVariant::NoWide() {
+  static const std::u16string empty;
+  return empty;
+}
+
+const std::string& TXLSVariant::NoAnsi() {
+  static const std::string empty;
+  return empty;
+}
+
+TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
-  v.wide_ = std::move(text);
+  v.live_ = true;
+  if (text_spare.closed) {
+    new (&v.storage_.wide) std::u16string(text);
+  } else {
+    new (&v.storage_.wide) std::u16string(std::move(text_spare.text));
+    v.storage_.wide.assign(text);
+  }
+  return v;
+}
+
+TXLSVariant TXLSVariant::Wide(std::u16string&& text) {
+  TXLSVariant v;
+  v.type_ = VarType::WideString;
+  v.live_ = true;
+  new (&v.storage_.wide) std::u16string(std::move(text));
   return v;
 }
 
 TXLSVariant TXLSVariant::Ansi(std::string text) {
   TXLSVariant v;
   v.type_ = VarType::AnsiString;
-  v.ansi_ = std::move(text);
+  v.live_ = true;
+  new (&v.storage_.ansi) std::string(std::move(text));
   return v;
 }
 
@@ -49,46 +160,21 @@ TXLSVariant TXLSVariant::Error(int32_t code) {
 TXLSVariant TXLSVariant::Array(int rows, int cols, int rowLow, int colLow) {
   TXLSVariant v;
   v.type_ = VarType::Array;
-  v.array_ = std::make_shared<TXLSVariantArray>();
-  v.array_->rows = rows;
-  v.array_->cols = cols;
-  v.array_->rowLow = rowLow;
-  v.array_->colLow = colLow;
-  v.array_->items.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  v.live_ = true;
+  new (&v.storage_.array) std::shared_ptr<TXLSVariantArray>(std::make_shared<TXLSVariantArray>());
+  TXLSVariantArray& array = v.AsArray();
+  array.rows = rows;
+  array.cols = cols;
+  array.rowLow = rowLow;
+  array.colLow = colLow;
+  array.items.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   return v;
 }
 
 TXLSVariant TXLSVariant::List(int count, int low) {
   TXLSVariant v = Array(1, count, 0, low);
-  v.array_->dims = 1;
+  v.AsArray().dims = 1;
   return v;
-}
-
-bool TXLSVariant::IsIntegerKind() const {
-  switch (type_) {
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::ShortInt:
-    case VarType::Byte:
-    case VarType::Word:
-    case VarType::LongWord:
-    case VarType::Int64:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool TXLSVariant::IsNumeric() const {
-  switch (type_) {
-    case VarType::Double:
-    case VarType::Single:
-    case VarType::Currency:
-    case VarType::Date:
-      return true;
-    default:
-      return IsIntegerKind();
-  }
 }
 
 double TXLSVariant::OtherAsDouble() const {
@@ -117,15 +203,17 @@ bool TXLSVariant::operator==(const TXLSVariant& other) const {
     case VarType::Null:
       return true;
     case VarType::WideString:
-      return wide_ == other.wide_;
+      return storage_.wide == other.storage_.wide;
     case VarType::AnsiString:
-      return ansi_ == other.ansi_;
-    case VarType::Array:
-      if (array_->dims != other.array_->dims || array_->rows != other.array_->rows ||
-          array_->cols != other.array_->cols || array_->rowLow != other.array_->rowLow ||
-          array_->colLow != other.array_->colLow)
+      return storage_.ansi == other.storage_.ansi;
+    case VarType::Array: {
+      const TXLSVariantArray& a = AsArray();
+      const TXLSVariantArray& b = other.AsArray();
+      if (a.dims != b.dims || a.rows != b.rows || a.cols != b.cols || a.rowLow != b.rowLow ||
+          a.colLow != b.colLow)
         return false;
-      return array_->items == other.array_->items;
+      return a.items == b.items;
+    }
     default:
       if (IsIntegerKind() || type_ == VarType::Boolean || type_ == VarType::Error)
         return int_ == other.int_;

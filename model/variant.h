@@ -34,6 +34,11 @@ enum class VarType : uint16_t {
 
 class TXLSVariant;
 
+// A kind up to Int64 as a bit of a mask, for the kind tests.
+constexpr uint32_t VarKindBit(VarType type) {
+  return 1u << static_cast<uint16_t>(type);
+}
+
 // An array of variants in row-major order. Two-dimensional arrays have
 // rows x cols items; a one-dimensional array (dims 1) keeps its items in
 // cols with rows 1. Each dimension has its own low bound. An array of more
@@ -54,7 +59,34 @@ struct TXLSVariantArray {
 
 class TXLSVariant {
  public:
-  TXLSVariant() = default;  // Empty
+  // Empty. Written out, so that a value-initialised variant does not first
+  // zero the storage of kinds it does not hold.
+  TXLSVariant() {}
+
+  // Only texts and arrays own storage: every other kind is copied and
+  // destroyed without touching it.
+  TXLSVariant(const TXLSVariant& other)
+      : type_(other.type_), number_(other.number_), int_(other.int_) {
+    if (other.live_) CopyStorage(other);
+  }
+  TXLSVariant(TXLSVariant&& other) noexcept
+      : type_(other.type_), number_(other.number_), int_(other.int_) {
+    if (other.live_) MoveStorage(other);
+  }
+  TXLSVariant& operator=(const TXLSVariant& other);
+  TXLSVariant& operator=(TXLSVariant&& other) noexcept {
+    if (this != &other) {
+      if (live_) DestroyStorage();
+      type_ = other.type_;
+      number_ = other.number_;
+      int_ = other.int_;
+      if (other.live_) MoveStorage(other);
+    }
+    return *this;
+  }
+  ~TXLSVariant() {
+    if (live_) DestroyStorage();
+  }
 
   // The value kinds every cell read makes are built inline.
   static TXLSVariant Null() {
@@ -64,7 +96,8 @@ class TXLSVariant {
   }
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
-  static TXLSVariant Wide(std::u16string text);
+  static TXLSVariant Wide(const std::u16string& text);
+  static TXLSVariant Wide(std::u16string&& text);
   static TXLSVariant Ansi(std::string text);
   static TXLSVariant Bool(bool value);
   // An integer kind (SmallInt, Integer, ShortInt, Byte, Word, LongWord, Int64).
@@ -74,6 +107,7 @@ class TXLSVariant {
     TXLSVariant v;
     v.type_ = type;
     v.number_ = value;
+    if (HoldsStorage(type)) v.ConstructStorage();
     return v;
   }
   static TXLSVariant Error(int32_t code);
@@ -85,9 +119,9 @@ class TXLSVariant {
   VarType Type() const { return type_; }
   bool IsEmpty() const { return type_ == VarType::Empty; }
   bool IsNull() const { return type_ == VarType::Null; }
-  bool IsIntegerKind() const;
+  bool IsIntegerKind() const { return InKinds(kIntegerKinds); }
   // Double, Single, Currency, Date or an integer kind.
-  bool IsNumeric() const;
+  bool IsNumeric() const { return InKinds(kNumericKinds); }
 
   // Numeric kinds as a double (dates as their serial, integers converted,
   // booleans as 0/-1 as the host does); 0 for anything else.
@@ -96,24 +130,65 @@ class TXLSVariant {
   }
   int64_t AsInt() const;  // integer kinds; truncated numbers otherwise
   bool AsBool() const;
-  const std::u16string& AsWide() const { return wide_; }
-  const std::string& AsAnsi() const { return ansi_; }
+  // The text of a WideString (an AnsiString); the empty text for any other
+  // kind.
+  const std::u16string& AsWide() const {
+    return type_ == VarType::WideString ? storage_.wide : NoWide();
+  }
+  const std::string& AsAnsi() const {
+    return type_ == VarType::AnsiString ? storage_.ansi : NoAnsi();
+  }
   int32_t ErrorCode() const { return static_cast<int32_t>(int_); }
-  TXLSVariantArray& AsArray() { return *array_; }
-  const TXLSVariantArray& AsArray() const { return *array_; }
+  // Only for an Array.
+  TXLSVariantArray& AsArray() { return *storage_.array; }
+  const TXLSVariantArray& AsArray() const { return *storage_.array; }
 
   bool operator==(const TXLSVariant& other) const;
 
  private:
+  static constexpr uint32_t kIntegerKinds =
+      VarKindBit(VarType::SmallInt) | VarKindBit(VarType::Integer) | VarKindBit(VarType::ShortInt) |
+      VarKindBit(VarType::Byte) | VarKindBit(VarType::Word) | VarKindBit(VarType::LongWord) |
+      VarKindBit(VarType::Int64);
+  static constexpr uint32_t kNumericKinds =
+      kIntegerKinds | VarKindBit(VarType::Double) | VarKindBit(VarType::Single) |
+      VarKindBit(VarType::Currency) | VarKindBit(VarType::Date);
+  bool InKinds(uint32_t kinds) const {
+    const auto type = static_cast<uint16_t>(type_);
+    return type < 32 && ((kinds >> type) & 1) != 0;
+  }
+
+  static bool HoldsStorage(VarType type) {
+    return type == VarType::WideString || type == VarType::AnsiString || type == VarType::Array;
+  }
+  // For a kind that holds storage: the member of type_ built empty, copied
+  // or moved from other's (which holds the same kind), and destroyed; they
+  // keep live_.
+  void ConstructStorage();
+  void CopyStorage(const TXLSVariant& other);
+  void MoveStorage(TXLSVariant& other) noexcept;
+  void DestroyStorage() noexcept;
+  static const std::u16string& NoWide();
+  static const std::string& NoAnsi();
+
   // AsDouble of the kinds other than Double and Date.
   double OtherAsDouble() const;
 
+  // The member type_ names is alive when live_ is set (for texts and
+  // arrays); the others are not.
+  union TStorage {
+    TStorage() {}
+    ~TStorage() {}
+    std::u16string wide;
+    std::string ansi;
+    std::shared_ptr<TXLSVariantArray> array;
+  };
+
   VarType type_ = VarType::Empty;
+  bool live_ = false;  // HoldsStorage(type_), tested where a variant is copied or dies
   double number_ = 0;
   int64_t int_ = 0;
-  std::u16string wide_;
-  std::string ansi_;
-  std::shared_ptr<TXLSVariantArray> array_;
+  TStorage storage_;
 };
 
 }  // namespace tarnwick

@@ -21,6 +21,8 @@ class TXLSObject {
   virtual ~TXLSObject() = default;
 
   bool Counted() const { return counted_; }
+  // The references held to a counted object.
+  int32_t References() const { return refs_; }
   void SetCounted(bool counted) { counted_ = counted; }
 
   void AddRef() {
@@ -49,7 +51,9 @@ class TXLSRef {
   TXLSRef(TXLSRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   template <typename U>
   TXLSRef(const TXLSRef<U>& other) : TXLSRef(other.get()) {}  // NOLINT
-  ~TXLSRef() { reset(); }
+  ~TXLSRef() {
+    if (object_) AsObject(object_)->Release();
+  }
 
   TXLSRef& operator=(TXLSRef other) noexcept {
     std::swap(object_, other.object_);

@@ -104,16 +104,19 @@ bool TXLSNumFormatList::IsDateFormat(int32_t id) const {
 
 int32_t TXLSNumFormatList::Add(std::u16string_view text) {
   date_flags_.clear();
+  ++generation_;
   return TXLSStringList::Add(text);
 }
 
 void TXLSNumFormatList::PutAt(int32_t id, std::u16string_view text) {
   date_flags_.clear();
+  ++generation_;
   TXLSStringList::PutAt(id, text);
 }
 
 void TXLSNumFormatList::Clear() {
   date_flags_.clear();
+  ++generation_;
   TXLSStringList::Clear();
   TXLSStringList::PutAt(kFirstCustomId - 1, u"");
 }

@@ -33,9 +33,12 @@ class TXLSNumFormatList : public TXLSStringList {
   bool IsDateFormat(int32_t id) const;
 
   const TXLSStringList& Builtin() const { return builtin_; }
+  // Advances with every change of the custom list.
+  uint64_t Generation() const { return generation_; }
 
   // The changers of the custom list; they also forget the remembered date
-  // flags, so the list must be changed through this class, not its base.
+  // flags and advance Generation, so the list must be changed through this
+  // class, not its base.
   int32_t Add(std::u16string_view text) override;
   void PutAt(int32_t id, std::u16string_view text);
   void PutAt(std::u16string_view text, int32_t id) { PutAt(id, text); }
@@ -46,6 +49,7 @@ class TXLSNumFormatList : public TXLSStringList {
   TXLSStringList builtin_;
   // Per id: 0 not yet known, 1 not a date format, 2 a date format.
   mutable std::vector<uint8_t> date_flags_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace tarnwick

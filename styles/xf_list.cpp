@@ -93,6 +93,7 @@ void TXLSXFList::Reset() {
   Clear();
   styles_.Clear();
   num_formats_ = std::make_unique<TXLSNumFormatList>();
+  ForgetMemos();
   fonts_.Clear();
   font_records_ = 0;
   xf_records_ = 0;
@@ -118,18 +119,24 @@ uint32_t TXLSXFList::Effective(int32_t xfIndex, TKeyField field, uint32_t ownBit
   return ReadHexField(parent_key, field);
 }
 
-// Every number read through a range asks this of its XF: the answer is
-// remembered per XF index until the keys or the styles change.
+void TXLSXFList::RefreshMemos() const {
+  if (MemosCurrent()) return;
+  ForgetMemos();
+  memo_stamp_ = MemoStamp();
+}
+
+void TXLSXFList::ForgetMemos() const {
+  num_format_memo_.clear();
+  date_memo_.clear();
+}
+
+// The answer is remembered per XF index until the keys or the styles change.
 int32_t TXLSXFList::GetNumFormatIndex(int32_t xfIndex) const {
   const auto compute = [&] {
     return static_cast<int32_t>(Effective(xfIndex, xf_key::kNumFormat, xf_key::kOwnNumFormat));
   };
   if (xfIndex < 0 || xfIndex > kMemoLimit) return compute();
-  if (memo_key_generation_ != Generation() || memo_style_generation_ != styles_.Generation()) {
-    num_format_memo_.clear();
-    memo_key_generation_ = Generation();
-    memo_style_generation_ = styles_.Generation();
-  }
+  RefreshMemos();
   const auto slot = static_cast<size_t>(xfIndex);
   if (slot >= num_format_memo_.size()) num_format_memo_.resize(slot + 1, -1);
   if (num_format_memo_[slot] < 0) num_format_memo_[slot] = compute();
@@ -140,8 +147,14 @@ std::u16string TXLSXFList::GetNumFormatText(int32_t xfIndex) const {
   return num_formats_->FormatText(GetNumFormatIndex(xfIndex));
 }
 
-bool TXLSXFList::IsDateFormat(int32_t xfIndex) const {
-  return num_formats_->IsDateFormat(GetNumFormatIndex(xfIndex));
+bool TXLSXFList::LearnDateFormat(int32_t xfIndex) const {
+  const bool date = num_formats_->IsDateFormat(GetNumFormatIndex(xfIndex));
+  if (xfIndex < 0 || xfIndex > kMemoLimit) return date;
+  RefreshMemos();
+  const auto slot = static_cast<size_t>(xfIndex);
+  if (slot >= date_memo_.size()) date_memo_.resize(slot + 1, kDateUnknown);
+  date_memo_[slot] = date ? kDateYes : kDateNo;
+  return date;
 }
 
 int32_t TXLSXFList::GetFontIndex(int32_t xfIndex) const {

@@ -68,8 +68,16 @@ class TXLSXFList : public TXLSKeyList {
   int32_t GetNumFormatIndex(int32_t xfIndex) const;
   std::u16string GetNumFormatText(int32_t xfIndex) const;
   // Whether a number shown with the XF is a date (IsDateFormatText of its
-  // effective number format).
-  bool IsDateFormat(int32_t xfIndex) const;
+  // effective number format). Every number read through a range asks it,
+  // so a remembered answer is a lookup.
+  bool IsDateFormat(int32_t xfIndex) const {
+    const auto slot = static_cast<uint32_t>(xfIndex);
+    if (slot < date_memo_.size() && MemosCurrent()) {
+      const uint8_t known = date_memo_[slot];
+      if (known != kDateUnknown) return known == kDateYes;
+    }
+    return LearnDateFormat(xfIndex);
+  }
   int32_t GetFontIndex(int32_t xfIndex) const;
 
   // The effective font of the XF.
@@ -106,11 +114,27 @@ class TXLSXFList : public TXLSKeyList {
   bool FontFlag(int32_t xfIndex, TKeyField field) const;
   int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
 
-  // GetNumFormatIndex of the XF indexes asked for (-1: not yet known),
-  // valid while the XF keys and the style table are as they were then.
+  // The remembered answers below hold while the XF keys, the style table
+  // and the number formats are as they were when they were given. Each of
+  // the three counts its changes and only advances, so their sum moves with
+  // any change; Reset, which starts a new format table, forgets them.
+  uint64_t MemoStamp() const {
+    return Generation() + styles_.Generation() + num_formats_->Generation();
+  }
+  bool MemosCurrent() const { return memo_stamp_ == MemoStamp(); }
+  // Forgets the remembered answers when they no longer hold.
+  void RefreshMemos() const;
+  void ForgetMemos() const;
+  // IsDateFormat computed, and remembered for the XF indexes a record can
+  // name.
+  bool LearnDateFormat(int32_t xfIndex) const;
+
+  // GetNumFormatIndex of the XF indexes asked for (-1: not yet known).
   mutable std::vector<int32_t> num_format_memo_;
-  mutable uint64_t memo_key_generation_ = 0;
-  mutable uint64_t memo_style_generation_ = 0;
+  // IsDateFormat of the XF indexes asked for.
+  static constexpr uint8_t kDateUnknown = 0, kDateNo = 1, kDateYes = 2;
+  mutable std::vector<uint8_t> date_memo_;
+  mutable uint64_t memo_stamp_ = 0;
 
   TXLSStyles styles_;
   // Replaced as a whole by Reset.

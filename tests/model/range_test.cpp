@@ -5,7 +5,9 @@
 
 #include "allocation_counter.h"
 #include "model/a1_reference.h"
+#include "model/cell_values.h"
 #include "model_fixture.h"
+#include "styles/date_format.h"
 
 namespace tarnwick {
 namespace {
@@ -93,6 +95,54 @@ TEST(RangeTest, ItemBounds) {
   }
   EXPECT_EQ(s.Heap().CellCount(), 0u);  // no cell created
   EXPECT_NE(cells->Item(1, 1).get(), cells->Item(1, 1).get());
+}
+
+TEST(RangeTest, AnItemLetGoIsHandedOutAgainAsNew) {
+  OneSheet s;
+  TXLSRef<IXLSRange> cells = s.sheet.Cells();
+  s.sheet.GetRange(5, 5, 6, 6)->Merge(false);  // E5:F6
+  s.Store(1, 2, TXLSVariant::Wide(u"c2"));
+  IXLSRange* first = nullptr;
+  {
+    TXLSRef<IXLSRange> item = cells->Item(5, 5);
+    first = item.get();
+    item->ExpandToMerged();  // now the whole area
+    EXPECT_EQ(item->Count(), 4);
+  }
+  TXLSRef<IXLSRange> again = cells->Item(2, 3);
+  ASSERT_EQ(again.get(), first);  // the object that has no holder left serves again
+  EXPECT_EQ(again->View(), TXLSRangeView::Range);
+  EXPECT_EQ(again->FirstRow(), 1);
+  EXPECT_EQ(again->LastRow(), 1);
+  EXPECT_EQ(again->FirstCol(), 2);
+  EXPECT_EQ(again->LastCol(), 2);
+  EXPECT_EQ(again->Value(), TXLSVariant::Wide(u"c2"));
+  // An item still held is never handed out again.
+  TXLSRef<IXLSRange> other = cells->Item(9, 9);
+  EXPECT_NE(other.get(), again.get());
+  EXPECT_EQ(again->FirstRow(), 1);
+  EXPECT_EQ(other->FirstRow(), 8);
+  again.reset();
+  other.reset();
+
+  // An item that made ranges of its own: the next item's are its own too.
+  TXLSRef<IXLSRange> offset;
+  {
+    TXLSRef<IXLSRange> item = cells->Item(5, 5);
+    item->ExpandToMerged();
+    offset = item->Offset(10, 10);  // the item's cached offset range, still held
+    EXPECT_TRUE(item->Item(2, 2));
+  }
+  TXLSRef<IXLSRange> next = cells->Item(2, 3);
+  EXPECT_EQ(next->Count(), 1);
+  EXPECT_EQ(next->FirstRow(), 1);
+  EXPECT_EQ(next->FirstCol(), 2);
+  TXLSRef<IXLSRange> below = next->Offset(1, 0);
+  EXPECT_NE(below.get(), offset.get());
+  EXPECT_EQ(below->Count(), 1);
+  EXPECT_EQ(below->FirstRow(), 2);
+  EXPECT_EQ(offset->FirstRow(), 14);
+  EXPECT_EQ(offset->Count(), 4);
 }
 
 TEST(RangeTest, ItemIsRelativeToTheRange) {
@@ -187,6 +237,58 @@ TEST(RangeValueTest, Date1904ShiftsOnlyNumbersReportedAsDates) {
   EXPECT_EQ(s.At(0, 0)->Formula(), TXLSVariant::Double(100));
   s.book->SetDate1904(false);
   EXPECT_EQ(s.ValueAt(0, 0), TXLSVariant::Date(100));
+}
+
+// Numbers and texts are read straight from the cell; every kind, format
+// place, merge state and date system must give what the general cell read
+// with the date rule gives, and the calculator's read what the general one
+// does.
+TEST(RangeValueTest, DirectReadsAgreeWithTheGeneralRead) {
+  const std::u16string longText(40, u'w');
+  const std::vector<TXLSVariant> contents = {
+      TXLSVariant::Double(2.5),      TXLSVariant::Double(-45000),    TXLSVariant::Date(3),
+      TXLSVariant::Wide(u"short"),   TXLSVariant::Wide(longText),    TXLSVariant::Wide(u""),
+      TXLSVariant::Null(),           TXLSVariant::Wide(u"=40000+1"), TXLSVariant::Wide(u"=1/0"),
+      TXLSVariant::Wide(u"=\"t\"&1")};
+  enum Place { kNone, kOwnDate, kOwnPlain, kColumnDate, kRowDate };
+  enum Merge { kNotMerged, kMaster, kCovered };
+  for (const bool date1904 : {false, true}) {
+    OneSheet s;
+    const int date = s.XFWithFormat(14);
+    const int plain = s.XFWithFormat(2);
+    s.book->SetDate1904(date1904);
+    s.sheet.ColumnInfo().SetColumnInfo(1, 2340, date, false);
+    int row = 0;
+    for (const TXLSVariant& content : contents) {
+      for (const Place place : {kNone, kOwnDate, kOwnPlain, kColumnDate, kRowDate}) {
+        for (const Merge merge : {kNotMerged, kMaster, kCovered}) {
+          const int col = place == kColumnDate ? 1 : 0;
+          if (place == kRowDate) s.sheet.RowInfo().SetRowInfo(row, 255, false, true, date, false);
+          s.Store(row, col, content);
+          TXLSCellRef& cell = *s.Heap().GetCell(row, col);
+          if (place == kOwnDate) s.sheet.SetCellXF(cell, date);
+          if (place == kOwnPlain) s.sheet.SetCellXF(cell, plain);
+          if (place == kColumnDate || place == kRowDate) cell.XF = 0;  // no format of its own
+          cell.Merged = merge != kNotMerged;
+          cell.MergeMaster = merge == kMaster;
+
+          TXLSVariant expected = ReadCellValue(cell, s.sheet);
+          const int xf = s.sheet.GetEffectiveXF(row, col);
+          if (expected.Type() == VarType::Double &&
+              IsDateFormatText(s.book->Styles().GetNumFormatText(xf)))
+            expected = TXLSVariant::Date(expected.AsDouble() + (date1904 ? 1462 : 0));
+          EXPECT_EQ(s.ValueAt(row, col), expected)
+              << "row " << row << " place " << place << " merge " << merge << " 1904 " << date1904;
+          // The calculator's read, over a value of another kind.
+          TXLSVariant read = TXLSVariant::Wide(u"before");
+          if (GetCellValue(cell, s.sheet, read) == 1) {
+            EXPECT_EQ(read, ReadCellValue(cell, s.sheet)) << "row " << row;
+          }
+          ++row;
+        }
+      }
+    }
+  }
 }
 
 TEST(RangeValueTest, LargerRangeGivesAZeroBasedArray) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/variant.h"
 #include "model/xls_object.h"
 
@@ -37,6 +41,79 @@ TEST(VariantTest, ArraysKeepTheirLowBoundsAndDimensions) {
   EXPECT_FALSE(TXLSVariant::Array(1, 3, 0, 5) == TXLSVariant::List(3, 5));
   EXPECT_FALSE(TXLSVariant::Array(2, 2) == TXLSVariant::Array(2, 2, 0, 0));
   EXPECT_TRUE(TXLSVariant::List(2) == TXLSVariant::List(2));
+}
+
+// Texts and arrays own storage, the other kinds none: every way of copying,
+// moving and assigning between any two kinds gives an equal value.
+TEST(VariantTest, CopiesMovesAndAssignmentsAcrossKinds) {
+  TXLSVariant grid = TXLSVariant::Array(1, 2);
+  grid.AsArray().At(1, 1) = TXLSVariant::Wide(std::u16string(30, u'g'));
+  grid.AsArray().At(1, 2) = TXLSVariant::Double(2);
+  const std::vector<TXLSVariant> kinds = {TXLSVariant(),
+                                          TXLSVariant::Null(),
+                                          TXLSVariant::Double(1.5),
+                                          TXLSVariant::Date(45000),
+                                          TXLSVariant::Int(VarType::Integer, -7),
+                                          TXLSVariant::Bool(true),
+                                          TXLSVariant::Error(2007),
+                                          TXLSVariant::Wide(u"ab"),
+                                          TXLSVariant::Wide(std::u16string(40, u'x')),
+                                          TXLSVariant::Ansi("cd"),
+                                          TXLSVariant::Ansi(std::string(40, 'y')),
+                                          grid,
+                                          TXLSVariant::List(3, 1)};
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const TXLSVariant& a = kinds[i];
+    TXLSVariant copy(a);
+    EXPECT_EQ(copy, a) << i;
+    TXLSVariant moved(std::move(copy));
+    EXPECT_EQ(moved, a) << i;
+    TXLSVariant& alias = moved;
+    moved = alias;
+    EXPECT_EQ(moved, a) << i;
+    moved = std::move(alias);
+    EXPECT_EQ(moved, a) << i;
+    for (size_t j = 0; j < kinds.size(); ++j) {
+      TXLSVariant target = kinds[j];
+      target = a;
+      EXPECT_EQ(target, a) << i << " over " << j;
+      TXLSVariant source = a;
+      TXLSVariant other = kinds[j];
+      other = std::move(source);
+      EXPECT_EQ(other, a) << i << " moved over " << j;
+    }
+  }
+}
+
+// Texts copied into variants one after the other reuse the buffer the last
+// one let go; each must still hold exactly its own text.
+TEST(VariantTest, TextCopiesOneAfterTheOtherHoldTheirOwnText) {
+  std::vector<std::u16string> texts;
+  for (const size_t length : {40, 3, 0, 100, 300, 41, 257, 256, 7, 8, 255, 1})
+    texts.push_back(std::u16string(length, static_cast<char16_t>(u'a' + length % 26)));
+  for (const std::u16string& text : texts) {
+    const TXLSVariant v = TXLSVariant::Wide(text);
+    EXPECT_EQ(v.AsWide(), text);
+  }
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    TXLSVariant first = TXLSVariant::Wide(texts[i]);
+    const TXLSVariant second = TXLSVariant::Wide(texts[i + 1]);
+    first = TXLSVariant::Wide(texts[(i + 5) % texts.size()]);
+    EXPECT_EQ(first.AsWide(), texts[(i + 5) % texts.size()]) << i;
+    EXPECT_EQ(second.AsWide(), texts[i + 1]) << i;
+  }
+}
+
+TEST(VariantTest, TextsOfOtherKindsAreEmpty) {
+  EXPECT_EQ(TXLSVariant::Double(1).AsWide(), u"");
+  EXPECT_EQ(TXLSVariant::Wide(u"w").AsAnsi(), "");
+  EXPECT_EQ(TXLSVariant::Ansi("a").AsWide(), u"");
+  EXPECT_EQ(TXLSVariant::Ansi("a").AsAnsi(), "a");
+  // A text kind given by its code alone holds the empty text.
+  const TXLSVariant coded = TXLSVariant::Number(VarType::WideString, 3);
+  EXPECT_EQ(coded.Type(), VarType::WideString);
+  EXPECT_EQ(coded.AsWide(), u"");
+  EXPECT_EQ(TXLSVariant(coded), TXLSVariant::Wide(u""));
 }
 
 class Probe : public TXLSObject {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/biff_builder.h"
@@ -90,6 +92,47 @@ TEST(WorkbookStats, CountsEveryKindOfValueOnEverySheet) {
   TWorkbookStats stats;
   ASSERT_EQ(CountWorkbookStats(WriteWorkbook(b, "stats_kinds.xls"), stats), 1);
   EXPECT_EQ(stats.Line(), "cells=11 nums=7 numsum=1.3725000000e+02 strs=4 chars=10");
+}
+
+// Texts are counted four units at a time while they hold no surrogate: a
+// pair, or a lone half, at every place of the first blocks and at the end
+// must count as the unit-by-unit rule says.
+TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
+  const auto codePoints = [](const std::u16string& text) {
+    uint64_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++count) {
+      if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF)
+        ++i;
+    }
+    return count;
+  };
+  std::vector<std::u16string> texts;
+  for (size_t length = 0; length <= 13; ++length) {
+    texts.push_back(std::u16string(length, u'a'));
+    for (size_t at = 0; at < length; ++at) {
+      for (const std::u16string_view piece : {u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\xDBFF",
+                                              u"\xDC00", u"\xD7FF", u"\xE000", u"\xF800"}) {
+        std::u16string text(length, u'a');
+        text.replace(at, std::min(piece.size(), length - at), piece);
+        texts.push_back(text);
+      }
+    }
+  }
+  BiffBuilder b;
+  Globals(b, {u"Texts"});
+  b.Bof(biff::kBiff8, biff::kWorksheet);
+  uint64_t chars = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    b.Label(static_cast<uint16_t>(i), 0, 15, texts[i]);
+    chars += codePoints(texts[i]);
+  }
+  b.Eof();
+
+  TWorkbookStats stats;
+  ASSERT_EQ(CountWorkbookStats(WriteWorkbook(b, "stats_surrogates.xls"), stats), 1);
+  EXPECT_EQ(stats.Strs, texts.size());
+  EXPECT_EQ(stats.Chars, chars);
 }
 
 TEST(WorkbookStats, SumsRowByRowAndAcrossEachRow) {

@@ -62,5 +62,23 @@ TEST(DateFormatMemo, AnswerTakenThroughAStyleFollowsTheStyleTable) {
   EXPECT_TRUE(xfs.IsDateFormat(cell));
 }
 
+TEST(DateFormatMemo, AnswerFollowsTheFormatText) {
+  TXLSXFList xfs;
+  xfs.AddDefaults();
+  const int32_t id = xfs.NumFormats().FindFormat(u"0.000");
+  const int32_t xf = xfs.SetNumFormat(15, id, false);
+  EXPECT_FALSE(xfs.IsDateFormat(xf));
+  xfs.NumFormats().PutAt(id, u"dd.mm.yyyy");
+  EXPECT_TRUE(xfs.IsDateFormat(xf));
+  xfs.NumFormats().Clear();
+  EXPECT_FALSE(xfs.IsDateFormat(xf));
+  xfs.NumFormats().Add(u"hh:mm");  // takes the cleared id back
+  ASSERT_EQ(xfs.NumFormats().FindFormat(u"hh:mm"), id);
+  EXPECT_TRUE(xfs.IsDateFormat(xf));
+  // A fresh format table: the XF is gone, and XF 15's answer counts.
+  xfs.Reset();
+  EXPECT_FALSE(xfs.IsDateFormat(xf));
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -19,11 +19,7 @@ class TPositionIndex {
   // The entry of the position in the table, or nullptr when it has none.
   Entry* Find(const THash& table, uint32_t index) const {
     if (index < entries_.size() && entries_[index]) return entries_[index];
-    // Every entry of the table has its place in the vector: the key is
-    // absent. Otherwise (an entry stored past the vector's reach, or added
-    // to the table directly) the table is asked.
-    if (table.Count() == indexed_) return nullptr;
-    return static_cast<Entry*>(table.Find(TDecimalKey(index)));
+    return FindInTable(table, index);
   }
 
   // The entry of the position, added to the table when absent.
@@ -42,6 +38,15 @@ class TPositionIndex {
 
  private:
   static constexpr uint32_t kReach = 64;
+
+  // Find beyond the vector. Every entry of the table has its place in the
+  // vector: the key is absent. Otherwise (an entry stored past the vector's
+  // reach, or added to the table directly) the table is asked. Out of line,
+  // so that the callers of Find, once per record or cell, stay small.
+  [[gnu::noinline]] Entry* FindInTable(const THash& table, uint32_t index) const {
+    if (table.Count() == indexed_) return nullptr;
+    return static_cast<Entry*>(table.Find(TDecimalKey(index)));
+  }
 
   std::vector<Entry*> entries_;
   uint32_t indexed_ = 0;  // entries placed in the vector

@@ -24,14 +24,6 @@ TXLSStringTable::TXLSStringTable() : buckets_(kInitialBuckets, -1) {}
 
 TXLSStringTable::~TXLSStringTable() = default;
 
-TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) {
-  return pages_[index / kPage]->Entries[index % kPage];
-}
-
-const TXLSIncrementArray::Entry& TXLSStringTable::At(int32_t index) const {
-  return pages_[index / kPage]->Entries[index % kPage];
-}
-
 int32_t TXLSStringTable::AddString(std::u16string_view text) {
   ++totalRefs_;
   const uint32_t hash = THash::HashOf(text);
@@ -47,18 +39,6 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   entry.Text.assign(text);
   Insert(hash, index);
   return index;
-}
-
-int32_t TXLSStringTable::AddStringAt(int32_t hint, std::u16string_view text) {
-  if (hint >= 1 && hint <= highest_) {
-    TXLSIncrementArray::Entry& entry = At(hint);
-    if (entry.Count > 0 && entry.Text == text) {
-      ++totalRefs_;
-      ++entry.Count;
-      return hint;
-    }
-  }
-  return AddString(text);
 }
 
 int32_t TXLSStringTable::NewIndex() {
@@ -125,9 +105,8 @@ void TXLSStringTable::ReplaceString(int32_t oldIndex, int32_t newIndex) {
   if (oldIndex > 0) ReleaseString(oldIndex);
 }
 
-const std::u16string& TXLSStringTable::GetString(int32_t index) const {
-  if (index < 1 || index > highest_) return kEmpty;
-  return At(index).Text;
+const std::u16string& TXLSStringTable::Empty() {
+  return kEmpty;
 }
 
 int32_t TXLSStringTable::RefCount(int32_t index) const {
@@ -151,7 +130,7 @@ void TXLSStringTable::Renumber() {
 int32_t TXLSStringTable::Lookup(std::u16string_view text, uint32_t hash) const {
   for (int32_t item = buckets_[hash & mask_]; item >= 0; item = items_[item].Next) {
     const TSTHashEntry& it = items_[item];
-    if (it.Hash == hash && At(it.Index).Text == text) return it.Index;
+    if (it.Hash == hash && SameText(At(it.Index).Text, text)) return it.Index;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,18 @@ class TXLSStringTable {
   // when the entry at hint is live and holds exactly the text, it takes the
   // reference without a lookup; otherwise this is AddString. Either way the
   // result is AddString's, since no two live entries hold the same text.
-  int32_t AddStringAt(int32_t hint, std::u16string_view text);
+  // Inline: a reader stores text cell after text cell this way.
+  int32_t AddStringAt(int32_t hint, std::u16string_view text) {
+    if (hint >= 1 && hint <= highest_) {
+      TXLSIncrementArray::Entry& entry = At(hint);
+      if (entry.Count > 0 && SameText(entry.Text, text)) {
+        ++totalRefs_;
+        ++entry.Count;
+        return hint;
+      }
+    }
+    return AddString(text);
+  }
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
   void ReleaseString(int32_t index);
@@ -57,7 +69,10 @@ class TXLSStringTable {
 
   // The entry's text; empty for an index outside 1..HighestIndex() or a
   // free entry. The reference stays valid until the entry is changed.
-  const std::u16string& GetString(int32_t index) const;
+  const std::u16string& GetString(int32_t index) const {
+    if (index < 1 || index > highest_) return Empty();
+    return At(index).Text;
+  }
   // The entry's reference count; 0 outside 1..HighestIndex().
   int32_t RefCount(int32_t index) const;
   // The save index given by Renumber; -1 outside 1..HighestIndex().
@@ -73,8 +88,25 @@ class TXLSStringTable {
   uint32_t UniqueStrings() const { return unique_; }
 
  private:
-  TXLSIncrementArray::Entry& At(int32_t index);
-  const TXLSIncrementArray::Entry& At(int32_t index) const;
+  // Equality of two texts as one block compare (the compare of char16_t
+  // strings goes character by character).
+  static bool SameText(const std::u16string& a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
+  }
+
+  // index in 1..HighestIndex().
+  TXLSIncrementArray::Entry& At(int32_t index) {
+    const auto slot = static_cast<uint32_t>(index);
+    return pages_[slot / kPageSize]->Entries[slot % kPageSize];
+  }
+  const TXLSIncrementArray::Entry& At(int32_t index) const {
+    const auto slot = static_cast<uint32_t>(index);
+    return pages_[slot / kPageSize]->Entries[slot % kPageSize];
+  }
+
+  static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
+  static const std::u16string& Empty();
   int32_t NewIndex();
   void FreeIndex(int32_t index);
 

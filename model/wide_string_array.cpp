@@ -3,10 +3,9 @@
 
 namespace tarnwick {
 
-const std::u16string& TWideStringArray::GetItem(uint32_t index) const {
+const std::u16string& TWideStringArray::Empty() {
   static const std::u16string kEmpty;
-  const THashWideStringEntry* entry = positions_.Find(*this, index);
-  return entry ? entry->Value : kEmpty;
+  return kEmpty;
 }
 
 void TWideStringArray::SetItem(uint32_t index, std::u16string text) {

@@ -22,13 +22,18 @@ class TWideStringArray : public THash {
   // The text at index, or the empty string when it was never set. The
   // reference stays valid until the index is set again or the array is
   // destroyed.
-  const std::u16string& GetItem(uint32_t index) const;
+  const std::u16string& GetItem(uint32_t index) const {
+    const THashWideStringEntry* entry = positions_.Find(*this, index);
+    return entry ? entry->Value : Empty();
+  }
   void SetItem(uint32_t index, std::u16string text);
 
  protected:
   std::unique_ptr<THashEntry> CreateEntry() const override;
 
  private:
+  static const std::u16string& Empty();
+
   TPositionIndex<THashWideStringEntry> positions_;
 };
 

@@ -2,7 +2,7 @@
 #include "reader/blob.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -13,6 +13,7 @@ namespace tarnwick {
 TXLSBlob::TXLSBlob(uint32_t capacity) {
   if (capacity == 0) return;
   data_.reset(new (std::nothrow) uint8_t[capacity]());
+  bytes_ = data_.get();
   if (data_) allocated_ = capacity_ = capacity;
 }
 
@@ -23,51 +24,39 @@ void TXLSBlob::Renew(uint32_t capacity) {
     data_.reset(new (std::nothrow) uint8_t[capacity]);
     allocated_ = data_ ? capacity : 0;
   }
+  bytes_ = data_.get();
   capacity_ = data_ ? capacity : 0;
+}
+
+bool TXLSBlob::Own() {
+  if (bytes_ == data_.get()) return true;
+  const uint8_t* lent = bytes_;
+  const uint32_t length = length_;
+  const uint64_t offset = stream_offset_;
+  Renew(length);
+  if (capacity_ < length) return false;
+  if (length > 0) std::memcpy(bytes_, lent, length);
+  length_ = length;
+  stream_offset_ = offset;
+  return true;
 }
 
 void TXLSBlob::SetDataLength(uint32_t length) {
   length_ = std::min(length, capacity_);
 }
 
-bool TXLSBlob::Has(uint32_t offset, uint32_t count) const {
-  return uint64_t{offset} + count <= length_;
-}
-
-uint8_t TXLSBlob::ReadByte(uint32_t offset) const {
-  return Has(offset, 1) ? data_[offset] : 0;
-}
-
-uint16_t TXLSBlob::ReadWord(uint32_t offset) const {
-  if (!Has(offset, 2)) return 0;
-  return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
-}
-
-uint32_t TXLSBlob::ReadLong(uint32_t offset) const {
-  if (!Has(offset, 4)) return 0;
-  const uint8_t* p = data_.get() + offset;
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-double TXLSBlob::ReadDouble(uint32_t offset) const {
-  if (!Has(offset, 8)) return 0.0;
-  const uint64_t low = ReadLong(offset);
-  const uint64_t high = ReadLong(offset + 4);
-  return std::bit_cast<double>(low | (high << 32));
-}
-
 std::u16string TXLSBlob::ReadAnsiText(uint32_t offset, uint32_t byteCount) const {
   if (offset >= length_) return {};
   const uint32_t present = std::min(byteCount, length_ - offset);
-  return AnsiToWide(std::string_view(reinterpret_cast<const char*>(data_.get() + offset), present));
+  return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes_ + offset), present));
 }
 
 std::u16string TXLSBlob::ReadWideText(uint32_t offset, uint32_t byteCount) const {
   if (offset >= length_) return {};
   const uint32_t units = std::min(byteCount, length_ - offset) / 2;
   std::u16string text(units, u'\0');
-  for (uint32_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(ReadWord(offset + 2 * i));
+  const uint8_t* p = bytes_ + offset;
+  for (uint32_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(LoadWord(p + 2 * i));
   return text;
 }
 

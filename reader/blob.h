@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "reader/little_endian.h"
+
 namespace tarnwick {
 
 class TXLSBlob {
@@ -27,6 +29,20 @@ class TXLSBlob {
   // of a kept buffer are not cleared: the caller fills them. A buffer that
   // cannot be grown leaves no buffer and Capacity 0.
   void Renew(uint32_t capacity);
+  // Makes this blob a body of the length bytes at bytes, read from stream
+  // offset offset, without copying them: they stay the caller's, who keeps
+  // them unchanged for as long as the blob is read. Capacity and DataLength
+  // become length; a later Renew gives the blob a buffer of its own again.
+  void Borrow(uint8_t* bytes, uint32_t length, uint64_t offset) {
+    bytes_ = bytes;
+    capacity_ = length_ = length;
+    stream_offset_ = offset;
+  }
+  // Copies the bytes a Borrow lent into a buffer of the blob's own, so that
+  // their owner may reuse them; nothing to do for a blob that holds its own.
+  // False when that buffer cannot be allocated: the blob then holds no
+  // bytes (Capacity 0).
+  bool Own();
   uint32_t DataLength() const { return length_; }
   // Stores the smaller of length and Capacity.
   void SetDataLength(uint32_t length);
@@ -37,16 +53,22 @@ class TXLSBlob {
   void SetStreamOffset(uint64_t offset) { stream_offset_ = offset; }
 
   // The buffer (Capacity bytes), nullptr when there is none.
-  uint8_t* Data() { return data_.get(); }
-  const uint8_t* Data() const { return data_.get(); }
+  uint8_t* Data() { return bytes_; }
+  const uint8_t* Data() const { return bytes_; }
 
   // True when count bytes from offset lie inside DataLength.
-  bool Has(uint32_t offset, uint32_t count) const;
+  bool Has(uint32_t offset, uint32_t count) const { return uint64_t{offset} + count <= length_; }
 
-  uint8_t ReadByte(uint32_t offset) const;
-  uint16_t ReadWord(uint32_t offset) const;
-  uint32_t ReadLong(uint32_t offset) const;
-  double ReadDouble(uint32_t offset) const;
+  uint8_t ReadByte(uint32_t offset) const { return Has(offset, 1) ? bytes_[offset] : 0; }
+  uint16_t ReadWord(uint32_t offset) const {
+    return Has(offset, 2) ? LoadWord(bytes_ + offset) : 0;
+  }
+  uint32_t ReadLong(uint32_t offset) const {
+    return Has(offset, 4) ? LoadLong(bytes_ + offset) : 0;
+  }
+  double ReadDouble(uint32_t offset) const {
+    return Has(offset, 8) ? LoadDouble(bytes_ + offset) : 0.0;
+  }
 
   // byteCount bytes as 8-bit characters through the host code page.
   std::u16string ReadAnsiText(uint32_t offset, uint32_t byteCount) const;
@@ -63,7 +85,8 @@ class TXLSBlob {
 
  private:
   std::unique_ptr<uint8_t[]> data_;
-  uint32_t allocated_ = 0;  // size of data_, at least capacity_
+  uint8_t* bytes_ = nullptr;  // data_, or the bytes a Borrow lent
+  uint32_t allocated_ = 0;    // size of data_
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
   uint64_t stream_offset_ = 0;

@@ -5,11 +5,6 @@
 
 namespace tarnwick {
 
-TXLSBlob* TXLSBlobArray::Blob(uint32_t index) const {
-  const THashXLSBlobEntry* entry = positions_.Find(*this, index);
-  return entry ? entry->Blob.get() : nullptr;
-}
-
 void TXLSBlobArray::SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob) {
   positions_.FindOrAdd(*this, index)->Blob = std::move(blob);
 }

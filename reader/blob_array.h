@@ -22,7 +22,10 @@ class TXLSBlobArray : public THash {
   // The body at index, or nullptr when the record was empty or the position
   // was never stored. The blob lives as long as the array (or until the
   // position is set again).
-  TXLSBlob* Blob(uint32_t index) const;
+  TXLSBlob* Blob(uint32_t index) const {
+    const THashXLSBlobEntry* entry = positions_.Find(*this, index);
+    return entry ? entry->Blob.get() : nullptr;
+  }
   // Stores blob (possibly none) at index, destroying the body stored there.
   void SetBlob(uint32_t index, std::unique_ptr<TXLSBlob> blob);
   // Hands over the body at index; the position stays, holding no blob.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <utility>
 
 namespace tarnwick {
@@ -72,6 +73,8 @@ class TCompoundImage {
   // nullptr when the container is unusable: too short for its header, a
   // wrong signature, a sector size other than 512 or 4096, or no root entry.
   static std::shared_ptr<const TCompoundImage> Parse(std::vector<uint8_t> bytes);
+  // The same for size bytes in a buffer of the image's own.
+  static std::shared_ptr<const TCompoundImage> Parse(std::unique_ptr<uint8_t[]> bytes, size_t size);
 
   // Sectors (or mini sectors) of the chain from start, in order, at most
   // limit of them. Ends at the end-of-chain mark, at a number that names no
@@ -95,6 +98,8 @@ class TCompoundImage {
   uint32_t SectorSize() const { return sector_size_; }
 
  private:
+  // Parse once the image holds its bytes.
+  static std::shared_ptr<const TCompoundImage> Build(std::shared_ptr<TCompoundImage> image);
   uint64_t SectorOffsetBytes(uint32_t sector) const;
   void LoadFat();
   void LoadMiniFat();
@@ -102,7 +107,10 @@ class TCompoundImage {
   void AssignChildren();
   void Walk(uint32_t storage, std::vector<bool>& claimed, std::vector<uint32_t>& storages);
 
-  std::vector<uint8_t> bytes_;
+  // The file's bytes, held by one of the two owners.
+  std::vector<uint8_t> vector_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::span<const uint8_t> bytes_;
   uint16_t major_version_ = 0;
   uint32_t sector_shift_ = 0;
   uint32_t sector_size_ = 0;
@@ -115,13 +123,27 @@ class TCompoundImage {
 };
 
 std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::vector<uint8_t> bytes) {
+  auto image = std::make_shared<TCompoundImage>();
+  image->vector_ = std::move(bytes);
+  image->bytes_ = image->vector_;
+  return Build(std::move(image));
+}
+
+std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::unique_ptr<uint8_t[]> bytes,
+                                                            size_t size) {
+  auto image = std::make_shared<TCompoundImage>();
+  image->buffer_ = std::move(bytes);
+  image->bytes_ = std::span<const uint8_t>(image->buffer_.get(), size);
+  return Build(std::move(image));
+}
+
+std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCompoundImage> image) {
+  const std::span<const uint8_t> bytes = image->bytes_;
   if (bytes.size() < kHeaderSize) return nullptr;
   if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return nullptr;
   const uint16_t shift = Le16(&bytes[0x1E]);
   if (shift != 9 && shift != 12) return nullptr;
 
-  auto image = std::make_shared<TCompoundImage>();
-  image->bytes_ = std::move(bytes);
   image->major_version_ = Le16(&image->bytes_[0x1A]);
   image->sector_shift_ = shift;
   image->sector_size_ = 1u << shift;
@@ -391,20 +413,27 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path) {
   if (!file) return nullptr;
   // The size the file system gives is read in one go; whatever more the
   // file turns out to hold (it may change while being read) follows in
-  // pieces, so the buffer is cleared and filled once.
+  // pieces. The buffer is not cleared first: the reads fill it.
   const std::uintmax_t expected = std::filesystem::file_size(path, error);
-  std::vector<uint8_t> bytes(error ? 0 : static_cast<size_t>(expected));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(file.gcount()));
+  size_t capacity = error ? 0 : static_cast<size_t>(expected);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
+  file.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(capacity));
+  size_t size = static_cast<size_t>(file.gcount());
   constexpr size_t kPiece = 1 << 16;
   while (file && file.peek() != std::ifstream::traits_type::eof()) {
-    const size_t had = bytes.size();
-    bytes.resize(had + kPiece);
-    file.read(reinterpret_cast<char*>(bytes.data() + had), kPiece);
-    bytes.resize(had + static_cast<size_t>(file.gcount()));
+    if (capacity - size < kPiece) {
+      capacity = std::max(2 * capacity, size + kPiece);
+      std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+      if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+      bytes = std::move(grown);
+    }
+    file.read(reinterpret_cast<char*>(bytes.get() + size), kPiece);
+    size += static_cast<size_t>(file.gcount());
   }
   if (file.bad()) return nullptr;
-  return OpenBuffer(std::move(bytes));
+  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes), size);
+  if (!image) return nullptr;
+  return std::make_unique<TCompoundFile>(std::move(image));
 }
 
 uint16_t TCompoundFile::MajorVersion() const {

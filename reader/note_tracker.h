@@ -25,6 +25,9 @@ class TXLSNoteTracker {
   void NewSheet();
   // Takes one record of the worksheet, in stream order.
   void Track(uint16_t id, const TXLSBlobArray& group);
+  // False when Track would do nothing with a record of this id: idle, and
+  // the record starts no drawing (nearly every record of a sheet).
+  bool Concerns(uint16_t id) const { return state_ != 0 || id == kRecordMsoDrawing; }
   // The text of the object, the empty string when none was collected.
   const std::u16string& Text(uint32_t objectId) const { return texts_->GetItem(objectId); }
   // Text, handed over once: a drawing object belongs to one comment, so a

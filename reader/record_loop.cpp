@@ -16,6 +16,7 @@ uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
     if (piece_at_ == piece_end_) {
       // A short read is the end of the source: it gives nothing after it.
       if (source_ended_) break;
+      piece_start_ += piece_end_;
       piece_at_ = 0;
       piece_end_ = source_.Read(piece_.get(), kPiece);
       source_ended_ = piece_end_ < kPiece;
@@ -29,83 +30,96 @@ uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
   return done;
 }
 
-int TXLSRecordStream::ReadHeader(uint16_t& id, uint16_t& length) {
-  // Most headers lie whole inside the piece read ahead.
-  if (piece_end_ - piece_at_ >= 4) {
-    const uint8_t* header = piece_.get() + piece_at_;
-    id = static_cast<uint16_t>(header[0] | (header[1] << 8));
-    length = static_cast<uint16_t>(header[2] | (header[3] << 8));
-    piece_at_ += 4;
-    position_ += 4;
-    return 1;
-  }
+int TXLSRecordStream::ReadHeaderAcross(uint16_t& id, uint16_t& length) {
   uint8_t header[4];
-  const uint32_t got = Take(header, sizeof header);
-  position_ += got;
-  if (got != sizeof header) return 100;
-  id = static_cast<uint16_t>(header[0] | (header[1] << 8));
-  length = static_cast<uint16_t>(header[2] | (header[3] << 8));
+  if (Take(header, sizeof header) != sizeof header) return 100;
+  id = LoadWord(header);
+  length = LoadWord(header + 2);
   return 1;
 }
 
 int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body) {
-  std::unique_ptr<TXLSBlob> none;
-  return ReadBody(length, body, none);
-}
-
-int TXLSRecordStream::ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body,
-                               std::unique_ptr<TXLSBlob>& spare) {
   body.reset();
   if (length == 0) return 1;
-  std::unique_ptr<TXLSBlob> blob;
-  if (spare) {
-    blob = std::move(spare);
-    blob->Renew(length);
-  } else {
-    blob = std::make_unique<TXLSBlob>(length);
-  }
+  auto blob = std::make_unique<TXLSBlob>(length);
   // A buffer that could not be allocated takes no bytes: the read is short.
   if (blob->Capacity() < length) return -1;
-  blob->SetStreamOffset(position_);
-  const uint32_t got = Take(blob->Data(), length);
-  position_ += got;
-  if (got < length) return -1;
+  blob->SetStreamOffset(Position());
+  if (Take(blob->Data(), length) < length) return -1;
   blob->SetDataLength(length);
   body = std::move(blob);
   return 1;
 }
 
-// Groups of one record (all but a few) reuse one group object and two
-// bodies' buffers: after its dispatch the group keeps its only position,
-// which the next record overwrites, and hands its body back as the buffer
-// for a later record. A group that holds more positions after its dispatch
-// is replaced by a fresh one, so no later group sees them.
+int TXLSRecordStream::CopyBody(uint16_t length, TXLSBlob& body) {
+  body.Renew(length);
+  if (body.Capacity() < length) return -1;
+  const uint64_t offset = Position();
+  if (Take(body.Data(), length) < length) return -1;
+  body.SetDataLength(length);
+  body.SetStreamOffset(offset);
+  return 1;
+}
+
+namespace {
+
+// Reads the body of the record that opens a group into position 0, into the
+// blob the group keeps there when it has one.
+int ReadFirstBody(TXLSRecordStream& stream, uint16_t length, TXLSBlobArray& group) {
+  if (length == 0) {
+    group.SetBlob(0, nullptr);  // the position, holding no blob
+    return 1;
+  }
+  TXLSBlob* first = group.Blob(0);
+  if (!first) {
+    group.SetBlob(0, std::make_unique<TXLSBlob>(0));
+    first = group.Blob(0);
+  }
+  return stream.ReadBody(length, *first);
+}
+
+// A body lent from the read-ahead must not outlive it: once a read may
+// refill the read-ahead before the group is dispatched, the first body
+// takes a copy (the later bodies of a group are copies anyway).
+bool KeepFirstBody(TXLSBlobArray& group) {
+  TXLSBlob* first = group.Blob(0);
+  return !first || first->Own();
+}
+
+}  // namespace
+
+// The group object is reused while its groups are of one record (all but a
+// few), and so is the blob at its position 0, which each record's body is
+// lent to or copied into. A group that holds more positions after its
+// dispatch is replaced by a fresh one, so no later group sees them.
 int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
-  std::unique_ptr<TXLSBlob> spare;
-  uint32_t count = 0;  // positions stored in the group
-  uint16_t group_id = 0;
-  int result = 1;
-  while (true) {
-    uint16_t id = 0;
-    uint16_t length = 0;
-    std::unique_ptr<TXLSBlob> body;
-    result = stream.ReadHeader(id, length);
-    if (result == 1) result = stream.ReadBody(length, body, spare);
-    if (count > 0 && (result == 100 || id != kRecordContinue)) {
-      const int dispatched = dispatcher.DispatchGroup(group_id, *group);
-      if (group->Count() == 1) {
-        if (!spare) spare = group->TakeBlob(0);
-      } else {
-        group = std::make_unique<TXLSBlobArray>();
-      }
-      count = 0;
-      if (dispatched != 1) result = dispatched;
-    }
+  uint16_t id = 0;
+  uint16_t length = 0;
+  int result = stream.ReadHeader(id, length);
+  while (result == 1) {
+    const uint16_t group_id = id;
+    result = ReadFirstBody(stream, length, *group);
     if (result != 1) break;
-    if (count == 0) group_id = id;
-    group->SetBlob(count++, std::move(body));
+    // The CONTINUE records of the group, up to the next header of another
+    // record (1) or the end of the stream (100).
+    for (uint32_t count = 1;; ++count) {
+      if (stream.Buffered() < 4 && !KeepFirstBody(*group)) {
+        result = -1;
+        break;
+      }
+      result = stream.ReadHeader(id, length);
+      if (result != 1 || id != kRecordContinue) break;
+      std::unique_ptr<TXLSBlob> body;
+      result = count == 1 && !KeepFirstBody(*group) ? -1 : stream.ReadBody(length, body);
+      if (result != 1) break;
+      group->SetBlob(count, std::move(body));
+    }
+    if (result == -1) break;  // the group is cut short: not dispatched
+    const int dispatched = dispatcher.DispatchGroup(group_id, *group);
+    if (group->Count() != 1) group = std::make_unique<TXLSBlobArray>();
+    if (dispatched != 1) result = dispatched;
   }
   if (result == 100 && dispatcher.SubstreamState() == 0) return 1;
   return result;

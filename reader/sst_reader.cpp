@@ -5,10 +5,13 @@
 // first byte.
 #include "reader/sst_reader.h"
 
+#include <array>
 #include <string>
 
+#include "model/host_conversions.h"
 #include "model/wide_string_array.h"
 #include "reader/blob_array.h"
+#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -18,23 +21,35 @@ constexpr uint8_t kWideChars = 0x01;
 constexpr uint8_t kHasExtension = 0x04;
 constexpr uint8_t kHasRuns = 0x08;
 
-// The text of the string being decoded. Its pieces are gathered here and
-// the whole text is stored once, when the string is complete or the table
-// ends, so a string cut into many CONTINUE pieces costs its length, not its
-// length times its pieces.
+// The text of the string being decoded. Its characters are decoded straight
+// into one buffer and the whole text is stored once, when the string is
+// complete or the table ends, so a string costs one allocation of its own
+// however many CONTINUE pieces it is cut into.
 class TStringInProgress {
  public:
-  explicit TStringInProgress(TWideStringArray& strings) : strings_(strings) {}
+  explicit TStringInProgress(TWideStringArray& strings)
+      : strings_(strings), code_page_(HostSettings().CodePage) {}
 
-  // Appends piece to the text at position, as if stored there at once;
-  // Store must follow before the array is read.
-  void Append(uint32_t position, const std::u16string& piece) {
+  // Appends count characters at offset of body (UTF-16LE when wide, else
+  // 8-bit through the host code page; the caller has checked that they are
+  // there) to the text at position, as if stored there at once; Store must
+  // follow before the array is read.
+  void Append(uint32_t position, const TXLSBlob& body, uint32_t offset, uint32_t count, bool wide) {
     if (!open_) {
       position_ = position;
       text_ = strings_.GetItem(position);
       open_ = true;
     }
-    text_ += piece;
+    if (count == 0) return;
+    const size_t at = text_.size();
+    text_.resize(at + count);
+    char16_t* out = text_.data() + at;
+    const uint8_t* in = body.Data() + offset;
+    if (wide) {
+      for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(LoadWord(in + 2 * i));
+    } else {
+      for (uint32_t i = 0; i < count; ++i) out[i] = code_page_[in[i]];
+    }
   }
   void Store() {
     if (!open_) return;
@@ -45,6 +60,7 @@ class TStringInProgress {
 
  private:
   TWideStringArray& strings_;
+  const std::array<char16_t, 256>& code_page_;
   uint32_t position_ = 0;
   std::u16string text_;
   bool open_ = false;
@@ -115,9 +131,7 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
       const uint64_t start = a + header;
       const bool fits = start + charBytes <= length;
       const auto taken = static_cast<uint32_t>(fits ? charBytes : length - start);
-      const std::u16string piece = wide ? body->ReadWideText(static_cast<uint32_t>(start), taken)
-                                        : body->ReadAnsiText(static_cast<uint32_t>(start), taken);
-      text.Append(position, piece);
+      text.Append(position, *body, static_cast<uint32_t>(start), wide ? taken / 2 : taken, wide);
       if (!fits) {
         pending = count - (wide ? taken / 2 : taken);
         body = group.Blob(++n);
@@ -126,7 +140,7 @@ int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& com
       }
       a = start + charBytes + uint64_t{runs} * 4 + extension;
     } else {
-      text.Append(position, std::u16string());
+      text.Append(position, *body, 0, 0, false);
       a += header;
     }
 

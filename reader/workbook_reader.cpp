@@ -63,6 +63,13 @@ int TXLSReader::ReadStream(TByteSource& stream) {
 }
 
 int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
+  // Nearly all groups are records of a worksheet: they go there at once
+  // (unless they are to be decrypted first).
+  if (state_ == kStateWorksheet && id != kRecordEof && !decryptor_) return ReadWorksheet(id, group);
+  return RouteGroup(id, group);
+}
+
+int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
   // After a FILEPASS that opened with the default password.
   if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {
@@ -104,6 +111,8 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     fit_to_page_ = false;
     in_nested_substream_ = false;
     ++sheet_counter_;
+    sheet_ = sheet_counter_ <= INT32_MAX ? workbook_.Sheets().Item(static_cast<int>(sheet_counter_))
+                                         : nullptr;
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.

@@ -82,6 +82,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
  private:
   int ReadAll(TCompoundFile& root);
+  // The state machine itself, for every group. Out of line, so that the
+  // way of the worksheet records through DispatchGroup stays short.
+  [[gnu::noinline]] int RouteGroup(uint16_t id, TXLSBlobArray& group);
   int ReadBOF(const TXLSBlobArray& group);
   int FinishRead();
 
@@ -106,6 +109,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
   // Worksheet substreams (worksheet_reader.cpp).
   int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
+  [[gnu::noinline]] int ReadNestedBOF(const TXLSBlobArray& group);
+  // The tracker's step, then ReadSheetCell.
+  [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  // One record of the sheet (body at position 0 of group): the cell records
+  // of numbers and shared strings to their handlers, the others to
+  // ReadSheetRecord. Returns kReadOk.
+  int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                    IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
   void StoreNumber(IXLSWorksheet& sheet, int row, int col, double value, int xf);
@@ -115,11 +126,15 @@ class TXLSReader final : public IRecordGroupDispatcher {
                     int32_t hint = 0);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // The cell records ReadSheetCell hands on directly; each returns
+  // kReadOk. Out of line, as the calls they make need a frame.
+  [[gnu::noinline]] int ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] int ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] int ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] int ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
@@ -152,6 +167,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // being read. Wider than a sheet position, so that it never wraps back
   // onto an earlier sheet.
   uint32_t sheet_counter_ = 0;
+  // The sheet of the worksheet substream being read (found at its BOF),
+  // nullptr for a substream beyond the sheet list.
+  IXLSWorksheet* sheet_ = nullptr;
   // A substream (an embedded chart) is open inside the current worksheet.
   // Such substreams do not nest further; a BOF repeated inside one (as
   // some producers write charts) opens nothing, and its first EOF closes it.

@@ -16,6 +16,7 @@
 #include "reader/continued_text.h"
 #include "reader/decode_rk.h"
 #include "reader/header_footer.h"
+#include "reader/little_endian.h"
 #include "reader/record_ids.h"
 #include "reader/workbook_reader.h"
 
@@ -30,26 +31,55 @@ bool FlagIsOne(const TXLSBlob& body) {
 
 }  // namespace
 
+// The cell records are nearly all the records of a sheet: they go to their
+// handlers at once, the others through ReadSheetRecord. The comment tracker
+// sees every record before its handler; no record handler reads or changes
+// what it tracks (a NOTE takes a text the tracker has stored before). The
+// way of a cell record needs no frame of its own: whatever calls more than
+// its handler is out of line.
 int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
   if (in_nested_substream_ || !body) return kReadOk;
-  if (id == kRecordBof) {
-    // A substream of its own inside the worksheet, read through to its EOF
-    // without a look at its records; it breaks any comment being tracked.
-    if (body->DataLength() > 4) in_nested_substream_ = true;
-  } else {
-    // A substream beyond the sheet list has no sheet: its records touch
-    // nothing.
-    IXLSWorksheet* sheet = sheet_counter_ <= INT32_MAX
-                               ? workbook_.Sheets().Item(static_cast<int>(sheet_counter_))
-                               : nullptr;
-    if (!sheet) return kReadOk;
-    ReadSheetRecord(id, group, *sheet);
-  }
-  if (Biff8()) notes_.Track(id, group);
+  if (id == kRecordBof) return ReadNestedBOF(group);
+  // A substream beyond the sheet list has no sheet: its records touch
+  // nothing.
+  if (!sheet_) return kReadOk;
+  if (Biff8() && notes_.Concerns(id)) return TrackAndRead(id, group);
+  return ReadSheetCell(id, group, *body, *sheet_);
+}
+
+// A BOF inside the worksheet: a substream of its own, read through to its
+// EOF without a look at its records; it breaks any comment being tracked.
+int TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
+  if (group.Blob(0)->DataLength() > 4) in_nested_substream_ = true;
+  if (Biff8()) notes_.Track(kRecordBof, group);
   return kReadOk;
 }
 
+int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
+  notes_.Track(id, group);
+  return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
+}
+
+inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                                     IXLSWorksheet& sheet) {
+  switch (id) {
+    case kRecordMulRK:
+      return ReadMulRK(body, sheet);
+    case kRecordNumber:
+      return ReadNumber(body, sheet);
+    case kRecordRK:
+      return ReadRK(body, sheet);
+    case kRecordLabelSST:
+      return ReadLabelSST(body, sheet);
+    default:
+      ReadSheetRecord(id, group, sheet);
+      return kReadOk;
+  }
+}
+
+// The records of a sheet other than its cell records of numbers and shared
+// strings.
 void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet) {
   const TXLSBlob& body = *group.Blob(0);
   switch (id) {
@@ -58,21 +88,6 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordShrFmla:
       ReadSharedFormula(body, sheet);
-      break;
-    case kRecordNumber:
-      if (body.Has(0, 14)) {
-        StoreNumber(sheet, body.ReadWord(0), body.ReadWord(2), body.ReadDouble(6),
-                    body.ReadWord(4));
-      }
-      break;
-    case kRecordRK:
-      if (body.Has(0, 10)) {
-        StoreNumber(sheet, body.ReadWord(0), body.ReadWord(2), DecodeRK(body.ReadLong(6)),
-                    body.ReadWord(4));
-      }
-      break;
-    case kRecordMulRK:
-      ReadMulRK(body, sheet);
       break;
     case kRecordBlank:
       if (body.Has(0, 6)) {
@@ -87,9 +102,6 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordRString:
       ReadRString(body, sheet);
-      break;
-    case kRecordLabelSST:
-      ReadLabelSST(body, sheet);
       break;
     case kRecordProtect:
       ReadProtect(body);
@@ -276,18 +288,40 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   }
 }
 
+// NUMBER: row 0, column 2, XF 4, the double at 6.
+int TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.Has(0, 14)) {
+    const uint8_t* p = body.Data();
+    StoreNumber(sheet, LoadWord(p), LoadWord(p + 2), LoadDouble(p + 6), LoadWord(p + 4));
+  }
+  return kReadOk;
+}
+
+// RK: row 0, column 2, XF 4, the RK value at 6.
+int TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.Has(0, 10)) {
+    const uint8_t* p = body.Data();
+    StoreNumber(sheet, LoadWord(p), LoadWord(p + 2), DecodeRK(LoadLong(p + 6)), LoadWord(p + 4));
+  }
+  return kReadOk;
+}
+
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
 // 4; the last column field closes the body and is not read.
-void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return;
-  const int row = body.ReadWord(0);
-  const int first = body.ReadWord(2);
-  const uint32_t count = (body.DataLength() - 6) / 6;
-  for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i) {
-    const uint32_t at = 4 + 6 * i;
-    StoreNumber(sheet, row, first + static_cast<int>(i), DecodeRK(body.ReadLong(at + 2)),
-                body.ReadWord(at));
-  }
+int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return kReadOk;
+  const uint8_t* p = body.Data();
+  const int row = LoadWord(p);
+  const int first = LoadWord(p + 2);
+  if (first > MaxCol) return kReadOk;
+  // The entries the body holds, none of them beyond the last column.
+  const uint32_t count =
+      std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1));
+  const uint8_t* entry = p + 4;
+  for (uint32_t i = 0; i < count; ++i, entry += 6)
+    StoreNumber(sheet, row, first + static_cast<int>(i), DecodeRK(LoadLong(entry + 2)),
+                LoadWord(entry));
+  return kReadOk;
 }
 
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
@@ -333,18 +367,23 @@ void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
 // the shared strings gives the empty text.
-void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return;
-  const uint32_t index = body.ReadLong(6);
-  static const std::u16string kNone;
-  const std::u16string& text = index < UINT32_MAX ? shared_strings_.GetItem(index + 1) : kNone;
+int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return kReadOk;
+  const uint8_t* p = body.Data();
+  const int row = LoadWord(p);
+  const int col = LoadWord(p + 2);
+  const int xf = LoadWord(p + 4);
+  const uint32_t index = LoadLong(p + 6);
+  const std::u16string_view text =
+      index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
   if (index >= strings_completed_) {
-    StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
-    return;
+    StoreText(sheet, row, col, text, xf);
+    return kReadOk;
   }
   if (string_hints_.size() < strings_completed_) string_hints_.resize(strings_completed_, 0);
   int32_t& hint = string_hints_[index];
-  hint = StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4), hint);
+  hint = StoreText(sheet, row, col, text, xf, hint);
+  return kReadOk;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

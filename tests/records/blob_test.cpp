@@ -40,6 +40,37 @@ TEST(Blob, CapacityAndClampedDataLength) {
   EXPECT_EQ(blob.DataLength(), 4u);
 }
 
+// A blob can read bytes it does not own; Own copies them into a buffer of
+// its own, after which the lender's bytes may change.
+TEST(Blob, BorrowedBytesAndTheirCopy) {
+  uint8_t lent[6] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+  TXLSBlob blob(2);
+  blob.Borrow(lent + 1, 4, 77);
+  EXPECT_EQ(blob.Data(), lent + 1);
+  EXPECT_EQ(blob.Capacity(), 4u);
+  EXPECT_EQ(blob.DataLength(), 4u);
+  EXPECT_EQ(blob.StreamOffset(), 77u);
+  EXPECT_EQ(blob.ReadLong(0), 0x05040302u);
+  EXPECT_EQ(blob.ReadByte(4), 0);  // the lender's next byte is not the body's
+
+  ASSERT_TRUE(blob.Own());
+  EXPECT_NE(blob.Data(), lent + 1);
+  std::memset(lent, 0xEE, sizeof lent);
+  EXPECT_EQ(blob.ReadLong(0), 0x05040302u);
+  EXPECT_EQ(blob.DataLength(), 4u);
+  EXPECT_EQ(blob.StreamOffset(), 77u);
+  const uint8_t* own = blob.Data();
+  EXPECT_TRUE(blob.Own());  // nothing left to copy
+  EXPECT_EQ(blob.Data(), own);
+
+  // Renewed after a Borrow, the blob writes into a buffer of its own again.
+  blob.Borrow(lent, 6, 0);
+  blob.Renew(3);
+  EXPECT_NE(blob.Data(), lent);
+  EXPECT_EQ(blob.Capacity(), 3u);
+  EXPECT_EQ(blob.DataLength(), 0u);
+}
+
 TEST(Blob, LittleEndianReads) {
   const auto blob = BlobOf({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xFF, 0xFF,
                             0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF});

@@ -14,8 +14,11 @@
 #include <cmath>
 #include <utility>
 
+#include "model/cell_values.h"
 #include "model/host_conversions.h"
 #include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
 
 namespace tarnwick {
 
@@ -78,6 +81,7 @@ std::string AnsiText(const TXLSVariant& v) {
 }
 
 bool IsFiniteValue(const TXLSVariant& v) {
+  if (v.Type() == VarType::Double) return std::isfinite(v.AsDouble());
   return !v.IsNumeric() || std::isfinite(v.AsDouble());
 }
 
@@ -110,66 +114,125 @@ class TDepthGuard {
 
 // What the values of an aggregate's or a logical function's arguments fold
 // into; SingleValue folds the cells of a multi-cell reference as SUM does.
+// The numeric folds keep their running value as a double and a variant only
+// while the value is one that was added as a variant, so numbers read from
+// cells fold without building one.
 class TXLSCalculator::TAccumulator {
  public:
-  explicit TAccumulator(int32_t function) : function_(function) {}
+  explicit TAccumulator(int32_t function)
+      : mode_(function == kAnd || function == kOr ? kLogical
+              : function == kCount                ? kCounting
+              : function == kAverage              ? kMean
+              : function == kMin                  ? kLeast
+              : function == kMax                  ? kGreatest
+                                                  : kTotal),
+        function_(function) {}
 
   int Add(const TXLSVariant& v) {
-    if (function_ == kAnd || function_ == kOr) return AddLogical(v);
+    if (Logical()) return AddLogical(v);
     if (!IsPlainNumber(v)) return kCalcOk;
-    const double x = v.AsDouble();
-    switch (function_) {
-      case kCount:
-        ++count_;
-        value_ = count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
-                                     : TXLSVariant::Double(static_cast<double>(count_));
-        return kCalcOk;
-      case kAverage:
-        if (count_ == 0) {
-          value_ = v;
-        } else {
-          const double n = static_cast<double>(count_);
-          const double mean = value_.AsDouble() * n / (n + 1) + x / (n + 1);
-          if (!std::isfinite(mean)) return kCalcArithmeticFault;
-          value_ = TXLSVariant::Double(mean);
-        }
-        ++count_;
-        return kCalcOk;
-      case kMin:
-        if (!IsPlainNumber(value_) || value_.AsDouble() > x) value_ = v;
-        return kCalcOk;
-      case kMax:
-        if (!IsPlainNumber(value_) || value_.AsDouble() < x) value_ = v;
-        return kCalcOk;
-      default:  // kSum
-        if (value_.IsNull()) {
-          value_ = v;
+    return AddPlain(v.AsDouble(), &v);
+  }
+
+  // Add of a Double variant holding x.
+  int AddNumber(double x) {
+    if (Logical()) return AddLogical(TXLSVariant::Double(x));
+    return AddPlain(x, nullptr);
+  }
+
+  // Null while nothing was folded.
+  TXLSVariant Value() const {
+    if (Logical()) return kept_;
+    if (mode_ == kCounting) {
+      if (count_ == 0) return TXLSVariant::Null();
+      return count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
+                                 : TXLSVariant::Double(static_cast<double>(count_));
+    }
+    if (!has_value_) return TXLSVariant::Null();
+    return kept_is_value_ ? kept_ : TXLSVariant::Double(number_);
+  }
+
+ private:
+  // What the fold does: SUM (the default), COUNT, AVERAGE, MIN, MAX, or AND
+  // and OR.
+  enum TMode { kTotal, kCounting, kMean, kLeast, kGreatest, kLogical };
+
+  bool Logical() const { return mode_ == kLogical; }
+
+  // x is the added value as a double; v the variant it came as, or nullptr
+  // for a Double.
+  int AddPlain(double x, const TXLSVariant* v) {
+    switch (mode_) {
+      case kTotal: {
+        if (!has_value_) {
+          Keep(x, v);
           return kCalcOk;
         }
-        return NumberResult(value_.AsDouble() + x, value_);
+        const double sum = number_ + x;
+        if (!std::isfinite(sum)) return kCalcArithmeticFault;
+        SetNumber(sum + 0.0);  // -0 becomes 0
+        return kCalcOk;
+      }
+      case kCounting:
+        ++count_;
+        return kCalcOk;
+      case kMean:
+        if (count_ == 0) {
+          Keep(x, v);
+        } else {
+          const double n = static_cast<double>(count_);
+          const double mean = number_ * n / (n + 1) + x / (n + 1);
+          if (!std::isfinite(mean)) return kCalcArithmeticFault;
+          SetNumber(mean);
+        }
+        ++count_;
+        return kCalcOk;
+      case kLeast:
+        if (!has_value_ || number_ > x) Keep(x, v);
+        return kCalcOk;
+      default:  // kGreatest
+        if (!has_value_ || number_ < x) Keep(x, v);
+        return kCalcOk;
     }
   }
 
-  const TXLSVariant& Value() const { return value_; }
+  // The value becomes the one added.
+  void Keep(double x, const TXLSVariant* v) {
+    has_value_ = true;
+    number_ = x;
+    kept_is_value_ = v != nullptr;
+    if (v) kept_ = *v;
+  }
 
- private:
+  void SetNumber(double x) {
+    has_value_ = true;
+    number_ = x;
+    kept_is_value_ = false;
+  }
+
   int AddLogical(const TXLSVariant& v) {
     if (v.IsEmpty() || v.IsNull()) return kCalcOk;
     TXLSVariant b = v;
     const int code = Convert(b, kWantBoolean);
     if (code != kCalcOk) return code;
-    if (value_.Type() != VarType::Boolean) {
-      value_ = b;
+    if (kept_.Type() != VarType::Boolean) {
+      kept_ = b;
     } else if (function_ == kAnd) {
-      value_ = TXLSVariant::Bool(value_.AsBool() && b.AsBool());
+      kept_ = TXLSVariant::Bool(kept_.AsBool() && b.AsBool());
     } else {
-      value_ = TXLSVariant::Bool(value_.AsBool() || b.AsBool());
+      kept_ = TXLSVariant::Bool(kept_.AsBool() || b.AsBool());
     }
     return kCalcOk;
   }
 
+  TMode mode_;
   int32_t function_;
-  TXLSVariant value_ = TXLSVariant::Null();
+  // AND and OR: the value (Null while nothing was folded). The numeric
+  // folds: the value while kept_is_value_ is set.
+  TXLSVariant kept_ = TXLSVariant::Null();
+  bool has_value_ = false;      // a numeric fold's value is not Null
+  bool kept_is_value_ = false;  // ...and is kept_; else it is Double(number_)
+  double number_ = 0;           // a numeric fold's value as a double
   int64_t count_ = 0;
 };
 
@@ -187,7 +250,7 @@ namespace {
 
 std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) {
   if (!tree) return nullptr;
-  return std::make_unique<TXLSCompiledFormula>(std::move(tree));
+  return TXLSCompiledFormula::New(std::move(tree));
 }
 
 }  // namespace
@@ -364,31 +427,37 @@ int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int
   if (!node) return kCalcMissingNode;
   if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
   TDepthGuard guard(node_depth_);
+  return EvaluateKind(sheetIndex, *node, wanted, value);
+}
+
+// EvaluateNode after its depth step.
+int TXLSCalculator::EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int wanted,
+                                 TXLSVariant& value) {
   int code = kCalcOk;
-  switch (node->Kind) {
+  switch (node.Kind) {
     case kNodeReference:
-      code = SingleValue(sheetIndex, *node, value);
+      code = SingleValue(sheetIndex, node, value);
       break;
     case kNodeNumber:
     case kNodeString:
-      code = EvaluateConstant(*node, value);
+      code = EvaluateConstant(node, value);
       break;
     case kNodeParentheses:
-      return EvaluateNode(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, wanted, value);
+      return EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, wanted, value);
     case kNodeNegate:
     case kNodePlus:
     case kNodePercent:
-      code = EvaluateUnary(sheetIndex, *node, value);
+      code = EvaluateUnary(sheetIndex, node, value);
       break;
     case kNodeMultiply:
     case kNodeDivide:
     case kNodeAdd:
     case kNodeSubtract:
     case kNodePower:
-      code = EvaluateArithmetic(sheetIndex, *node, value);
+      code = EvaluateArithmetic(sheetIndex, node, value);
       break;
     case kNodeConcat:
-      code = EvaluateConcat(sheetIndex, *node, value);
+      code = EvaluateConcat(sheetIndex, node, value);
       break;
     case kNodeEqual:
     case kNodeNotEqual:
@@ -396,26 +465,133 @@ int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int
     case kNodeLess:
     case kNodeGreaterEqual:
     case kNodeLessEqual:
-      code = EvaluateComparison(sheetIndex, *node, value);
+      code = EvaluateComparison(sheetIndex, node, value);
       break;
     case kNodeFunction:
-      code = CallFunction(sheetIndex, *node, value);
+      code = CallFunction(sheetIndex, node, value);
       break;
     default:
       return kCalcUnknownNode;
   }
-  if (code != kCalcOk) return code;
+  if (code != kCalcOk || wanted == kWantNone) return code;
   return Convert(value, wanted);
 }
 
-int TXLSCalculator::EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  const int code =
-      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNumber, value);
+namespace {
+
+// The operators whose result is a number computed from two numbers.
+int Arithmetic(int32_t kind, double a, double b, double& x) {
+  switch (kind) {
+    case kNodeMultiply:
+      x = a * b;
+      break;
+    case kNodeDivide:
+      if (b == 0) return kCalcDivisionFault;
+      x = a / b;
+      if (!std::isfinite(x)) return kCalcDivisionFault;
+      return kCalcOk;
+    case kNodeAdd:
+      x = a + b;
+      break;
+    case kNodeSubtract:
+      x = a - b;
+      break;
+    default:  // kNodePower
+      x = std::pow(a, b);
+      break;
+  }
+  return std::isfinite(x) ? kCalcOk : kCalcArithmeticFault;
+}
+
+}  // namespace
+
+// EvaluateNode wanting a number, with the number as a double: constants,
+// operators and cells holding numbers need no variant on the way.
+int TXLSCalculator::EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x) {
+  if (!node) return kCalcMissingNode;
+  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+  TDepthGuard guard(node_depth_);
+  switch (node->Kind) {
+    case kNodeNumber:
+      x = node->Number;
+      return kCalcOk;
+    case kNodeReference:
+      return ReferenceNumber(sheetIndex, *node, x);
+    case kNodeParentheses:
+      return EvaluateNumber(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, x);
+    case kNodePlus:
+    case kNodeNegate:
+    case kNodePercent: {
+      const int code = EvaluateNumber(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, x);
+      if (code != kCalcOk || node->Kind == kNodePlus) return code;
+      x = node->Kind == kNodeNegate ? -x : x / 100;
+      if (!std::isfinite(x)) return kCalcArithmeticFault;
+      x += 0.0;  // -0 becomes 0
+      return kCalcOk;
+    }
+    case kNodeMultiply:
+    case kNodeDivide:
+    case kNodeAdd:
+    case kNodeSubtract:
+    case kNodePower:
+      return ArithmeticNumber(sheetIndex, *node, x);
+    default:
+      return VariantNumber(sheetIndex, *node, x);
+  }
+}
+
+// An arithmetic node's operands as numbers, left first, and its result.
+int TXLSCalculator::ArithmeticNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
+  double a = 0;
+  int code = EvaluateNumber(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, a);
   if (code != kCalcOk) return code;
-  const double x = value.AsDouble();
-  if (node.Kind == kNodeNegate) return NumberResult(-x, value);
-  if (node.Kind == kNodePercent) return NumberResult(x / 100, value);
-  return kCalcOk;
+  double b = 0;
+  code = EvaluateNumber(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, b);
+  if (code != kCalcOk) return code;
+  code = Arithmetic(node.Kind, a, b, x);
+  x += 0.0;  // -0 becomes 0
+  return code;
+}
+
+// The other node kinds through their variant.
+int TXLSCalculator::VariantNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
+  TXLSVariant value;
+  const int code = EvaluateKind(sheetIndex, node, kWantNumber, value);
+  if (code == kCalcOk) x = value.AsDouble();
+  return code;
+}
+
+// A reference to one cell of the sheet being evaluated, read as a number
+// straight from the cell where it holds a number or nothing; the other
+// references and cells through SingleValue's variant.
+int TXLSCalculator::ReferenceNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
+  const TXLSRangeItem* ref = node.Reference.get();
+  if (ref && !ref->Is3d() &&
+      (!ref->IsArea() || (ref->FirstRow == ref->LastRow && ref->FirstCol == ref->LastCol))) {
+    const IXLSWorksheet* sheet = workbook_.Sheets().Item(sheetIndex);
+    if (!sheet || ref->FirstRow < 0 || ref->FirstRow > kMaxRow || ref->FirstCol < 0 ||
+        ref->FirstCol > kMaxCol)
+      return kCalcBadReference;
+    const TXLSCellRef* cell = sheet->CellHeap().GetCell(ref->FirstRow, ref->FirstCol);
+    if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+      x = 0;
+      return kCalcOk;
+    }
+    if (cell->Kind == ckNumber || cell->Kind == ckDate) {
+      x = cell->Number;
+      return kCalcOk;
+    }
+  }
+  return VariantNumber(sheetIndex, node, x);
+}
+
+int TXLSCalculator::EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
+  const TXLSSyntaxItem* operand = node.Count() > 0 ? &node.Child(0) : nullptr;
+  if (node.Kind == kNodePlus) return EvaluateNode(sheetIndex, operand, kWantNumber, value);
+  double x = 0;
+  const int code = EvaluateNumber(sheetIndex, operand, x);
+  if (code != kCalcOk) return code;
+  return NumberResult(node.Kind == kNodeNegate ? -x : x / 100, value);
 }
 
 int TXLSCalculator::EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value) {
@@ -429,26 +605,11 @@ int TXLSCalculator::EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& va
 
 int TXLSCalculator::EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node,
                                        TXLSVariant& value) {
-  int code =
-      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNumber, value);
+  double x = 0;
+  const int code = ArithmeticNumber(sheetIndex, node, x);
   if (code != kCalcOk) return code;
-  TXLSVariant right;
-  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, kWantNumber, right);
-  if (code != kCalcOk) return code;
-  const double a = value.AsDouble();
-  const double b = right.AsDouble();
-  switch (node.Kind) {
-    case kNodeMultiply:
-      return NumberResult(a * b, value);
-    case kNodeDivide:
-      return b == 0 ? kCalcDivisionFault : NumberResult(a / b, value, kCalcDivisionFault);
-    case kNodeAdd:
-      return NumberResult(a + b, value);
-    case kNodeSubtract:
-      return NumberResult(a - b, value);
-    default:
-      return NumberResult(std::pow(a, b), value);
-  }
+  value = TXLSVariant::Double(x);
+  return kCalcOk;
 }
 
 int TXLSCalculator::EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
@@ -545,15 +706,38 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
     lastRow = kMaxRow;
     fails = true;
   }
-  int code = kCalcOk;
-  workbook_.ForEachSheetCell(sheet, firstRow, firstCol, lastRow, lastCol, [&](int row, int col) {
-    TXLSVariant cell;
-    code = workbook_.ReadSheetCell(sheet, row, col, cell);
-    if (code == kCalcOk) code = accumulator.Add(cell);
-    return code == kCalcOk;
-  });
-  if (code != kCalcOk) return code;
+  IXLSWorksheet* worksheet = workbook_.Sheets().Item(sheet);
+  if (!worksheet) return fails ? kCalcBadReference : kCalcOk;
+  // One reference is all the visit captures, so that it needs no heap
+  // block however the visit is passed.
+  struct TVisit {
+    TXLSCalculator& calculator;
+    IXLSWorksheet& sheet;
+    TAccumulator& accumulator;
+    int code;
+  } visit{*this, *worksheet, accumulator, kCalcOk};
+  worksheet->CellHeap().VisitCells(
+      firstRow, firstCol, lastRow, lastCol, [&visit](TXLSCellRef& cell) {
+        visit.code = cell.Kind == ckNumber && !cell.MergedNonMaster()
+                         ? visit.accumulator.AddNumber(cell.Number)
+                         : visit.calculator.AddCell(cell, visit.sheet, visit.accumulator);
+        return visit.code == kCalcOk ? 1 : 0;
+      });
+  if (visit.code != kCalcOk) return visit.code;
   return fails ? kCalcBadReference : kCalcOk;
+}
+
+// Numbers go to the fold as they are stored (VisitArea adds them itself)
+// and blank cells (like merged cells other than the first, which read as
+// Null) are skipped, as no fold takes Null; the other kinds give their
+// value as a cell read does.
+int TXLSCalculator::AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet,
+                            TAccumulator& accumulator) {
+  if (cell.MergedNonMaster() || cell.Kind == ckBlank) return kCalcOk;
+  if (cell.Kind == ckNumber) return accumulator.AddNumber(cell.Number);
+  TXLSVariant value;
+  const int code = GetCellValue(cell, sheet, value);
+  return code == kCalcOk ? accumulator.Add(value) : code;
 }
 
 int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator) {
@@ -644,7 +828,7 @@ int TXLSCalculator::CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVar
   if (code != kCalcOk) return code;
   value = accumulator.Value();
   if (node.Code == kAnd || node.Code == kOr) return kCalcOk;
-  return Convert(value, kWantNumber);
+  return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);
 }
 
 // Only the branch chosen is evaluated.

@@ -7,14 +7,12 @@
 //       1-based sheet position, 0-based row and column; -1 outside the
 //       workbook or the sheet, 1 and Null where no cell exists, else the
 //       cell's value (evaluating formula cells through this calculator).
-//   void ForEachSheetCell(int sheet, int firstRow, int firstCol, int lastRow,
-//                         int lastCol, const std::function<bool(int row, int col)>& visit);
-//       Calls visit for every existing cell record (blank ones included) of
-//       the sheet at that position inside the rectangle (bounds within
-//       0..65535 and 0..255, first <= last), row by row and within a row
-//       column by column, until visit returns false. Nothing for a sheet
-//       position outside the workbook. Lets a sum over A1:IV65536 cost what
-//       the sheet's cells cost, not what the area's size is.
+//   TXLSWorkSheets& Sheets();
+//       The sheets by 1-based position; the calculator reads number and blank
+//       cells straight from a sheet's cell store (a fold walks the existing
+//       cells of its area with VisitCells, so a sum over A1:IV65536 costs
+//       what the sheet's cells cost, not what the area's size is) and every
+//       other cell through GetCellValue (model/cell_values.h).
 //   uint32_t RecalcStamp() const;        never 0
 //   TXLSExternSheet& ExternSheets();     the current table, asked at every use,
 //                                        so a new table after Reset needs no rebinding
@@ -32,7 +30,9 @@
 
 namespace tarnwick {
 
+class IXLSWorksheet;
 class TXLSWorkbook;
+struct TXLSCellRef;
 
 // Result codes of evaluation.
 inline constexpr int kCalcOk = 1;
@@ -100,6 +100,12 @@ class TXLSCalculator {
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
+  int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TAccumulator& accumulator);
+  int EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int wanted, TXLSVariant& value);
+  int EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x);
+  int ArithmeticNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
+  int ReferenceNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
+  int VariantNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
   int EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   static int EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value);
   int EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);

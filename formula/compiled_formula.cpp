@@ -48,6 +48,29 @@ std::unique_ptr<TXLSSyntaxItem> CopyNode(const TXLSSyntaxItem& node, int32_t row
 
 }  // namespace
 
+void* TXLSCompiledFormula::operator new(size_t bytes) {
+  return ::operator new(bytes);
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::New(
+    std::unique_ptr<TXLSSyntaxItem> tree) {
+  TXLSSyntaxBlock* block = tree ? tree->Block() : nullptr;
+  void* at = block ? block->Take(sizeof(TXLSCompiledFormula)) : nullptr;
+  if (!at) return std::make_unique<TXLSCompiledFormula>(std::move(tree));
+  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula(std::move(tree)));
+  formula->storage_.Block = block;
+  return formula;
+}
+
+void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
+  TXLSSyntaxBlock* block = formula->storage_.Block;
+  formula->~TXLSCompiledFormula();
+  if (block)
+    block->Release();
+  else
+    ::operator delete(formula);
+}
+
 // The copy is built breadth-first with a work list of (source, copy) pairs,
 // so it needs no recursion.
 std::unique_ptr<TXLSCompiledFormula> CopyWithOffset(const TXLSCompiledFormula& formula,

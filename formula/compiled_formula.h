@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "formula/syntax_item.h"
 #include "model/variant.h"
@@ -17,12 +18,24 @@ class TXLSCompiledFormula {
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
 
+  // A formula holding tree, placed in the room left in the block of the
+  // tree's root when there is enough (usually so for a tree just read from
+  // a token array), else on the heap.
+  static std::unique_ptr<TXLSCompiledFormula> New(std::unique_ptr<TXLSSyntaxItem> tree);
+  // As for TXLSRangeItem.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t, void* at) noexcept { return at; }
+  void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t);
+
   std::unique_ptr<TXLSSyntaxItem> Tree;
   // Set while the calculator evaluates this formula (circular references).
   bool Evaluating = false;
   TXLSVariant CachedValue = TXLSVariant::Null();
   // The recalculation stamp CachedValue was computed at; 0: nothing cached.
   uint32_t Stamp = 0;
+
+ private:
+  TXLSBlockLink storage_;
 };
 
 // A new formula with a deep copy of formula's tree in which every relative

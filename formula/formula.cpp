@@ -1,4 +1,4 @@
-// The formula compiler: the function table and the entry points of token
+// The formula compiler: the entry points of token
 // reading, text compilation, text form and token writing.
 #include "formula/formula.h"
 
@@ -14,20 +14,18 @@
 
 namespace tarnwick {
 
-TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externSheets) {
-  RegisterBuiltinFunctions(functions_);
-}
+TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externSheets) {}
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadTokens(const TXLSBlob& record, uint32_t offset,
                                                         int32_t version) {
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr, &blocks_);
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedTokens(const TXLSBlob& record,
                                                               uint32_t offset, int32_t version,
                                                               int32_t baseRow, int32_t baseCol) {
   const TXLSSharedBase base{baseRow, baseCol};
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base, &blocks_);
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::CompileText(std::string_view text) {

@@ -1,6 +1,6 @@
 // The formula compiler: reads BIFF token arrays into syntax trees, compiles
-// formula text, and turns trees back into text or token arrays. It owns the
-// function table and refers to the workbook's external sheet table, which
+// formula text, and turns trees back into text or token arrays. It uses the
+// shared built-in function table and refers to the workbook's external sheet table, which
 // must outlive it or be replaced through SetExternSheets.
 #pragma once
 
@@ -25,7 +25,6 @@ class TXLSFormula {
  public:
   explicit TXLSFormula(TXLSExternSheet* externSheets);
 
-  THashFunc& Functions() { return functions_; }
   const THashFunc& Functions() const { return functions_; }
   TXLSExternSheet* ExternSheets() const { return extern_sheets_; }
   void SetExternSheets(TXLSExternSheet* externSheets) { extern_sheets_ = externSheets; }
@@ -57,7 +56,8 @@ class TXLSFormula {
   int32_t WriteTokens(const TXLSSyntaxItem& tree, std::unique_ptr<TXLSBlob>& tokens) const;
 
  private:
-  THashFunc functions_;
+  const THashFunc& functions_ = THashFunc::Builtin();
+  TXLSSyntaxBlocks blocks_;  // room for the trees of token arrays
   TXLSExternSheet* extern_sheets_;
   int32_t token_format_ = 0;
 };

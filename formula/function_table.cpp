@@ -1,42 +1,10 @@
 // The built-in worksheet function table.
 #include "formula/function_table.h"
 
-#include "model/hash_decimal_key.h"
-#include "model/host_conversions.h"
+#include <algorithm>
+#include <iterator>
 
 namespace tarnwick {
-
-void THashFunc::AddFunction(std::string_view name, int32_t id, int32_t argCount, int32_t argClass) {
-  const std::u16string key = AnsiToWide(name);
-  names_.SetValue(TDecimalKey(static_cast<uint32_t>(id)), std::string(name));
-  auto* entry = static_cast<THashFuncEntry*>(FindOrAdd(key));
-  entry->Id = id;
-  entry->ArgCount = argCount;
-  entry->ArgClass = argClass;
-}
-
-const THashFuncEntry* THashFunc::FindFunction(std::string_view upperName) const {
-  const std::u16string key = AnsiToWide(upperName);
-  return static_cast<const THashFuncEntry*>(Find(key));
-}
-
-const std::string& THashFunc::FunctionName(int32_t id) const {
-  return names_.GetValue(TDecimalKey(static_cast<uint32_t>(id)));
-}
-
-const THashFuncEntry* THashFunc::FunctionById(int32_t id) const {
-  const std::string& name = FunctionName(id);
-  return name.empty() ? nullptr : FindFunction(name);
-}
-
-int32_t THashFunc::FunctionArgCount(int32_t id) const {
-  const THashFuncEntry* entry = FunctionById(id);
-  return entry ? entry->ArgCount : kUnknownFunction;
-}
-
-std::unique_ptr<THashEntry> THashFunc::CreateEntry() const {
-  return std::make_unique<THashFuncEntry>();
-}
 
 namespace {
 
@@ -281,9 +249,46 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
 
 }  // namespace
 
-void RegisterBuiltinFunctions(THashFunc& table) {
-  for (const TBuiltinFunction& f : kBuiltinFunctions)
-    table.AddFunction(f.Name, f.Id, f.ArgCount, f.ArgClass);
+// Ids are small (below 400), so lookups by id index an array; names are
+// found in a fixed open table, which building fills without allocating.
+THashFunc::THashFunc() {
+  static_assert(std::size(kBuiltinFunctions) * 2 <= kNameSlots, "probes must find free slots");
+  entries_.reserve(std::size(kBuiltinFunctions));
+  int32_t maxId = 0;
+  for (const TBuiltinFunction& f : kBuiltinFunctions) {
+    entries_.push_back({f.Name, f.Id, f.ArgCount, f.ArgClass});
+    maxId = std::max(maxId, f.Id);
+  }
+  by_id_.assign(static_cast<size_t>(maxId) + 1, nullptr);
+  for (const THashFuncEntry& entry : entries_) {
+    by_id_[static_cast<size_t>(entry.Id)] = &entry;
+    size_t slot = NameSlot(entry.Name);
+    while (by_name_[slot]) slot = (slot + 1) & (kNameSlots - 1);
+    by_name_[slot] = &entry;
+  }
+}
+
+const THashFunc& THashFunc::Builtin() {
+  static const THashFunc table;
+  return table;
+}
+
+const THashFuncEntry* THashFunc::FindFunction(std::string_view upperName) const {
+  for (size_t slot = NameSlot(upperName); by_name_[slot]; slot = (slot + 1) & (kNameSlots - 1)) {
+    if (by_name_[slot]->Name == upperName) return by_name_[slot];
+  }
+  return nullptr;
+}
+
+const std::string& THashFunc::FunctionName(int32_t id) const {
+  static const std::string kNoName;
+  const THashFuncEntry* entry = FunctionById(id);
+  return entry ? entry->Name : kNoName;
+}
+
+int32_t THashFunc::FunctionArgCount(int32_t id) const {
+  const THashFuncEntry* entry = FunctionById(id);
+  return entry ? entry->ArgCount : kUnknownFunction;
 }
 
 }  // namespace tarnwick

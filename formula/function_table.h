@@ -3,13 +3,12 @@
 // Names are upper case; lookups by name expect upper-case text.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "model/hash.h"
-#include "model/hash_tables.h"
+#include <vector>
 
 namespace tarnwick {
 
@@ -21,18 +20,23 @@ inline constexpr int32_t kClassReference = 0;
 inline constexpr int32_t kClassValue = 1;
 inline constexpr int32_t kClassArray = 2;
 
-struct THashFuncEntry : THashEntry {
+struct THashFuncEntry {
+  std::string Name;
   int32_t Id = 0;
   int32_t ArgCount = 0;  // kVariableArgCount for a variable count
   int32_t ArgClass = 0;
 };
 
-class THashFunc : public THash {
+// Immutable once built; one table serves every compiler of the process.
+class THashFunc {
  public:
-  // Empty; TXLSFormula fills it with RegisterBuiltinFunctions.
-  THashFunc() = default;
+  // The 225 built-in functions every formula compiler knows, built on first
+  // use.
+  static const THashFunc& Builtin();
 
-  void AddFunction(std::string_view name, int32_t id, int32_t argCount, int32_t argClass);
+  THashFunc(const THashFunc&) = delete;
+  THashFunc& operator=(const THashFunc&) = delete;
+
   // The entry of an upper-case name, or nullptr.
   const THashFuncEntry* FindFunction(std::string_view upperName) const;
   // The name of id, or the empty string.
@@ -40,16 +44,25 @@ class THashFunc : public THash {
   // The argument count of id, kVariableArgCount, or kUnknownFunction.
   int32_t FunctionArgCount(int32_t id) const;
   // The entry of id, or nullptr.
-  const THashFuncEntry* FunctionById(int32_t id) const;
-
- protected:
-  std::unique_ptr<THashEntry> CreateEntry() const override;
+  const THashFuncEntry* FunctionById(int32_t id) const {
+    return id >= 0 && static_cast<size_t>(id) < by_id_.size() ? by_id_[static_cast<size_t>(id)]
+                                                              : nullptr;
+  }
 
  private:
-  THashString names_;  // decimal id -> name
-};
+  THashFunc();
 
-// Adds the 225 built-in functions every formula compiler knows.
-void RegisterBuiltinFunctions(THashFunc& table);
+  static constexpr size_t kNameSlots = 512;  // a power of two, above twice the entries
+  static size_t NameSlot(std::string_view name) {
+    uint32_t h = 0;
+    for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
+    return h & (kNameSlots - 1);
+  }
+
+  std::vector<THashFuncEntry> entries_;
+  std::vector<const THashFuncEntry*> by_id_;  // indexed by id; nullptr for unknown ids
+  // Open addressing with linear probing; nullptr ends a probe.
+  std::array<const THashFuncEntry*, kNameSlots> by_name_{};
+};
 
 }  // namespace tarnwick

@@ -1,27 +1,115 @@
-// Syntax tree nodes: iterative destruction and the depth check.
+// Syntax tree nodes: their storage, iterative destruction and the depth
+// check.
 #include "formula/syntax_item.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tarnwick {
 
-// Children are moved to a work list before they die, so each node is
-// destroyed with no children of its own and the stack stays flat however
-// deep the tree is.
-TXLSSyntaxItem::~TXLSSyntaxItem() {
-  std::vector<std::unique_ptr<TXLSSyntaxItem>> pending = std::move(children_);
-  while (!pending.empty()) {
-    std::unique_ptr<TXLSSyntaxItem> node = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : node->children_) pending.push_back(std::move(child));
-    node->children_.clear();
-  }
+static_assert(sizeof(TXLSSyntaxItem) % 8 == 0 && sizeof(TXLSRangeItem) % 8 == 0,
+              "block room is handed out in multiples of 8 bytes");
+
+TXLSSyntaxBlock::TXLSSyntaxBlock(size_t bytes)
+    : next_(reinterpret_cast<char*>(this + 1)), end_(next_ + bytes) {}
+
+TXLSSyntaxBlock* TXLSSyntaxBlock::New(size_t bytes) {
+  static_assert(sizeof(TXLSSyntaxBlock) % 8 == 0, "the room after the header stays aligned");
+  return new (::operator new(sizeof(TXLSSyntaxBlock) + bytes)) TXLSSyntaxBlock(bytes);
 }
 
-TXLSSyntaxItem& TXLSSyntaxItem::AddChild(std::unique_ptr<TXLSSyntaxItem> child) {
-  child->Parent = this;
-  children_.push_back(std::move(child));
-  return *children_.back();
+TXLSSyntaxBlocks::~TXLSSyntaxBlocks() {
+  if (current_) current_->Release();
+}
+
+void* TXLSSyntaxBlocks::TakeFromNewBlock(size_t bytes) {
+  if (bytes > kBlockBytes) return nullptr;
+  if (current_) current_->Release();
+  current_ = TXLSSyntaxBlock::New(kBlockBytes);
+  return current_->Take(bytes);
+}
+
+void* TXLSRangeItem::operator new(size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void TXLSRangeItem::operator delete(TXLSRangeItem* item, std::destroying_delete_t) {
+  TXLSSyntaxBlock* block = item->Storage.Block;
+  item->~TXLSRangeItem();
+  if (block)
+    block->Release();
+  else
+    ::operator delete(item);
+}
+
+void* TXLSSyntaxItem::operator new(size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delete_t) {
+  TXLSSyntaxBlock* block = node->storage_.Block;
+  node->~TXLSSyntaxItem();
+  if (block)
+    block->Release();
+  else
+    ::operator delete(node);
+}
+
+// The children wait in a list linked through their Parent fields, which
+// mean nothing any more once destruction begins; each node is deleted with
+// no children of its own, so the stack stays flat however deep the tree is
+// and no work list is allocated.
+TXLSSyntaxItem::~TXLSSyntaxItem() {
+  TXLSSyntaxItem* pending = nullptr;
+  auto takeChildren = [&pending](TXLSSyntaxItem& node) {
+    for (int32_t i = 0; i < node.count_; ++i) {
+      node.children_[i]->Parent = pending;
+      pending = node.children_[i];
+    }
+    node.count_ = 0;
+  };
+  takeChildren(*this);
+  while (pending) {
+    TXLSSyntaxItem* node = pending;
+    pending = node->Parent;
+    takeChildren(*node);
+    delete node;
+  }
+  FreeChildList();
+}
+
+void TXLSSyntaxItem::FreeChildList() {
+  if (heap_children_) delete[] children_;
+  children_ = nullptr;
+  capacity_ = 0;
+  heap_children_ = false;
+}
+
+void TXLSSyntaxItem::MoveChildList(int32_t count) {
+  const size_t bytes = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(count);
+  void* at = storage_.Block ? storage_.Block->Take(bytes) : nullptr;
+  TXLSSyntaxItem** list = nullptr;
+  if (at) {
+    // The room stays held by the node (its own hold covers it): one hold is
+    // given back here.
+    storage_.Block->Release();
+    list = static_cast<TXLSSyntaxItem**>(at);
+  } else {
+    list = new TXLSSyntaxItem*[static_cast<size_t>(count)];
+  }
+  if (count_ > 0) std::memcpy(list, children_, sizeof(TXLSSyntaxItem*) * count_);
+  const int32_t used = count_;
+  FreeChildList();
+  children_ = list;
+  count_ = used;
+  capacity_ = count;
+  heap_children_ = at == nullptr;
+}
+
+void TXLSSyntaxItem::GrowChildren() {
+  ReserveChildren(std::max(4, 2 * capacity_));
 }
 
 bool TreeDepthWithin(const TXLSSyntaxItem& root, int limit) {

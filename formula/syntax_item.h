@@ -7,12 +7,21 @@
 // instead of recursing, and every tree that is built is checked against
 // kMaxTreeDepth so that the recursive walks (text form, token writing,
 // copying, evaluation) stay within a bounded stack.
+//
+// The objects of a tree read from a token array (its nodes, reference
+// items and child lists, and the compiled formula that will hold it) are
+// placed in the room of TXLSSyntaxBlocks that the compiler's trees share,
+// instead of taking a heap block each. Every object knows where its memory
+// came from; deleting one (through its unique_ptr as usual) gives its part
+// back, and a block is freed when the last object in it dies, so trees and
+// subtrees may move and outlive one another freely.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 namespace tarnwick {
 
@@ -48,6 +57,83 @@ inline constexpr int32_t kRef3dArea = 4;
 // Deeper token arrays are unreadable and deeper text does not compile.
 inline constexpr int kMaxTreeDepth = 1000;
 
+// Room for the objects of syntax trees, taken from the front; a block lives
+// while the blocks handing out its room or any object placed in it holds
+// it.
+class TXLSSyntaxBlock {
+ public:
+  // A block of bytes of room (a multiple of 8), held once by the caller.
+  static TXLSSyntaxBlock* New(size_t bytes);
+  TXLSSyntaxBlock(const TXLSSyntaxBlock&) = delete;
+  TXLSSyntaxBlock& operator=(const TXLSSyntaxBlock&) = delete;
+
+  // bytes (a multiple of 8) of the room left, held for the object placed
+  // there; nullptr when too little is left.
+  void* Take(size_t bytes) {
+    if (bytes > Left()) return nullptr;
+    void* at = next_;
+    next_ += bytes;
+    ++holds_;
+    return at;
+  }
+  size_t Left() const { return static_cast<size_t>(end_ - next_); }
+  // Drops one hold; the last frees the block.
+  void Release() {
+    if (--holds_ == 0) ::operator delete(this);
+  }
+
+ private:
+  explicit TXLSSyntaxBlock(size_t bytes);
+
+  uint32_t holds_ = 1;
+  char* next_;
+  char* end_;
+};
+
+// The blocks a compiler reads trees into: objects take their room from the
+// current block, and a new one is begun when it has too little left, so
+// the trees read one after another share blocks instead of taking a heap
+// block per object (a block dies with the last object in it, and at most an
+// object's size of a block is left unused). One compiler's trees are used
+// by one thread at a time.
+class TXLSSyntaxBlocks {
+ public:
+  TXLSSyntaxBlocks() = default;
+  TXLSSyntaxBlocks(const TXLSSyntaxBlocks&) = delete;
+  TXLSSyntaxBlocks& operator=(const TXLSSyntaxBlocks&) = delete;
+  ~TXLSSyntaxBlocks();
+
+  // bytes (a multiple of 8) of room held for the object placed there, with
+  // the block they lie in; nullptr for more than a block holds.
+  void* Take(size_t bytes, TXLSSyntaxBlock*& block) {
+    void* at = current_ ? current_->Take(bytes) : nullptr;
+    if (!at) at = TakeFromNewBlock(bytes);
+    block = current_;
+    return at;
+  }
+
+  // The room of a block.
+  static constexpr size_t kBlockBytes = 64 * 1024 - 64;
+
+ private:
+  // Take once the current block has too little left: from a new block, or
+  // nullptr (the current block kept) for more than a block holds.
+  void* TakeFromNewBlock(size_t bytes);
+
+  TXLSSyntaxBlock* current_ = nullptr;  // held by this object
+};
+
+// Where an object's memory came from: a block, or the heap when nullptr.
+// Copying an object does not copy where it lives.
+class TXLSBlockLink {
+ public:
+  TXLSBlockLink() = default;
+  TXLSBlockLink(const TXLSBlockLink&) {}
+  TXLSBlockLink& operator=(const TXLSBlockLink&) { return *this; }
+
+  TXLSSyntaxBlock* Block = nullptr;
+};
+
 // The cells a reference node covers; coordinates are 0-based.
 struct TXLSRangeItem {
   int32_t FirstRow = 0;
@@ -61,9 +147,25 @@ struct TXLSRangeItem {
   int32_t RefKind = 0;
   // Entry number in the external sheet table, for kRef3dCell and kRef3dArea.
   int32_t ExternIndex = 0;
+  TXLSBlockLink Storage;
 
   bool Is3d() const { return RefKind == kRef3dCell || RefKind == kRef3dArea; }
   bool IsArea() const { return RefKind == kRefArea || RefKind == kRef3dArea; }
+
+  // A new item in the room of blocks when they are given, else on the heap.
+  static std::unique_ptr<TXLSRangeItem> New(TXLSSyntaxBlocks* blocks) {
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks ? blocks->Take(sizeof(TXLSRangeItem), block) : nullptr;
+    if (!at) return std::make_unique<TXLSRangeItem>();
+    std::unique_ptr<TXLSRangeItem> item(new (at) TXLSRangeItem());
+    item->Storage.Block = block;
+    return item;
+  }
+  // Heap items come from the global allocator, block items from New; delete
+  // gives either back where it came from.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t, void* at) noexcept { return at; }
+  void operator delete(TXLSRangeItem* item, std::destroying_delete_t);
 };
 
 class TXLSSyntaxItem {
@@ -74,6 +176,31 @@ class TXLSSyntaxItem {
   TXLSSyntaxItem& operator=(const TXLSSyntaxItem&) = delete;
   // Frees the whole subtree without recursion.
   ~TXLSSyntaxItem();
+
+  // A new node of kind with room for children, in the room of blocks (the
+  // child list right behind the node) when they are given, else on the
+  // heap.
+  static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlocks* blocks, int32_t kind,
+                                             int32_t children = 0) {
+    const size_t list = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(children);
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks ? blocks->Take(sizeof(TXLSSyntaxItem) + list, block) : nullptr;
+    if (!at) {
+      auto node = std::make_unique<TXLSSyntaxItem>(kind);
+      node->ReserveChildren(children);
+      return node;
+    }
+    std::unique_ptr<TXLSSyntaxItem> node(new (at) TXLSSyntaxItem(kind));
+    node->storage_.Block = block;
+    node->children_ =
+        reinterpret_cast<TXLSSyntaxItem**>(static_cast<char*>(at) + sizeof(TXLSSyntaxItem));
+    node->capacity_ = children;
+    return node;
+  }
+  // As for TXLSRangeItem.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t, void* at) noexcept { return at; }
+  void operator delete(TXLSSyntaxItem* node, std::destroying_delete_t);
 
   int32_t Kind = 0;
   // A string constant's text, a called function's name, else the token text
@@ -88,16 +215,37 @@ class TXLSSyntaxItem {
   // The node this one is a child of; nullptr for the root.
   TXLSSyntaxItem* Parent = nullptr;
 
-  int32_t Count() const { return static_cast<int32_t>(children_.size()); }
-  TXLSSyntaxItem& Child(int32_t index) { return *children_[static_cast<size_t>(index)]; }
-  const TXLSSyntaxItem& Child(int32_t index) const {
-    return *children_[static_cast<size_t>(index)];
-  }
+  int32_t Count() const { return count_; }
+  TXLSSyntaxItem& Child(int32_t index) { return *children_[index]; }
+  const TXLSSyntaxItem& Child(int32_t index) const { return *children_[index]; }
   // Appends child as the last argument and makes this node its parent.
-  TXLSSyntaxItem& AddChild(std::unique_ptr<TXLSSyntaxItem> child);
+  TXLSSyntaxItem& AddChild(std::unique_ptr<TXLSSyntaxItem> child) {
+    if (count_ == capacity_) GrowChildren();
+    child->Parent = this;
+    children_[count_] = child.release();
+    return *children_[count_++];
+  }
+  // Makes room for count children in all, from the node's block when it has
+  // room left; a node that is given its children's number up front takes
+  // no heap block for its child list.
+  void ReserveChildren(int32_t count) {
+    if (count > capacity_) MoveChildList(count);
+  }
+
+  // The block this node lives in, or nullptr.
+  TXLSSyntaxBlock* Block() const { return storage_.Block; }
 
  private:
-  std::vector<std::unique_ptr<TXLSSyntaxItem>> children_;
+  void GrowChildren();
+  // A new child list of capacity entries holding the children.
+  void MoveChildList(int32_t capacity);
+  void FreeChildList();
+
+  TXLSSyntaxItem** children_ = nullptr;  // owning; count_ used of capacity_
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+  bool heap_children_ = false;  // children_ is a heap array
+  TXLSBlockLink storage_;
 };
 
 // True when no path from root to a leaf has more than limit nodes. Walks

@@ -4,11 +4,13 @@
 // and function tokens pop their operands and push the combined node. The
 // stack is explicit, so a deeply nested array costs no recursion here; the
 // finished tree is checked against kMaxTreeDepth for the walks that follow.
+//
+// The tree's objects are placed in the room of the compiler's blocks when
+// it passes them, instead of a heap block each.
 #include "formula/token_reader.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "formula/syntax_stack.h"
 #include "model/host_conversions.h"
@@ -61,27 +63,31 @@ struct TCellField {
 
 class TTokenReader {
  public:
+  // The tree's objects are placed in the room of blocks when they are set.
   TTokenReader(const TXLSBlob& record, int32_t version, const THashFunc& functions,
-               TXLSExternSheet* externSheets, const TXLSSharedBase* shared)
+               TXLSExternSheet* externSheets, const TXLSSharedBase* shared,
+               TXLSSyntaxBlocks* blocks)
       : record_(record),
+        data_(record.Data()),
         biff8_(version >= kBiff8Version),
         functions_(functions),
         extern_sheets_(externSheets),
-        shared_(shared) {}
+        shared_(shared),
+        blocks_(blocks) {}
 
   std::unique_ptr<TXLSSyntaxItem> Read(uint32_t offset) {
-    if (!record_.Has(offset, 2)) return nullptr;
-    const uint32_t length = record_.ReadWord(offset);
+    if (!Has(offset, 2)) return nullptr;
+    length_ = Word(offset);
     pos_ = offset + 2;
     const uint32_t start = pos_;
-    while (pos_ - start < length) {
+    while (pos_ - start < length_) {
       if (!Take(1)) return nullptr;
-      if (!ReadToken(record_.ReadByte(pos_ - 1))) return nullptr;
+      if (!ReadToken(Byte(pos_ - 1))) return nullptr;
     }
     if (stack_.Count() != 1) return nullptr;
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
-      auto sum = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(blocks_, kNodeFunction, 1);
       sum->Code = kSumId;
       sum->Text = functions_.FunctionName(kSumId);
       sum->AddChild(std::move(tree));
@@ -90,16 +96,33 @@ class TTokenReader {
     // Every node comes from a token of at least one byte, and the SUM put
     // around a lone area adds one more, so a tree read from fewer bytes than
     // the depth limit cannot exceed it: only longer arrays are walked.
-    if (length >= static_cast<uint32_t>(kMaxTreeDepth) && !TreeDepthWithin(*tree, kMaxTreeDepth))
+    if (length_ >= static_cast<uint32_t>(kMaxTreeDepth) && !TreeDepthWithin(*tree, kMaxTreeDepth))
       return nullptr;
     return tree;
   }
 
  private:
+  // The record's bytes, read directly where Has or Take has checked them.
+  bool Has(uint32_t offset, uint32_t count) const {
+    return uint64_t{offset} + count <= record_.DataLength();
+  }
+  uint8_t Byte(uint32_t offset) const { return data_[offset]; }
+  uint16_t Word(uint32_t offset) const {
+    return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+  }
+
+  // A new node of kind with the top operands as its children.
+  void PushNode(int32_t kind, size_t operands) {
+    std::unique_ptr<TXLSSyntaxItem> node =
+        TXLSSyntaxItem::New(blocks_, kind, static_cast<int32_t>(operands));
+    stack_.MoveTopTo(*node, operands);
+    stack_.Push(std::move(node));
+  }
+
   // Claims count operand bytes at the current position; false when they run
   // past the record. On success pos_ is past them and at_ is where they start.
   bool Take(uint32_t count) {
-    if (!record_.Has(pos_, count)) return false;
+    if (!Has(pos_, count)) return false;
     at_ = pos_;
     pos_ += count;
     return true;
@@ -115,7 +138,7 @@ class TTokenReader {
         return Attribute();
       case kPtgInt:
         if (!Take(2)) return false;
-        return PushNumber(record_.ReadWord(at_));
+        return PushNumber(Word(at_));
       case kPtgNum:
         if (!Take(8)) return false;
         return PushNumber(record_.ReadDouble(at_));
@@ -144,27 +167,19 @@ class TTokenReader {
   }
 
   bool Binary(int32_t kind) {
-    std::unique_ptr<TXLSSyntaxItem> right = stack_.Pop();
-    std::unique_ptr<TXLSSyntaxItem> left = stack_.Pop();
-    if (!left || !right) return false;
-    auto node = std::make_unique<TXLSSyntaxItem>(kind);
-    node->AddChild(std::move(left));
-    node->AddChild(std::move(right));
-    stack_.Push(std::move(node));
+    if (stack_.Count() < 2) return false;
+    PushNode(kind, 2);
     return true;
   }
 
   bool Unary(int32_t kind) {
-    std::unique_ptr<TXLSSyntaxItem> operand = stack_.Pop();
-    if (!operand) return false;
-    auto node = std::make_unique<TXLSSyntaxItem>(kind);
-    node->AddChild(std::move(operand));
-    stack_.Push(std::move(node));
+    if (stack_.Count() < 1) return false;
+    PushNode(kind, 1);
     return true;
   }
 
   bool PushNumber(double value) {
-    auto node = std::make_unique<TXLSSyntaxItem>(kNodeNumber);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeNumber);
     node->Number = value;
     stack_.Push(std::move(node));
     return true;
@@ -175,15 +190,15 @@ class TTokenReader {
     bool wide = false;
     if (biff8_) {
       if (!Take(2)) return false;
-      count = record_.ReadByte(at_);
-      wide = (record_.ReadByte(at_ + 1) & 0x01) != 0;
+      count = Byte(at_);
+      wide = (Byte(at_ + 1) & 0x01) != 0;
     } else {
       if (!Take(1)) return false;
-      count = record_.ReadByte(at_);
+      count = Byte(at_);
     }
     const uint32_t bytes = wide ? count * 2 : count;
     if (!Take(bytes)) return false;
-    auto node = std::make_unique<TXLSSyntaxItem>(kNodeString);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeString);
     node->Text =
         WideToAnsi(wide ? record_.ReadWideText(at_, bytes) : record_.ReadAnsiText(at_, bytes));
     stack_.Push(std::move(node));
@@ -194,8 +209,8 @@ class TTokenReader {
   // Excel's own evaluation; the tree does not need them.
   bool Attribute() {
     if (!Take(3)) return false;
-    const uint8_t options = record_.ReadByte(at_);
-    const uint32_t value = record_.ReadWord(at_ + 1);
+    const uint8_t options = Byte(at_);
+    const uint32_t value = Word(at_ + 1);
     if ((options & kAttrChoose) != 0 && !Take(2 * (value + 1))) return false;
     return true;
   }
@@ -205,27 +220,26 @@ class TTokenReader {
     int32_t function = 0;
     if (variable) {
       if (!Take(3)) return false;
-      count = record_.ReadByte(at_);
-      function = record_.ReadWord(at_ + 1);
+      count = Byte(at_);
+      function = Word(at_ + 1);
     } else {
       if (!Take(2)) return false;
-      function = record_.ReadWord(at_);
+      function = Word(at_);
       count = functions_.FunctionArgCount(function);
       if (count < 0) return false;
     }
-    if (stack_.Count() < static_cast<size_t>(count)) return false;
-    std::vector<std::unique_ptr<TXLSSyntaxItem>> arguments;
-    for (int32_t i = 0; i < count; ++i) arguments.push_back(stack_.Pop());
-    auto node = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
+    const auto operands = static_cast<size_t>(count);
+    if (stack_.Count() < operands) return false;
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeFunction, count);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
-    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) node->AddChild(std::move(*it));
+    stack_.MoveTopTo(*node, operands);
     stack_.Push(std::move(node));
     return true;
   }
 
   bool Reference(uint8_t id, int32_t refKind) {
-    auto ref = std::make_unique<TXLSRangeItem>();
+    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(blocks_);
     ref->RefKind = refKind;
     if (refKind == kRef3dCell || refKind == kRef3dArea) {
       if (!SheetPart(*ref)) return false;
@@ -252,7 +266,7 @@ class TTokenReader {
     ref->LastRowAbsolute = !last.RowRelative;
     ref->LastCol = last.Col;
     ref->LastColAbsolute = !last.ColRelative;
-    auto node = std::make_unique<TXLSSyntaxItem>(kNodeReference);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeReference);
     node->Code = id;
     node->Reference = std::move(ref);
     stack_.Push(std::move(node));
@@ -265,15 +279,15 @@ class TTokenReader {
   bool SheetPart(TXLSRangeItem& ref) {
     if (biff8_) {
       if (!Take(2)) return false;
-      ref.ExternIndex = record_.ReadWord(at_) + 1;
+      ref.ExternIndex = Word(at_) + 1;
       int32_t first = 0;
       int32_t last = 0;
       return extern_sheets_ && extern_sheets_->GetSheetRange(ref.ExternIndex, first, last) == 1;
     }
     if (!Take(14)) return false;
-    const int16_t index = static_cast<int16_t>(record_.ReadWord(at_));
-    const uint16_t first = record_.ReadWord(at_ + 10);
-    const uint16_t last = record_.ReadWord(at_ + 12);
+    const int16_t index = static_cast<int16_t>(Word(at_));
+    const uint16_t first = Word(at_ + 10);
+    const uint16_t last = Word(at_ + 12);
     if (index > 0 || first == 0xFFFF || last == 0xFFFF) return false;
     ref.ExternIndex =
         extern_sheets_ ? extern_sheets_->FindOrAddByPositions(first + 1, last + 1) : -1;
@@ -283,12 +297,12 @@ class TTokenReader {
   bool CellFields(TCellField& cell) {
     if (biff8_) {
       if (!Take(4)) return false;
-      cell.Row = record_.ReadWord(at_);
-      SplitColumnField(record_.ReadWord(at_ + 2), cell);
+      cell.Row = Word(at_);
+      SplitColumnField(Word(at_ + 2), cell);
     } else {
       if (!Take(3)) return false;
-      SplitRowField(record_.ReadWord(at_), cell);
-      cell.Col = record_.ReadByte(at_ + 2);
+      SplitRowField(Word(at_), cell);
+      cell.Col = Byte(at_ + 2);
     }
     return true;
   }
@@ -296,16 +310,16 @@ class TTokenReader {
   bool AreaFields(TCellField& first, TCellField& last) {
     if (biff8_) {
       if (!Take(8)) return false;
-      first.Row = record_.ReadWord(at_);
-      last.Row = record_.ReadWord(at_ + 2);
-      SplitColumnField(record_.ReadWord(at_ + 4), first);
-      SplitColumnField(record_.ReadWord(at_ + 6), last);
+      first.Row = Word(at_);
+      last.Row = Word(at_ + 2);
+      SplitColumnField(Word(at_ + 4), first);
+      SplitColumnField(Word(at_ + 6), last);
     } else {
       if (!Take(6)) return false;
-      SplitRowField(record_.ReadWord(at_), first);
-      SplitRowField(record_.ReadWord(at_ + 2), last);
-      first.Col = record_.ReadByte(at_ + 4);
-      last.Col = record_.ReadByte(at_ + 5);
+      SplitRowField(Word(at_), first);
+      SplitRowField(Word(at_ + 2), last);
+      first.Col = Byte(at_ + 4);
+      last.Col = Byte(at_ + 5);
     }
     return true;
   }
@@ -338,11 +352,14 @@ class TTokenReader {
   }
 
   const TXLSBlob& record_;
+  const uint8_t* data_;
   const bool biff8_;
   const THashFunc& functions_;
   TXLSExternSheet* extern_sheets_;
   const TXLSSharedBase* shared_;
+  TXLSSyntaxBlocks* blocks_;
   TXLSSyntaxStack stack_;
+  uint32_t length_ = 0;
   uint32_t pos_ = 0;
   uint32_t at_ = 0;
 };
@@ -352,8 +369,9 @@ class TTokenReader {
 std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
                                                int32_t version, const THashFunc& functions,
                                                TXLSExternSheet* externSheets,
-                                               const TXLSSharedBase* shared) {
-  return TTokenReader(record, version, functions, externSheets, shared).Read(offset);
+                                               const TXLSSharedBase* shared,
+                                               TXLSSyntaxBlocks* blocks) {
+  return TTokenReader(record, version, functions, externSheets, shared, blocks).Read(offset);
 }
 
 }  // namespace tarnwick

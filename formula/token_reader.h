@@ -26,9 +26,12 @@ struct TXLSSharedBase {
 // or a tree deeper than kMaxTreeDepth. A lone reference-class reference is
 // wrapped in SUM. version 0x600 and above selects the BIFF8 layouts.
 // shared is nullptr for FORMULA records (N forms read like plain ones).
+// With blocks, the tree's objects are placed in their room; without, on
+// the heap.
 std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
                                                int32_t version, const THashFunc& functions,
                                                TXLSExternSheet* externSheets,
-                                               const TXLSSharedBase* shared);
+                                               const TXLSSharedBase* shared,
+                                               TXLSSyntaxBlocks* blocks = nullptr);
 
 }  // namespace tarnwick

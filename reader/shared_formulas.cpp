@@ -15,10 +15,11 @@ constexpr uint8_t kPtgExp = 0x01;
 // FORMULA: token length at 20, tokens from 22; ptgExp holds the row and
 // the column (16 bits each) of the first cell.
 bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
-  if (!formula.Has(20, 7) || formula.ReadWord(20) != 5 || formula.ReadByte(22) != kPtgExp)
-    return false;
-  row = formula.ReadWord(23);
-  col = formula.ReadWord(25);
+  if (!formula.Has(20, 7)) return false;
+  const uint8_t* at = formula.Data() + 20;
+  if (at[0] != 5 || at[1] != 0 || at[2] != kPtgExp) return false;
+  row = at[3] | (at[4] << 8);
+  col = at[5] | (at[6] << 8);
   return true;
 }
 

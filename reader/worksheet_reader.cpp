@@ -247,9 +247,14 @@ int32_t TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16st
 // once or when its SHRFMLA arrives; array and table formulas leave a blank
 // cell with the format.
 void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 22) || !body.Has(22, body.ReadWord(20))) return;
-  const int row = body.ReadWord(0);
-  const int col = body.ReadWord(2);
+  if (!body.Has(0, 22)) return;
+  // The fixed fields are read in place: the body holds them.
+  const uint8_t* fields = body.Data();
+  auto word = [fields](uint32_t at) { return fields[at] | (fields[at + 1] << 8); };
+  if (!body.Has(22, word(20))) return;
+  const int row = word(0);
+  const int col = word(2);
+  const int xf = word(4);
   if (col > MaxCol) return;
   TXLSCalculator& calculator = workbook_.EnsureCalculator();
   std::unique_ptr<TXLSCompiledFormula> formula;
@@ -267,7 +272,7 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     formula = calculator.CompileRecord(body, 20, biff_version_);
   }
   if (formula) sheet.SetCellFormula(row, col, std::move(formula));
-  sheet.SetCellXF(row, col, body.ReadWord(4));
+  sheet.SetCellXF(row, col, xf);
 }
 
 // SHRFMLA: the formula shared by a range of cells. The cells of the range

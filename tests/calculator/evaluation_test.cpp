@@ -2,6 +2,7 @@
 // functions and their result codes, as tables of cells, formula and result.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -202,6 +203,103 @@ TEST(EvaluationTest, ArgumentCountsAndFunctionsNotEvaluated) {
       {{}, "VLOOKUP(1;A1:B2;2)", "Null", kCalcNotEvaluated},
       {{}, "1+RAND()", "Null", kCalcNotEvaluated},
   });
+}
+
+// Operands and fold arguments read from the cell store directly (numbers,
+// dates, blank and merged cells) and through the cell's value (texts and
+// formulas), in one column of every kind. A reference to the sheet by name
+// reads a cell as a value and converts it; both forms must agree.
+TEST(EvaluationTest, CellsOfEveryKindAsOperandsAndFoldArguments) {
+  CalcBook book;
+  book.Set("A1", N(3));
+  book.Set("A2", TXLSVariant::Date(4));
+  book.Sheet().Cells()->Item(3, 1)->SetNumberFormat(u"0.00");  // A3: blank
+  book.Set("A4", S("5"));
+  book.Set("A5", S("x"));
+  book.Set("A6", S("=2"));
+  book.Set("A7", S("=\"7\""));
+  book.Set("A8", S("=1/0"));
+  book.Set("A9", N(-0.0));
+  // A10: a merged cell other than the first still holding a number, as a
+  // file's merged areas may leave it; it reads as Null.
+  TXLSCellRef& merged = book.Sheet().CellHeap().GetOrCreateCell(9, 0);
+  merged.Kind = ckNumber;
+  merged.Number = 9;
+  merged.Merged = true;
+  book.Set("A11", S("=COUNT(A1)"));
+  ASSERT_EQ(book.Sheet().CellHeap().GetCell(2, 0)->Kind, ckBlank);
+
+  struct Expected {
+    const char* formula;
+    const char* value;
+    int code;
+  };
+  const Expected cases[] = {
+      {"A1*2", "n:6", kCalcOk},
+      {"A2*2", "n:8", kCalcOk},
+      {"A3*2", "n:0", kCalcOk},
+      {"A4*2", "n:10", kCalcOk},
+      {"A5*2", "Null", kCalcWrongValue},
+      {"A6*2", "n:4", kCalcOk},
+      {"A7*2", "n:14", kCalcOk},
+      {"A8*2", "Null", kCalcDivisionFault},
+      {"A9*2", "n:0", kCalcOk},
+      {"A10*2", "n:0", kCalcOk},
+      {"A11*2", "n:2", kCalcOk},
+      {"A12*2", "n:0", kCalcOk},
+      {"A1-A5", "Null", kCalcWrongValue},
+      {"A8-A5", "Null", kCalcDivisionFault},  // the left operand first
+      {"(A1)/(A3)", "Null", kCalcDivisionFault},
+      {"-A2", "n:-4", kCalcOk},
+      {"-A4", "n:-5", kCalcOk},
+      {"A1%", "n:0.03", kCalcOk},
+      {"+A2", "d:4", kCalcOk},
+      {"+A11", "i:1", kCalcOk},
+      {"+A3", "n:0", kCalcOk},
+      {"-(+A2)", "n:-4", kCalcOk},
+      {"A2^2", "n:16", kCalcOk},
+      {"SUM(A1:A7)", "n:5", kCalcOk},
+      {"SUM(A1:A7;A9:A12)", "n:6", kCalcOk},
+      {"SUM(A1:A12)", "Null", kCalcDivisionFault},
+      {"COUNT(A1:A7;A9:A12)", "i:4", kCalcOk},
+      {"MIN(A1:A7;A9:A12)", "n:0", kCalcOk},
+      {"MAX(A1:A7;A9:A12)", "n:3", kCalcOk},
+      {"MAX(A11:A12)", "i:1", kCalcOk},
+      {"MIN(A10:A11)", "i:1", kCalcOk},
+      {"AVERAGE(A1:A7;A9:A12)", "n:1.5", kCalcOk},
+      {"AVERAGE(A11)", "i:1", kCalcOk},
+      {"AND(A1:A3)", "b:TRUE", kCalcOk},
+      {"AND(A1:A4)", "b:FALSE", kCalcOk},
+      {"OR(A9:A10)", "b:FALSE", kCalcOk},
+      {"OR(A5)", "b:FALSE", kCalcOk},
+      {"A1:A2+1", "n:4", kCalcOk},
+      {"A3:A3+1", "n:1", kCalcOk},
+  };
+  for (const Expected& c : cases) {
+    int code = 0;
+    const TXLSVariant value = book.Eval(c.formula, code);
+    EXPECT_EQ(code, c.code) << c.formula;
+    EXPECT_EQ(Show(value), c.value) << c.formula;
+    std::string named;
+    for (const char* p = c.formula; *p; ++p) {
+      if (*p == 'A' && std::isdigit(static_cast<unsigned char>(p[1])) &&
+          (p == c.formula || p[-1] != ':'))
+        named += "Sheet1!";
+      named += *p;
+    }
+    int namedCode = 0;
+    const TXLSVariant namedValue = book.Eval(named, namedCode);
+    EXPECT_EQ(namedCode, code) << named;
+    EXPECT_EQ(Show(namedValue), Show(value)) << named;
+  }
+  // -0 stays the value of a fold that took only it, and becomes 0 through
+  // an operator.
+  int code = 0;
+  EXPECT_TRUE(std::signbit(book.Eval("SUM(A9)", code).AsDouble()));
+  EXPECT_TRUE(std::signbit(book.Eval("MIN(A9;A1)", code).AsDouble()));
+  EXPECT_FALSE(std::signbit(book.Eval("SUM(A9;A9)", code).AsDouble()));
+  EXPECT_FALSE(std::signbit(book.Eval("A9*1", code).AsDouble()));
+  EXPECT_FALSE(std::signbit(book.Eval("-A3", code).AsDouble()));
 }
 
 TEST(EvaluationTest, ArithmeticFaultsNeverGiveNaNOrInfinity) {

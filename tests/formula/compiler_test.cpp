@@ -2,10 +2,12 @@
 // sheet names, and the text form of trees.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "formula/formula.h"
+#include "formula/function_table.h"
 #include "formula/lexer.h"
 #include "formula_test_support.h"
 
@@ -50,6 +52,40 @@ class CompilerTest : public ::testing::Test {
   std::unique_ptr<TXLSExternSheet> table_;
   TXLSFormula compiler_{table_.get()};
 };
+
+// Every function is found by its id and by its name, the two agree, and
+// names are matched exactly (upper case, whole name).
+TEST(FunctionTableTest, IdsAndNamesFindTheSameEntries) {
+  const THashFunc& table = THashFunc::Builtin();
+  int found = 0;
+  for (int32_t id = -1; id < 1000; ++id) {
+    const THashFuncEntry* entry = table.FunctionById(id);
+    if (!entry) {
+      EXPECT_EQ(table.FunctionName(id), "") << id;
+      EXPECT_EQ(table.FunctionArgCount(id), kUnknownFunction) << id;
+      continue;
+    }
+    ++found;
+    EXPECT_EQ(entry->Id, id);
+    EXPECT_EQ(table.FunctionName(id), entry->Name);
+    EXPECT_EQ(table.FunctionArgCount(id), entry->ArgCount);
+    EXPECT_EQ(table.FindFunction(entry->Name), entry) << entry->Name;
+    std::string lower = entry->Name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(table.FindFunction(lower), nullptr) << lower;
+    EXPECT_EQ(table.FindFunction(entry->Name + "X"), nullptr) << entry->Name;
+    const THashFuncEntry* shorter =
+        table.FindFunction(std::string_view(entry->Name).substr(0, entry->Name.size() - 1));
+    EXPECT_TRUE(!shorter || shorter->Name.size() + 1 == entry->Name.size()) << entry->Name;
+  }
+  EXPECT_EQ(found, 225);
+  EXPECT_EQ(&THashFunc::Builtin(), &table);
+  EXPECT_EQ(table.FindFunction(""), nullptr);
+  ASSERT_NE(table.FindFunction("SUM"), nullptr);
+  EXPECT_EQ(table.FindFunction("SUM")->Id, 4);
+  EXPECT_EQ(table.FindFunction("ERROR.TYPE")->Id, 261);
+  EXPECT_EQ(table.FindFunction("MODE")->ArgClass, kClassArray);
+}
 
 TEST(LexerTest, TokenKinds) {
   struct Case {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formula/compiled_formula.h"
 #include "formula/formula.h"
@@ -27,6 +28,44 @@ TEST(SyntaxTreeTest, DeepChainsAreDestroyedAndCopiedWithoutRecursion) {
   EXPECT_FALSE(TreeDepthWithin(*copy->Tree, depth));
   formula.reset();
   copy.reset();
+}
+
+// Trees a compiler reads share its blocks; every object may still be
+// replaced, moved into another tree and outlive the tree, the compiled
+// formula and the compiler it came from (the sanitizers see any object
+// used after its block was freed, and any block never freed).
+TEST(SyntaxTreeTest, ObjectsInSharedBlocksOutliveTheirTreeAndCompiler) {
+  test::FakeSheets sheets({u"Sheet1"});
+  auto table = sheets.Table();
+  auto compiler = std::make_unique<TXLSFormula>(table.get());
+  // ptgRefV A1, ptgRefV B1, ptgAdd.
+  const std::vector<uint8_t> tokens{0x44, 0, 0, 0, 0xC0, 0x44, 0, 0, 1, 0xC0, 0x03};
+  auto first =
+      TXLSCompiledFormula::New(compiler->ReadTokens(*test::FormulaRecord(tokens), 20, 0x600));
+  auto second = compiler->ReadTokens(*test::FormulaRecord(tokens), 20, 0x600);
+  ASSERT_TRUE(first->Tree);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->Tree->Block(), second->Block());
+  compiler.reset();
+
+  // A third child beyond the room the reader gave, and a reference item
+  // replaced by one from the heap.
+  first->Tree->AddChild(std::make_unique<TXLSSyntaxItem>(kNodeNumber));
+  first->Tree->Child(0).Reference = std::make_unique<TXLSRangeItem>();
+  first->Tree->Child(0).Reference->FirstCol = 5;
+  ASSERT_EQ(first->Tree->Count(), 3);
+
+  auto holder = std::make_unique<TXLSSyntaxItem>(kNodeNegate);
+  holder->AddChild(std::move(first->Tree));
+  first.reset();
+  second.reset();
+  const TXLSSyntaxItem& sum = holder->Child(0);
+  EXPECT_EQ(sum.Kind, kNodeAdd);
+  EXPECT_EQ(sum.Child(0).Reference->FirstCol, 5);
+  EXPECT_EQ(sum.Child(1).Reference->FirstCol, 1);
+  EXPECT_EQ(sum.Child(2).Kind, kNodeNumber);
+  EXPECT_EQ(sum.Parent, holder.get());
+  holder.reset();
 }
 
 TEST(SyntaxTreeTest, CopyWithOffsetMovesRelativeCoordinatesOnly) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/formula.h"
+#include "formula/token_reader.h"
 #include "formula_test_support.h"
 
 namespace tarnwick {
@@ -156,6 +157,80 @@ TEST_F(TokenReaderTest, Biff5ThreeDReferencesRegisterTheirSheets) {
   EXPECT_EQ(missing->Reference->ExternIndex, -1);
   std::string text;
   EXPECT_EQ(compiler_.FormulaTextAnsi(*missing, text), -1);
+}
+
+// Every node, its reference item and its child links, compared field by
+// field.
+void ExpectSameTree(const TXLSSyntaxItem& a, const TXLSSyntaxItem& b, const std::string& what) {
+  EXPECT_EQ(a.Kind, b.Kind) << what;
+  EXPECT_EQ(a.Text, b.Text) << what;
+  EXPECT_EQ(a.Number, b.Number) << what;
+  EXPECT_EQ(a.Code, b.Code) << what;
+  ASSERT_EQ(a.Reference == nullptr, b.Reference == nullptr) << what;
+  if (a.Reference) {
+    const TXLSRangeItem& x = *a.Reference;
+    const TXLSRangeItem& y = *b.Reference;
+    EXPECT_EQ(x.RefKind, y.RefKind) << what;
+    EXPECT_EQ(x.ExternIndex, y.ExternIndex) << what;
+    EXPECT_EQ(x.FirstRow, y.FirstRow) << what;
+    EXPECT_EQ(x.LastRow, y.LastRow) << what;
+    EXPECT_EQ(x.FirstCol, y.FirstCol) << what;
+    EXPECT_EQ(x.LastCol, y.LastCol) << what;
+    EXPECT_EQ(x.FirstRowAbsolute, y.FirstRowAbsolute) << what;
+    EXPECT_EQ(x.LastRowAbsolute, y.LastRowAbsolute) << what;
+    EXPECT_EQ(x.FirstColAbsolute, y.FirstColAbsolute) << what;
+    EXPECT_EQ(x.LastColAbsolute, y.LastColAbsolute) << what;
+  }
+  ASSERT_EQ(a.Count(), b.Count()) << what;
+  for (int32_t i = 0; i < a.Count(); ++i) {
+    EXPECT_EQ(a.Child(i).Parent, &a) << what;
+    EXPECT_EQ(b.Child(i).Parent, &b) << what;
+    ExpectSameTree(a.Child(i), b.Child(i), what);
+  }
+}
+
+// The compiler places the trees it reads in its shared blocks; without
+// blocks every object is a heap block of its own. Both must be the same
+// tree, for small arrays, shared-formula offsets and an array whose objects
+// fill several blocks.
+TEST_F(TokenReaderTest, TreesInSharedBlocksEqualTreesOnTheHeap) {
+  ASSERT_EQ(table_->RegisterAt(1, 1, 1), 1);
+  // SUM of 12 SUMs of 255 numbers each: more objects than one block holds.
+  Bytes large;
+  for (int group = 0; group < 12; ++group) {
+    for (int i = 0; i < 255; ++i) large = large + Bytes{0x1E, static_cast<uint8_t>(i), 0};
+    large = large + Bytes{0x42, 255, 4, 0};
+  }
+  large = large + Bytes{0x42, 12, 4, 0};
+  const Bytes arrays[] = {
+      {0x44, 0x00, 0x00, 0x00, 0xC0, 0x44, 0x00, 0x00, 0x01, 0xC0, 0x03},
+      {0x25, 0, 0, 2, 0, 0x00, 0xC0, 0x00, 0xC0, 0x19, 0x10, 0, 0},
+      {0x24, 4, 0, 0x02, 0x00},
+      {0x1E, 1, 0, 0x1E, 2, 0, 0x42, 2, 4, 0},
+      {0x21, 19, 0},
+      {0x1F, 0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x13},
+      {0x17, 2, 1, 'h', 0, 'i', 0, 0x17, 3, 0, 'a', '"', 'b', 0x08},
+      {0x3A, 0, 0, 2, 0, 1, 0xC0, 0x1E, 2, 0, 0x05},
+      {0x2C, 1, 0, 0xFF, 0xC0, 0x2D, 0xFF, 0xFF, 1, 0, 1, 0xC0, 2, 0x80, 0x42, 2, 4, 0},
+      large,
+  };
+  for (const Bytes& tokens : arrays) {
+    const std::string what = std::to_string(tokens.size()) + " token bytes";
+    for (const bool sharedCell : {false, true}) {
+      std::unique_ptr<TXLSBlob> record = sharedCell ? SharedRecord(tokens) : FormulaRecord(tokens);
+      const uint32_t offset = sharedCell ? 8 : 20;
+      const TXLSSharedBase base{7, 3};
+      auto blocked = sharedCell ? compiler_.ReadSharedTokens(*record, offset, kBiff8, 7, 3)
+                                : compiler_.ReadTokens(*record, offset, kBiff8);
+      auto heap = ReadTokenArray(*record, offset, kBiff8, compiler_.Functions(), table_.get(),
+                                 sharedCell ? &base : nullptr);
+      ASSERT_TRUE(blocked) << what;
+      ASSERT_TRUE(heap) << what;
+      EXPECT_NE(blocked->Block(), nullptr) << what;
+      EXPECT_EQ(heap->Block(), nullptr) << what;
+      ExpectSameTree(*blocked, *heap, what);
+    }
+  }
 }
 
 TEST_F(TokenReaderTest, UnreadableArrays) {

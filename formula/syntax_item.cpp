@@ -48,6 +48,12 @@ void* TXLSSyntaxItem::operator new(size_t bytes) {
   return ::operator new(bytes);
 }
 
+std::unique_ptr<TXLSSyntaxItem> TXLSSyntaxItem::NewOnHeap(int32_t kind, int32_t children) {
+  auto node = std::make_unique<TXLSSyntaxItem>(kind);
+  node->ReserveChildren(children);
+  return node;
+}
+
 void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = node->storage_.Block;
   node->~TXLSSyntaxItem();
@@ -57,11 +63,18 @@ void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delet
     ::operator delete(node);
 }
 
+// A node without children (every node once its children are taken) is
+// destroyed here without a walk.
+TXLSSyntaxItem::~TXLSSyntaxItem() {
+  if (count_ > 0) FreeChildren();
+  if (heap_children_) delete[] children_;
+}
+
 // The children wait in a list linked through their Parent fields, which
 // mean nothing any more once destruction begins; each node is deleted with
 // no children of its own, so the stack stays flat however deep the tree is
 // and no work list is allocated.
-TXLSSyntaxItem::~TXLSSyntaxItem() {
+void TXLSSyntaxItem::FreeChildren() {
   TXLSSyntaxItem* pending = nullptr;
   auto takeChildren = [&pending](TXLSSyntaxItem& node) {
     for (int32_t i = 0; i < node.count_; ++i) {
@@ -77,7 +90,6 @@ TXLSSyntaxItem::~TXLSSyntaxItem() {
     takeChildren(*node);
     delete node;
   }
-  FreeChildList();
 }
 
 void TXLSSyntaxItem::FreeChildList() {

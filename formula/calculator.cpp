@@ -777,7 +777,13 @@ int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulato
     const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
     int code = kCalcOk;
     if (argument->Kind == kNodeReference) {
-      code = VisitReference(sheetIndex, *argument, accumulator);
+      // A reference within the sheet is its one area.
+      const TXLSRangeItem* ref = argument->Reference.get();
+      code = ref && !ref->Is3d()
+                 ? VisitArea(sheetIndex, ref->FirstRow, ref->FirstCol,
+                             ref->IsArea() ? ref->LastRow : ref->FirstRow,
+                             ref->IsArea() ? ref->LastCol : ref->FirstCol, accumulator)
+                 : VisitReference(sheetIndex, *argument, accumulator);
     } else {
       TXLSVariant v;
       code = EvaluateNode(sheetIndex, argument, kWantNone, v);

@@ -374,11 +374,12 @@ std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t 
   return TTokenReader(record, version, functions, externSheets, shared, blocks).Read(offset);
 }
 
-// A tree read from tokens is at most kMaxTreeDepth deep, which bounds the
-// recursion here as it does the other walks.
-std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
-                                                const TXLSSharedBase& shared,
-                                                TXLSSyntaxBlocks* blocks) {
+namespace {
+
+// A node of the placed tree, without its children; inlined at both places
+// that make one, as a call costs about as much as the node.
+[[gnu::always_inline]] inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
+    const TXLSSyntaxItem& shape, const TXLSSharedBase& shared, TXLSSyntaxBlocks* blocks) {
   std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks, shape.Kind, shape.Count());
   if (!shape.Text.empty()) node->Text = shape.Text;
   node->Number = shape.Number;
@@ -397,8 +398,22 @@ std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
     }
     node->Reference = std::move(ref);
   }
-  for (int32_t i = 0; i < shape.Count(); ++i)
-    node->AddChild(PlaceSharedTree(shape.Child(i), shared, blocks));
+  return node;
+}
+
+}  // namespace
+
+// A tree read from tokens is at most kMaxTreeDepth deep, which bounds the
+// recursion here as it does the other walks; leaves are placed without it.
+std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
+                                                const TXLSSharedBase& shared,
+                                                TXLSSyntaxBlocks* blocks) {
+  std::unique_ptr<TXLSSyntaxItem> node = PlaceNode(shape, shared, blocks);
+  for (int32_t i = 0; i < shape.Count(); ++i) {
+    const TXLSSyntaxItem& child = shape.Child(i);
+    node->AddChild(child.Count() == 0 ? PlaceNode(child, shared, blocks)
+                                      : PlaceSharedTree(child, shared, blocks));
+  }
   return node;
 }
 

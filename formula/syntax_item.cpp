@@ -70,16 +70,22 @@ TXLSSyntaxItem::~TXLSSyntaxItem() {
   if (heap_children_) delete[] children_;
 }
 
-// The children wait in a list linked through their Parent fields, which
-// mean nothing any more once destruction begins; each node is deleted with
-// no children of its own, so the stack stays flat however deep the tree is
-// and no work list is allocated.
+// Children without children of their own are deleted at once; the others
+// wait in a list linked through their Parent fields, which mean nothing any
+// more once destruction begins, and are deleted once their children are
+// taken in turn, so the stack stays flat however deep the tree is and no
+// work list is allocated.
 void TXLSSyntaxItem::FreeChildren() {
   TXLSSyntaxItem* pending = nullptr;
   auto takeChildren = [&pending](TXLSSyntaxItem& node) {
     for (int32_t i = 0; i < node.count_; ++i) {
-      node.children_[i]->Parent = pending;
-      pending = node.children_[i];
+      TXLSSyntaxItem* child = node.children_[i];
+      if (child->count_ == 0) {
+        delete child;
+      } else {
+        child->Parent = pending;
+        pending = child;
+      }
     }
     node.count_ = 0;
   };

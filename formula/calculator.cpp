@@ -12,6 +12,7 @@
 #include "formula/calculator.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "model/cell_values.h"
@@ -140,6 +141,20 @@ class TXLSCalculator::TAccumulator {
     return AddPlain(x, nullptr);
   }
 
+  // Whether the fold is SUM's, which AddToTotal adds to.
+  bool Totals() const { return mode_ == kTotal; }
+  // AddNumber of SUM's fold.
+  int AddToTotal(double x) {
+    if (!has_value_) {
+      Keep(x, nullptr);
+      return kCalcOk;
+    }
+    const double sum = number_ + x;
+    if (!std::isfinite(sum)) return kCalcArithmeticFault;
+    SetNumber(sum + 0.0);  // -0 becomes 0
+    return kCalcOk;
+  }
+
   // Null while nothing was folded.
   TXLSVariant Value() const {
     if (Logical()) return kept_;
@@ -163,16 +178,12 @@ class TXLSCalculator::TAccumulator {
   // for a Double.
   int AddPlain(double x, const TXLSVariant* v) {
     switch (mode_) {
-      case kTotal: {
+      case kTotal:
         if (!has_value_) {
           Keep(x, v);
           return kCalcOk;
         }
-        const double sum = number_ + x;
-        if (!std::isfinite(sum)) return kCalcArithmeticFault;
-        SetNumber(sum + 0.0);  // -0 becomes 0
-        return kCalcOk;
-      }
+        return AddToTotal(x);
       case kCounting:
         ++count_;
         return kCalcOk;
@@ -267,6 +278,16 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedRecord(const T
   return Wrap(BoundCompiler().ReadSharedTokens(record, offset, version, row, col));
 }
 
+std::unique_ptr<TXLSSyntaxItem> TXLSCalculator::ReadSharedShape(const TXLSBlob& record,
+                                                                uint32_t offset, int version) {
+  return BoundCompiler().ReadSharedShape(record, offset, version);
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedShape(const TXLSSyntaxItem& shape,
+                                                                        int row, int col) {
+  return Wrap(compiler_.PlaceSharedShape(shape, row, col));
+}
+
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileFormula(const std::string& text) {
   return Wrap(BoundCompiler().CompileText(text));
 }
@@ -310,7 +331,8 @@ int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formul
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
   }
   if (code == kCalcOk) {
-    formula.CachedValue = value;
+    // Copied inline and moved in: a number needs no call.
+    formula.CachedValue = TXLSVariant(value);
     formula.Stamp = counter;
   } else {
     formula.Stamp = 0;
@@ -716,13 +738,23 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
     TAccumulator& accumulator;
     int code;
   } visit{*this, *worksheet, accumulator, kCalcOk};
-  worksheet->CellHeap().VisitCells(
-      firstRow, firstCol, lastRow, lastCol, [&visit](TXLSCellRef& cell) {
-        visit.code = cell.Kind == ckNumber && !cell.MergedNonMaster()
-                         ? visit.accumulator.AddNumber(cell.Number)
-                         : visit.calculator.AddCell(cell, visit.sheet, visit.accumulator);
-        return visit.code == kCalcOk ? 1 : 0;
-      });
+  // SUM's number cells go straight to its total.
+  auto visitCells = [&](auto totals) {
+    worksheet->CellHeap().VisitCells(
+        firstRow, firstCol, lastRow, lastCol, [&visit](TXLSCellRef& cell) {
+          if (cell.Kind != ckNumber || cell.MergedNonMaster())
+            visit.code = visit.calculator.AddCell(cell, visit.sheet, visit.accumulator);
+          else if constexpr (decltype(totals)::value)
+            visit.code = visit.accumulator.AddToTotal(cell.Number);
+          else
+            visit.code = visit.accumulator.AddNumber(cell.Number);
+          return visit.code == kCalcOk ? 1 : 0;
+        });
+  };
+  if (accumulator.Totals())
+    visitCells(std::true_type());
+  else
+    visitCells(std::false_type());
   if (visit.code != kCalcOk) return visit.code;
   return fails ? kCalcBadReference : kCalcOk;
 }
@@ -745,7 +777,13 @@ int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulato
     const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
     int code = kCalcOk;
     if (argument->Kind == kNodeReference) {
-      code = VisitReference(sheetIndex, *argument, accumulator);
+      // A reference within the sheet is its one area.
+      const TXLSRangeItem* ref = argument->Reference.get();
+      code = ref && !ref->Is3d()
+                 ? VisitArea(sheetIndex, ref->FirstRow, ref->FirstCol,
+                             ref->IsArea() ? ref->LastRow : ref->FirstRow,
+                             ref->IsArea() ? ref->LastCol : ref->FirstCol, accumulator)
+                 : VisitReference(sheetIndex, *argument, accumulator);
     } else {
       TXLSVariant v;
       code = EvaluateNode(sheetIndex, argument, kWantNone, v);

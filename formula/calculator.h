@@ -69,6 +69,13 @@ class TXLSCalculator {
   // cell at row, col that uses it, or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileSharedRecord(const TXLSBlob& record, uint32_t offset,
                                                            int version, int row, int col);
+  // The shape of a SHRFMLA token array (TXLSFormula::ReadSharedShape), or
+  // nullptr; with one, CompileSharedShape gives what CompileSharedRecord
+  // gives for each cell without reading the tokens again.
+  std::unique_ptr<TXLSSyntaxItem> ReadSharedShape(const TXLSBlob& record, uint32_t offset,
+                                                  int version);
+  std::unique_ptr<TXLSCompiledFormula> CompileSharedShape(const TXLSSyntaxItem& shape, int row,
+                                                          int col);
   // A compiled formula of 8-bit text without "=", or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
   // "=" and the formula's text form, or the empty string.

@@ -52,14 +52,9 @@ void* TXLSCompiledFormula::operator new(size_t bytes) {
   return ::operator new(bytes);
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::New(
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
     std::unique_ptr<TXLSSyntaxItem> tree) {
-  TXLSSyntaxBlock* block = tree ? tree->Block() : nullptr;
-  void* at = block ? block->Take(sizeof(TXLSCompiledFormula)) : nullptr;
-  if (!at) return std::make_unique<TXLSCompiledFormula>(std::move(tree));
-  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula(std::move(tree)));
-  formula->storage_.Block = block;
-  return formula;
+  return std::make_unique<TXLSCompiledFormula>(std::move(tree));
 }
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {

@@ -21,11 +21,21 @@ class TXLSCompiledFormula {
   // A formula holding tree, placed in the room left in the block of the
   // tree's root when there is enough (usually so for a tree just read from
   // a token array), else on the heap.
-  static std::unique_ptr<TXLSCompiledFormula> New(std::unique_ptr<TXLSSyntaxItem> tree);
+  static std::unique_ptr<TXLSCompiledFormula> New(std::unique_ptr<TXLSSyntaxItem> tree) {
+    TXLSSyntaxBlock* block = tree ? tree->Block() : nullptr;
+    void* at = block ? block->Take(sizeof(TXLSCompiledFormula)) : nullptr;
+    if (!at) return NewOnHeap(std::move(tree));
+    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula(std::move(tree)));
+    formula->storage_.Block = block;
+    return formula;
+  }
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
   void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t);
+  // New's heap path, out of line so that the block path is inlined.
+  [[gnu::noinline]] static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
+      std::unique_ptr<TXLSSyntaxItem> tree);
 
   std::unique_ptr<TXLSSyntaxItem> Tree;
   // Set while the calculator evaluates this formula (circular references).

@@ -28,6 +28,31 @@ std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedTokens(const TXLSBlob& re
   return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base, &blocks_);
 }
 
+namespace {
+
+bool HoldsSheetReference(const TXLSSyntaxItem& node) {
+  if (node.Reference && node.Reference->Is3d()) return true;
+  for (int32_t i = 0; i < node.Count(); ++i)
+    if (HoldsSheetReference(node.Child(i))) return true;
+  return false;
+}
+
+}  // namespace
+
+// A 3-D reference is resolved against the external sheet table as each
+// cell reads it, so its array is not placed from a shape.
+std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedShape(const TXLSBlob& record,
+                                                             uint32_t offset, int32_t version) {
+  std::unique_ptr<TXLSSyntaxItem> shape = ReadSharedTokens(record, offset, version, 0, 0);
+  if (shape && HoldsSheetReference(*shape)) return nullptr;
+  return shape;
+}
+
+std::unique_ptr<TXLSSyntaxItem> TXLSFormula::PlaceSharedShape(const TXLSSyntaxItem& shape,
+                                                              int32_t baseRow, int32_t baseCol) {
+  return PlaceSharedTree(shape, TXLSSharedBase{baseRow, baseCol}, &blocks_);
+}
+
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::CompileText(std::string_view text) {
   TXLSTokens tokens;
   TXLSLexer lexer(text);

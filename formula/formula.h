@@ -42,6 +42,15 @@ class TXLSFormula {
   std::unique_ptr<TXLSSyntaxItem> ReadSharedTokens(const TXLSBlob& record, uint32_t offset,
                                                    int32_t version, int32_t baseRow,
                                                    int32_t baseCol);
+  // The tree of a shared formula's token array that its cells are placed
+  // from (ReadSharedTokens for the cell 0,0), or nullptr when the array is
+  // unreadable or holds a 3-D reference: such arrays are read for each cell.
+  std::unique_ptr<TXLSSyntaxItem> ReadSharedShape(const TXLSBlob& record, uint32_t offset,
+                                                  int32_t version);
+  // What ReadSharedTokens gives for the cell at baseRow, baseCol from the
+  // array shape was read from.
+  std::unique_ptr<TXLSSyntaxItem> PlaceSharedShape(const TXLSSyntaxItem& shape, int32_t baseRow,
+                                                   int32_t baseCol);
 
   // The tree of 8-bit formula text without its leading "=", or nullptr.
   std::unique_ptr<TXLSSyntaxItem> CompileText(std::string_view text);

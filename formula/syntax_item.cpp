@@ -48,6 +48,12 @@ void* TXLSSyntaxItem::operator new(size_t bytes) {
   return ::operator new(bytes);
 }
 
+std::unique_ptr<TXLSSyntaxItem> TXLSSyntaxItem::NewOnHeap(int32_t kind, int32_t children) {
+  auto node = std::make_unique<TXLSSyntaxItem>(kind);
+  node->ReserveChildren(children);
+  return node;
+}
+
 void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = node->storage_.Block;
   node->~TXLSSyntaxItem();
@@ -57,16 +63,29 @@ void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delet
     ::operator delete(node);
 }
 
-// The children wait in a list linked through their Parent fields, which
-// mean nothing any more once destruction begins; each node is deleted with
-// no children of its own, so the stack stays flat however deep the tree is
-// and no work list is allocated.
+// A node without children (every node once its children are taken) is
+// destroyed here without a walk.
 TXLSSyntaxItem::~TXLSSyntaxItem() {
+  if (count_ > 0) FreeChildren();
+  if (heap_children_) delete[] children_;
+}
+
+// Children without children of their own are deleted at once; the others
+// wait in a list linked through their Parent fields, which mean nothing any
+// more once destruction begins, and are deleted once their children are
+// taken in turn, so the stack stays flat however deep the tree is and no
+// work list is allocated.
+void TXLSSyntaxItem::FreeChildren() {
   TXLSSyntaxItem* pending = nullptr;
   auto takeChildren = [&pending](TXLSSyntaxItem& node) {
     for (int32_t i = 0; i < node.count_; ++i) {
-      node.children_[i]->Parent = pending;
-      pending = node.children_[i];
+      TXLSSyntaxItem* child = node.children_[i];
+      if (child->count_ == 0) {
+        delete child;
+      } else {
+        child->Parent = pending;
+        pending = child;
+      }
     }
     node.count_ = 0;
   };
@@ -77,7 +96,6 @@ TXLSSyntaxItem::~TXLSSyntaxItem() {
     takeChildren(*node);
     delete node;
   }
-  FreeChildList();
 }
 
 void TXLSSyntaxItem::FreeChildList() {

@@ -185,11 +185,7 @@ class TXLSSyntaxItem {
     const size_t list = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(children);
     TXLSSyntaxBlock* block = nullptr;
     void* at = blocks ? blocks->Take(sizeof(TXLSSyntaxItem) + list, block) : nullptr;
-    if (!at) {
-      auto node = std::make_unique<TXLSSyntaxItem>(kind);
-      node->ReserveChildren(children);
-      return node;
-    }
+    if (!at) return NewOnHeap(kind, children);
     std::unique_ptr<TXLSSyntaxItem> node(new (at) TXLSSyntaxItem(kind));
     node->storage_.Block = block;
     node->children_ =
@@ -201,6 +197,10 @@ class TXLSSyntaxItem {
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
   void operator delete(TXLSSyntaxItem* node, std::destroying_delete_t);
+  // New's heap path, out of line so that the block path stays small enough
+  // to be inlined where nodes are made.
+  [[gnu::noinline]] static std::unique_ptr<TXLSSyntaxItem> NewOnHeap(int32_t kind,
+                                                                     int32_t children);
 
   int32_t Kind = 0;
   // A string constant's text, a called function's name, else the token text
@@ -240,6 +240,8 @@ class TXLSSyntaxItem {
   // A new child list of capacity entries holding the children.
   void MoveChildList(int32_t capacity);
   void FreeChildList();
+  // Destroys the children's subtrees, leaving the node without children.
+  void FreeChildren();
 
   TXLSSyntaxItem** children_ = nullptr;  // owning; count_ used of capacity_
   int32_t count_ = 0;

@@ -374,4 +374,47 @@ std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t 
   return TTokenReader(record, version, functions, externSheets, shared, blocks).Read(offset);
 }
 
+namespace {
+
+// A node of the placed tree, without its children; inlined at both places
+// that make one, as a call costs about as much as the node.
+[[gnu::always_inline]] inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
+    const TXLSSyntaxItem& shape, const TXLSSharedBase& shared, TXLSSyntaxBlocks* blocks) {
+  std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks, shape.Kind, shape.Count());
+  if (!shape.Text.empty()) node->Text = shape.Text;
+  node->Number = shape.Number;
+  node->Code = shape.Code;
+  if (const TXLSRangeItem* from = shape.Reference.get()) {
+    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(blocks);
+    *ref = *from;
+    // The shape holds a moving coordinate as its offset from 0,0, wrapped;
+    // adding the cell and wrapping again gives what the cell reads.
+    const uint8_t base = static_cast<uint8_t>(shape.Code & 0x1F);
+    if (base == (kPtgRefN & 0x1F) || base == (kPtgAreaN & 0x1F)) {
+      if (!ref->FirstRowAbsolute) ref->FirstRow = (shared.Row + ref->FirstRow) & 0xFFFF;
+      if (!ref->LastRowAbsolute) ref->LastRow = (shared.Row + ref->LastRow) & 0xFFFF;
+      if (!ref->FirstColAbsolute) ref->FirstCol = (shared.Col + ref->FirstCol) & 0xFF;
+      if (!ref->LastColAbsolute) ref->LastCol = (shared.Col + ref->LastCol) & 0xFF;
+    }
+    node->Reference = std::move(ref);
+  }
+  return node;
+}
+
+}  // namespace
+
+// A tree read from tokens is at most kMaxTreeDepth deep, which bounds the
+// recursion here as it does the other walks; leaves are placed without it.
+std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
+                                                const TXLSSharedBase& shared,
+                                                TXLSSyntaxBlocks* blocks) {
+  std::unique_ptr<TXLSSyntaxItem> node = PlaceNode(shape, shared, blocks);
+  for (int32_t i = 0; i < shape.Count(); ++i) {
+    const TXLSSyntaxItem& child = shape.Child(i);
+    node->AddChild(child.Count() == 0 ? PlaceNode(child, shared, blocks)
+                                      : PlaceSharedTree(child, shared, blocks));
+  }
+  return node;
+}
+
 }  // namespace tarnwick

@@ -34,4 +34,13 @@ std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t 
                                                const TXLSSharedBase* shared,
                                                TXLSSyntaxBlocks* blocks = nullptr);
 
+// The tree ReadTokenArray gives for the cell at shared, made from shape,
+// the tree it gave for the cell 0,0 of the same array (one holding no 3-D
+// reference): the relative coordinates of ptgRefN and ptgAreaN move by the
+// cell, wrapping as there. A shared formula's cells copy one tree this way
+// instead of each decoding the tokens.
+std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
+                                                const TXLSSharedBase& shared,
+                                                TXLSSyntaxBlocks* blocks = nullptr);
+
 }  // namespace tarnwick

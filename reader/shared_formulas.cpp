@@ -28,7 +28,7 @@ void TXLSSharedFormulas::Clear() {
   waiting_.clear();
 }
 
-const TXLSSharedFormula* TXLSSharedFormulas::Find(int firstRow, int firstCol) const {
+TXLSSharedFormula* TXLSSharedFormulas::Find(int firstRow, int firstCol) {
   if (firstCol > 0xFF) return nullptr;
   const auto found = formulas_.find(Key(firstRow, firstCol));
   return found == formulas_.end() ? nullptr : &found->second;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/syntax_item.h"
 #include "reader/blob.h"
 #include "reader/record_ids.h"
 
@@ -26,6 +27,10 @@ struct TXLSSharedFormula {
   int FirstCol = 0;
   int LastCol = 0;
   std::unique_ptr<TXLSBlob> Body;  // a copy of the SHRFMLA body
+  // The tree the cells' formulas are placed from, read for the first cell
+  // that uses the formula (ShapeRead); nullptr when each cell reads Body.
+  std::unique_ptr<TXLSSyntaxItem> Shape;
+  bool ShapeRead = false;
 
   bool Contains(int row, int col) const {
     return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;
@@ -43,7 +48,7 @@ class TXLSSharedFormulas {
   void Clear();
 
   // The shared formula whose range starts at the cell, or nullptr.
-  const TXLSSharedFormula* Find(int firstRow, int firstCol) const;
+  TXLSSharedFormula* Find(int firstRow, int firstCol);
   // Keeps a SHRFMLA body (refused with nullptr when its token array does
   // not lie wholly inside it) and hands the cells that were waiting
   // for it to waiting, in the order they asked. A later SHRFMLA for the
@@ -54,7 +59,7 @@ class TXLSSharedFormulas {
   void Wait(int firstRow, int firstCol, int row, int col);
 
   // Whether one more cell may get its own copy of formula, and if so
-  // counts its token bytes. Every cell compiles the shared tokens anew, so
+  // counts its token bytes. Every cell gets a tree of its own, so
   // a damaged file could name one long token array from tens of thousands
   // of small FORMULA records and build gigabytes of trees; the token bytes
   // compiled for shared cells over the whole read are kept within

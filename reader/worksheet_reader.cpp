@@ -266,10 +266,17 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   int firstRow = 0;
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
-    if (const TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
+    if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
       if (shared->Contains(row, col) &&
-          shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))
-        formula = calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+          shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
+        if (!shared->ShapeRead) {
+          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
+          shared->ShapeRead = true;
+        }
+        formula = shared->Shape
+                      ? calculator.CompileSharedShape(*shared->Shape, row, col)
+                      : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+      }
     } else {
       shared_formulas_.Wait(firstRow, firstCol, row, col);
     }

@@ -400,5 +400,66 @@ TEST_F(TokenReaderTest, SharedFormulaOffsetsInBiff5) {
   }
 }
 
+// The cells of a shared formula are placed from one tree read for the cell
+// 0,0; every placed tree must be the one reading the tokens for that cell
+// gives, in both layouts, for cells near the edges where offsets wrap.
+TEST_F(TokenReaderTest, PlacedSharedTreesEqualTreesReadForTheCell) {
+  struct Case {
+    const char* what;
+    Bytes tokens;
+    int32_t version;
+  };
+  const Case cases[] = {
+      {"ptgRefN added", {0x4C, 0xFF, 0xFF, 0x01, 0xC0, 0x4C, 0x02, 0x00, 0xFE, 0x80, 0x03}, kBiff8},
+      {"ptgRefN absolute parts", {0x4C, 0x02, 0x00, 0x07, 0x00, 0x4C, 2, 0, 1, 0x40, 0x05}, kBiff8},
+      {"reference-class ptgRefN", {0x2C, 0x00, 0x00, 0x00, 0xC0}, kBiff8},
+      {"ptgAreaN in SUM", {0x2D, 0, 0, 1, 0, 0, 0xC0, 0x0E, 0x80, 0x42, 1, 4, 0}, kBiff8},
+      {"ptgAreaN wrapping", {0x6D, 0xFE, 0xFF, 0x03, 0, 0xFF, 0xC0, 0x02, 0xC0}, kBiff8},
+      {"plain ptgRef and ptgArea",
+       {0x44, 2, 0, 1, 0xC0, 0x25, 0, 0, 3, 0, 1, 0xC0, 2, 0xC0, 0x03},
+       kBiff8},
+      {"constants, text and a function",
+       {0x1F, 0, 0,   0, 0,   0, 0,    0x04, 0x40, 0x4C, 1,    0,    0,  0xC0, 0x05, 0x17,
+        2,    1, 'h', 0, 'i', 0, 0x08, 0x1E, 3,    0,    0x13, 0x41, 24, 0,    0x15, 0x03},
+       kBiff8},
+      {"attributes skipped", {0x4C, 0, 0, 1, 0xC0, 0x19, 0x10, 0, 0, 0x1E, 2, 0, 0x05}, kBiff8},
+      {"BIFF5 ptgRefN added", {0x4C, 0xFF, 0xFF, 0xFF, 0x4C, 0x02, 0xC0, 0x01, 0x03}, kBiff5},
+      {"BIFF5 ptgRefN extremes", {0x4C, 0x00, 0xE0, 0x80, 0x4C, 0xFF, 0xDF, 0x7F, 0x05}, kBiff5},
+      {"BIFF5 ptgAreaN", {0x4D, 0x00, 0xC0, 0x01, 0x80, 0x00, 0x02}, kBiff5},
+      {"BIFF5 absolute ptgRefN", {0x4C, 0x05, 0x00, 0x03}, kBiff5},
+  };
+  const TXLSSharedBase cells[] = {{0, 0},       {5, 3},     {1, 255},     {65535, 0},
+                                  {65535, 255}, {8192, 17}, {16383, 128}, {300, 254}};
+  for (const Case& c : cases) {
+    auto record = SharedRecord(c.tokens);
+    auto shape = compiler_.ReadSharedShape(*record, 8, c.version);
+    ASSERT_TRUE(shape) << c.what;
+    for (const TXLSSharedBase& cell : cells) {
+      const std::string what =
+          std::string(c.what) + " at " + std::to_string(cell.Row) + "," + std::to_string(cell.Col);
+      auto read = compiler_.ReadSharedTokens(*record, 8, c.version, cell.Row, cell.Col);
+      auto placed = compiler_.PlaceSharedShape(*shape, cell.Row, cell.Col);
+      ASSERT_TRUE(read) << what;
+      ASSERT_TRUE(placed) << what;
+      EXPECT_EQ(placed->Parent, nullptr) << what;
+      ExpectSameTree(*placed, *read, what);
+    }
+  }
+}
+
+// Arrays that cannot be read, and those with 3-D references (resolved as
+// each cell reads them), give no shape.
+TEST_F(TokenReaderTest, SharedShapesOfUnreadableAndSheetArrays) {
+  ASSERT_EQ(table_->RegisterAt(1, 1, 1), 1);
+  EXPECT_TRUE(
+      compiler_.ReadSharedTokens(*SharedRecord({0x3A, 0, 0, 2, 0, 1, 0xC0}), 8, kBiff8, 1, 1));
+  EXPECT_FALSE(compiler_.ReadSharedShape(*SharedRecord({0x3A, 0, 0, 2, 0, 1, 0xC0}), 8, kBiff8));
+  EXPECT_FALSE(compiler_.ReadSharedShape(
+      *SharedRecord({0x1E, 1, 0, 0x3B, 0, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x42, 2, 4, 0}), 8,
+      kBiff8));
+  EXPECT_FALSE(compiler_.ReadSharedShape(*SharedRecord({0x1E, 1, 0, 0x03}), 8, kBiff8));
+  EXPECT_FALSE(compiler_.ReadSharedShape(*SharedRecord({0x4C, 1, 0}), 8, kBiff8));
+}
+
 }  // namespace
 }  // namespace tarnwick

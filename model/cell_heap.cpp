@@ -58,7 +58,8 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
 // A new chunk or block is taken in a function of its own, and the merge
 // flags are set in another, so that the usual creation calls nothing and
 // saves no registers.
-TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row, int col, int xf) {
+[[gnu::always_inline]] inline TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row,
+                                                                 int col, int xf) {
   if (next_cell_ == chunk_end_ || &cols == &no_columns_) return NewCellWithRoom(cols, row, col, xf);
   TXLSCellRef& cell = *new (next_cell_++) TXLSCellRef();
   cell.XF = xf;
@@ -88,14 +89,14 @@ TXLSCellRef& TXLSCellHeap::NewCellWithRoom(ColumnBlock& cols, int row, int col, 
 // compiler drop the lookups' range checks.
 TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   const int xf = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
-  if (xf > 0) xf_table_.MoveUse(0, xf);
+  if (xf > 0) xf_table_.TakeUse(xf);
   return NewCell(cols, row, col, xf);
 }
 
 // Taking the inherited XF with its use and then moving that use to xf
 // leaves the table as a single move from nothing to xf does.
 TXLSCellRef& TXLSCellHeap::CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
-  xf_table_.MoveUse(0, xf);
+  xf_table_.TakeUse(xf);
   return NewCell(cols, row, col, xf);
 }
 

@@ -229,14 +229,13 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
     for (int row = top; row <= bottom; ++row) {
       for (int block = firstBlock; block <= lastBlock; ++block) {
         const ColumnBlock& cols = *rows->rows[row & 0xFF][block];
-        // The columns not passed yet; present is read again after each
-        // visit, as the visitor may add cells to the block.
-        uint64_t rest = ColumnMask(block, firstCol, lastCol);
-        for (uint64_t bits = cols.present & rest; bits != 0; bits = cols.present & rest) {
+        const uint64_t mask = ColumnMask(block, firstCol, lastCol);
+        // Re-read after each visit: the visitor may add cells to the block.
+        for (uint64_t bits = cols.present & mask; bits != 0;) {
           const int at = std::countr_zero(bits);
-          rest &= ~uint64_t{1} << at;
           const int result = visit(*cols.cells[at]);
           if (result != 1) return result;
+          bits = cols.present & mask & (~uint64_t{1} << at);
         }
       }
     }

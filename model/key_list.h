@@ -88,6 +88,13 @@ class TXLSKeyList : public TXLSObject {
     ReleaseUse(old_index);
     AddUse(new_index);
   }
+  // MoveUse(0, index): a use that comes from no entry, the usual case of a
+  // new cell's format, with index 0 tested once per change of the range.
+  void TakeUse(int32_t index) {
+    if (index == 0) return;
+    if (zero_counted_) ReleaseUse(0);
+    AddUse(index);
+  }
   void ResetUsage();
 
   // Rebuilds the used items: the fixed entries and every entry in use, in
@@ -120,6 +127,7 @@ class TXLSKeyList : public TXLSObject {
     counted_base_ = int64_t{base_index_} + first;
     counted_span_ = static_cast<uint64_t>(std::max(count_ - first, 0));
     counted_items_ = items_.data() + std::min(first, count_);
+    zero_counted_ = CountedPosition(0) < counted_span_;
   }
   // Makes room for one more store at the end.
   void Reserve(size_t size);
@@ -136,6 +144,7 @@ class TXLSKeyList : public TXLSObject {
   int64_t counted_base_ = 1;
   uint64_t counted_span_ = 0;
   TXLSKeyEntry* counted_items_ = nullptr;
+  bool zero_counted_ = false;  // index 0 is counted
   std::vector<TXLSKeyEntry> used_items_;
   int32_t used_count_ = 0;
   uint64_t generation_ = 0;

@@ -18,19 +18,26 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
   row_blocks_.fill(&no_rows_);
 }
 
-// Each constructed cell is destroyed once here; the chunks then only give
-// their storage back. Column blocks need no destruction.
+// Only string and formula cells need anything here: a cell holds a
+// formula exactly while its kind is ckFormula, so destroying any other cell
+// would do nothing and is left out. The chunks then only give their storage
+// back. Column blocks need no destruction.
 TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
   const bool release = release_strings_;
   uint32_t left = CellCount();
+  constexpr unsigned kHeld = (1u << ckString) | (1u << ckFormula);
   for (const auto& chunk : chunks_) {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
-    for (TXLSCellRef* cell = chunk.get(); cell != chunk.get() + count; ++cell) {
-      if (release && cell->Kind == ckString)
+    TXLSCellRef* const end = chunk.get() + count;
+    for (TXLSCellRef* cell = chunk.get(); cell != end; ++cell) {
+      const unsigned kind = cell->Kind;
+      if (((kHeld >> kind) & 1) == 0) continue;
+      if (kind == ckFormula)
+        cell->~TXLSCellRef();
+      else if (release)
         strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
-      cell->~TXLSCellRef();
     }
   }
 }

@@ -24,19 +24,19 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 // back. Column blocks need no destruction.
 TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
-  const bool release = release_strings_;
   uint32_t left = CellCount();
-  constexpr unsigned kHeld = (1u << ckString) | (1u << ckFormula);
+  // The kinds that need something done, as bits.
+  const unsigned held = (1u << ckFormula) | (release_strings_ ? 1u << ckString : 0);
   for (const auto& chunk : chunks_) {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
     TXLSCellRef* const end = chunk.get() + count;
     for (TXLSCellRef* cell = chunk.get(); cell != end; ++cell) {
       const unsigned kind = cell->Kind;
-      if (((kHeld >> kind) & 1) == 0) continue;
+      if (((held >> kind) & 1) == 0) continue;
       if (kind == ckFormula)
         cell->~TXLSCellRef();
-      else if (release)
+      else
         strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
     }
   }

@@ -10,31 +10,46 @@
 
 namespace tarnwick {
 
-TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
-    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {}
+TXLSCellHeap::ColumnBlock TXLSCellHeap::no_columns_;
+constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_;
 
-// Each constructed cell is destroyed once here; the chunks then only give
-// their storage back. Column blocks need no destruction.
+TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
+    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {
+  row_blocks_.fill(&no_rows_);
+}
+
+// Only string and formula cells need anything here: a cell holds a
+// formula exactly while its kind is ckFormula, so destroying any other cell
+// would do nothing and is left out. The chunks then only give their storage
+// back. Column blocks need no destruction.
 TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
-  const bool release = release_strings_;
-  uint32_t left = cell_count_;
+  uint32_t left = CellCount();
+  // The kinds that need something done, as bits.
+  const unsigned held = (1u << ckFormula) | (release_strings_ ? 1u << ckString : 0);
   for (const auto& chunk : chunks_) {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
-    for (TXLSCellRef* cell = chunk.get(); cell != chunk.get() + count; ++cell) {
-      if (release && cell->Kind == ckString)
+    TXLSCellRef* const end = chunk.get() + count;
+    for (TXLSCellRef* cell = chunk.get(); cell != end; ++cell) {
+      const unsigned kind = cell->Kind;
+      if (((held >> kind) & 1) == 0) continue;
+      if (kind == ckFormula)
+        cell->~TXLSCellRef();
+      else
         strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
-      cell->~TXLSCellRef();
     }
   }
 }
 
-TXLSCellHeap::ColumnBlock& TXLSCellHeap::MoveCursor(int row, int col) {
-  std::unique_ptr<RowBlock>& rows = row_blocks_[row >> 8];
-  if (!rows) rows = std::make_unique<RowBlock>();
+TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
+  RowBlock*& rows = row_blocks_[row >> 8];
+  if (rows == &no_rows_) {
+    owned_row_blocks_.push_back(std::make_unique<RowBlock>());
+    rows = owned_row_blocks_.back().get();
+  }
   ColumnBlock*& cols = rows->rows[row & 0xFF][col >> kBlockBits];
-  if (!cols) {
+  if (cols == &no_columns_) {
     if (slab_used_ == kSlabBlocks) {
       Storage<ColumnBlock, kSlabBlocks> slab(std::allocator<ColumnBlock>().allocate(kSlabBlocks));
       block_slabs_.push_back(std::move(slab));
@@ -44,37 +59,52 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MoveCursor(int row, int col) {
     // A cell is created in the new block at once.
     GrowRows(row);
   }
-  cursor_ = cols;
-  cursor_key_ = CursorKey(row, col);
   return *cols;
 }
 
-// A new chunk is taken before the cell in a function of its own, and the
-// merge flags are set in another, so that the usual creation calls nothing.
-TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
-  if (next_cell_ == chunk_end_) return CreateInNewChunk(cols, row, col);
+// A new chunk or block is taken in a function of its own, and the merge
+// flags are set in another, so that the usual creation calls nothing and
+// saves no registers.
+[[gnu::always_inline]] inline TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row,
+                                                                 int col, int xf) {
+  if (next_cell_ == chunk_end_ || &cols == &no_columns_) return NewCellWithRoom(cols, row, col, xf);
   TXLSCellRef& cell = *new (next_cell_++) TXLSCellRef();
-  ++cell_count_;
-  cols.cells[col & kBlockMask] = &cell;
-  cols.present |= uint64_t{1} << (col & kBlockMask);
-
+  cell.XF = xf;
   cell.Row = static_cast<uint16_t>(row);
   cell.Col = static_cast<uint8_t>(col);
-  // The cell has no XF of its own yet, so this is the column's or the row's.
-  // The masks change nothing for positions in the sheet; they let the
-  // compiler drop the lookups' range checks.
-  cell.XF = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
-  if (cell.XF > 0) xf_table_.MoveUse(0, cell.XF);
-  if (col < first_col_ || col > last_col_) GrowCols(col);
+  cols.cells[col & kBlockMask] = &cell;
+  cols.present |= uint64_t{1} << (col & kBlockMask);
+  if (!col_in_box_[col & MaxCol]) {
+    col_in_box_[col & MaxCol] = true;
+    GrowCols(col);
+  }
   return merged_.Empty() ? cell : FlagMerged(cell);
 }
 
-TXLSCellRef& TXLSCellHeap::CreateInNewChunk(ColumnBlock& cols, int row, int col) {
-  Storage<TXLSCellRef, kChunkCells> chunk(std::allocator<TXLSCellRef>().allocate(kChunkCells));
-  next_cell_ = chunk.get();
-  chunk_end_ = chunk.get() + kChunkCells;
-  chunks_.push_back(std::move(chunk));
-  return CreateCell(cols, row, col);
+TXLSCellRef& TXLSCellHeap::NewCellWithRoom(ColumnBlock& cols, int row, int col, int xf) {
+  if (next_cell_ == chunk_end_) {
+    Storage<TXLSCellRef, kChunkCells> chunk(std::allocator<TXLSCellRef>().allocate(kChunkCells));
+    next_cell_ = chunk.get();
+    chunk_end_ = chunk.get() + kChunkCells;
+    chunks_.push_back(std::move(chunk));
+  }
+  return NewCell(&cols == &no_columns_ ? TakeBlock(row, col) : cols, row, col, xf);
+}
+
+// The cell has no XF of its own yet, so it takes the column's or the row's.
+// The masks change nothing for positions in the sheet; they let the
+// compiler drop the lookups' range checks.
+TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
+  const int xf = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
+  if (xf > 0) xf_table_.TakeUse(xf);
+  return NewCell(cols, row, col, xf);
+}
+
+// Taking the inherited XF with its use and then moving that use to xf
+// leaves the table as a single move from nothing to xf does.
+TXLSCellRef& TXLSCellHeap::CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
+  xf_table_.TakeUse(xf);
+  return NewCell(cols, row, col, xf);
 }
 
 TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {

@@ -1,8 +1,10 @@
 // A sheet's cell store: a sparse table addressed by (row, column) with a
-// fixed depth of four steps (row block by the high byte of the row, the row
-// by its low byte, the column quarter by column >> 6, the cell by the low 6
+// fixed depth of three steps (row block by the high byte of the row, the
+// row's column block by its low byte and column >> 6, the cell by the low 6
 // bits), no hashing and no search. Blocks are allocated on first use and
-// freed with the store; a lookup never allocates.
+// freed with the store; a lookup never allocates. Absent row and column
+// blocks are one shared empty block of each kind, so a lookup follows three
+// pointers without testing any of them.
 //
 // Column blocks hold pointers to the cells and a bit per column that has
 // one, so visiting a row costs its cells rather than its width. The cells
@@ -24,12 +26,12 @@
 #include <vector>
 
 #include "model/cell_ref.h"
+#include "model/key_list.h"
 #include "model/merged_areas.h"
 
 namespace tarnwick {
 
 class IXLSWorksheet;
-class TXLSKeyList;
 
 class TXLSCellHeap {
  public:
@@ -50,10 +52,7 @@ class TXLSCellHeap {
   // outside the sheet have no cell.
   TXLSCellRef* GetCell(int row, int col) const {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
-    const RowBlock* rows = row_blocks_[row >> 8].get();
-    if (!rows) return nullptr;
-    const ColumnBlock* cols = rows->rows[row & 0xFF][col >> kBlockBits];
-    return cols ? cols->cells[col & kBlockMask] : nullptr;
+    return BlockOf(row, col).cells[col & kBlockMask];
   }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
@@ -61,10 +60,26 @@ class TXLSCellHeap {
   // flagged when it falls inside a merged area. Requires 0 <= row <= MaxRow
   // and 0 <= col <= MaxCol.
   TXLSCellRef& GetOrCreateCell(int row, int col) {
-    const int key = CursorKey(row, col);
-    ColumnBlock& cols = key == cursor_key_ ? *cursor_ : MoveCursor(row, col);
+    ColumnBlock& cols = BlockOf(row, col);
     TXLSCellRef* cell = cols.cells[col & kBlockMask];
     return cell ? *cell : CreateCell(cols, row, col);
+  }
+  // The cell at the position (created when absent) given xf as its own XF:
+  // the cell, the XF uses and the effective XF are what GetOrCreateCell and
+  // then IXLSWorksheet::SetCellXF give, but a new cell counts one use of xf
+  // only. Same requirements as GetOrCreateCell.
+  TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf) {
+    ColumnBlock& cols = BlockOf(row, col);
+    TXLSCellRef* cell = cols.cells[col & kBlockMask];
+    if (!cell) return CreateCellWithXF(cols, row, col, xf);
+    SetOwnXF(*cell, xf);
+    return *cell;
+  }
+  // Gives the cell its own XF, moving the use from the cell's own XF, or
+  // from nothing when it had none.
+  void SetOwnXF(TXLSCellRef& cell, int xf) {
+    xf_table_.MoveUse(cell.XF > 0 ? cell.XF : 0, xf);
+    cell.XF = xf;
   }
 
   // The bounding box of every cell ever created (blank ones included);
@@ -80,7 +95,9 @@ class TXLSCellHeap {
   void IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol);
 
   // Number of cells created.
-  uint32_t CellCount() const { return cell_count_; }
+  uint32_t CellCount() const {
+    return static_cast<uint32_t>(chunks_.size() * kChunkCells - (chunk_end_ - next_cell_));
+  }
 
   // Visits the existing cells inside the rectangle (clipped to the sheet),
   // rows ascending and, within a row, columns ascending. Stops at the first
@@ -113,9 +130,17 @@ class TXLSCellHeap {
     uint64_t present = 0;  // bit c set: cells[c] exists
     std::array<TXLSCellRef*, kBlockColumns> cells{};
   };
+  // The rows' column blocks; absent ones are the shared empty block.
   struct RowBlock {
-    std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows{};  // the rows' column blocks
+    constexpr RowBlock() {
+      for (auto& row : rows) row.fill(&no_columns_);
+    }
+    std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows;
   };
+  // The blocks that stand for absent ones: nothing is ever stored in them.
+  static ColumnBlock no_columns_;
+  static RowBlock no_rows_;
+
   // Storage for count items taken from std::allocator, given back without
   // destroying anything.
   template <typename T, size_t count>
@@ -125,13 +150,20 @@ class TXLSCellHeap {
   template <typename T, size_t count>
   using Storage = std::unique_ptr<T[], FreeStorage<T, count>>;
 
-  // Names the column block of a position: row << 2 | block number.
-  static int CursorKey(int row, int col) { return (row << 2) | (col >> kBlockBits); }
-  // Points the cursor at the column block of the position, created with
-  // its row block when absent.
-  ColumnBlock& MoveCursor(int row, int col);
+  // The column block of a position, the shared empty one when absent.
+  ColumnBlock& BlockOf(unsigned row, unsigned col) const {
+    return *row_blocks_[row >> 8]->rows[row & 0xFF][col >> kBlockBits];
+  }
+  // The column block of a position, created with its row block: BlockOf
+  // gave the shared empty one.
+  ColumnBlock& TakeBlock(int row, int col);
+  // A new cell with the XF in cols, the block BlockOf gave; the caller
+  // counts the XF's use.
+  TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf);
+  // NewCell when a new chunk or a new block is needed first.
+  [[gnu::noinline]] TXLSCellRef& NewCellWithRoom(ColumnBlock& cols, int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
-  [[gnu::noinline]] TXLSCellRef& CreateInNewChunk(ColumnBlock& cols, int row, int col);
+  TXLSCellRef& CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf);
   // Sets the merge flags of a new cell inside a merged area.
   [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.
@@ -157,24 +189,24 @@ class TXLSCellHeap {
 
   IXLSWorksheet& worksheet_;
   TXLSKeyList& xf_table_;  // the workbook's XF table
-  std::array<std::unique_ptr<RowBlock>, 256> row_blocks_;
+  // The row blocks, no_rows_ where absent; those allocated are owned below.
+  std::array<RowBlock*, 256> row_blocks_;
+  std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
   // Column blocks come from slabs of raw storage, each block constructed
   // when taken; the last slab has slab_used_ taken.
   std::vector<Storage<ColumnBlock, kSlabBlocks>> block_slabs_;
   int slab_used_ = kSlabBlocks;
-  // The column block that GetOrCreateCell went to last, for the next cell
-  // of the same row; blocks live as long as the store.
-  ColumnBlock* cursor_ = nullptr;
-  int cursor_key_ = -1;
-  // Cell storage; chunks are constructed up to cell_count_, the last one
-  // up to next_cell_.
+  // Cell storage; every chunk is constructed but the last, which is up to
+  // next_cell_.
   std::vector<Storage<TXLSCellRef, kChunkCells>> chunks_;
   TXLSCellRef* next_cell_ = nullptr;
   TXLSCellRef* chunk_end_ = nullptr;
-  uint32_t cell_count_ = 0;
   bool release_strings_ = true;
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
   int first_col_ = INT_MAX, last_col_ = INT_MIN;
+  // Set for a column once a cell of it lies in the box, so that a new cell
+  // tests one flag for the box.
+  std::array<bool, MaxCol + 1> col_in_box_{};
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
@@ -190,21 +222,20 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
   const int firstBlock = firstCol >> kBlockBits;
   const int lastBlock = lastCol >> kBlockBits;
   for (int rowBlock = firstRow >> 8; rowBlock <= lastRow >> 8; ++rowBlock) {
-    const RowBlock* rows = row_blocks_[rowBlock].get();
-    if (!rows) continue;
+    const RowBlock* rows = row_blocks_[rowBlock];
+    if (rows == &no_rows_) continue;
     const int top = std::max(firstRow, rowBlock << 8);
     const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
     for (int row = top; row <= bottom; ++row) {
       for (int block = firstBlock; block <= lastBlock; ++block) {
-        const ColumnBlock* cols = rows->rows[row & 0xFF][block];
-        if (!cols) continue;
+        const ColumnBlock& cols = *rows->rows[row & 0xFF][block];
         const uint64_t mask = ColumnMask(block, firstCol, lastCol);
         // Re-read after each visit: the visitor may add cells to the block.
-        for (uint64_t bits = cols->present & mask; bits != 0;) {
+        for (uint64_t bits = cols.present & mask; bits != 0;) {
           const int at = std::countr_zero(bits);
-          const int result = visit(*cols->cells[at]);
+          const int result = visit(*cols.cells[at]);
           if (result != 1) return result;
-          bits = cols->present & mask & (~uint64_t{1} << at);
+          bits = cols.present & mask & (~uint64_t{1} << at);
         }
       }
     }

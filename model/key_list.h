@@ -75,16 +75,25 @@ class TXLSKeyList : public TXLSObject {
   // Use counting for counted entries; indexes outside the list or in the
   // fixed range are ignored.
   void AddUse(int32_t index) {
-    if (Counted(index)) used_count_ += ++items_[int64_t{index} - base_index_].UseCount == 1;
+    const uint64_t at = CountedPosition(index);
+    if (at < counted_span_) used_count_ += ++counted_items_[at].UseCount == 1;
   }
   void ReleaseUse(int32_t index) {
-    if (Counted(index)) used_count_ -= --items_[int64_t{index} - base_index_].UseCount == 0;
+    const uint64_t at = CountedPosition(index);
+    if (at < counted_span_) used_count_ -= --counted_items_[at].UseCount == 0;
   }
   // A use moving to where it already is changes nothing.
   void MoveUse(int32_t old_index, int32_t new_index) {
     if (old_index == new_index) return;
     ReleaseUse(old_index);
     AddUse(new_index);
+  }
+  // MoveUse(0, index): a use that comes from no entry, the usual case of a
+  // new cell's format, with index 0 tested once per change of the range.
+  void TakeUse(int32_t index) {
+    if (index == 0) return;
+    if (zero_counted_) ReleaseUse(0);
+    AddUse(index);
   }
   void ResetUsage();
 
@@ -106,16 +115,19 @@ class TXLSKeyList : public TXLSObject {
  private:
   // The position of index when it lies in the list, else -1.
   int32_t PositionOf(int32_t index) const;
-  // Whether index lies in the list past the fixed range: one unsigned
-  // comparison against the bounds kept by CountedRangeChanged.
-  bool Counted(int32_t index) const {
-    return static_cast<uint64_t>(int64_t{index} - counted_base_) < counted_span_;
+  // The place of index among the counted entries: below counted_span_
+  // exactly when index lies in the list past the fixed range.
+  uint64_t CountedPosition(int32_t index) const {
+    return static_cast<uint64_t>(int64_t{index} - counted_base_);
   }
-  // Called whenever the base index, the fixed count or count_ changes.
+  // Called whenever the base index, the fixed count, count_ or the storage
+  // of items_ changes.
   void CountedRangeChanged() {
     const int32_t first = std::max(fixed_count_, 0);
     counted_base_ = int64_t{base_index_} + first;
     counted_span_ = static_cast<uint64_t>(std::max(count_ - first, 0));
+    counted_items_ = items_.data() + std::min(first, count_);
+    zero_counted_ = CountedPosition(0) < counted_span_;
   }
   // Makes room for one more store at the end.
   void Reserve(size_t size);
@@ -127,9 +139,12 @@ class TXLSKeyList : public TXLSObject {
   std::u16string default_key_;
   uint16_t base_index_ = 1;
   int32_t fixed_count_ = 0;
-  // The counted indexes: counted_base_ .. counted_base_ + counted_span_ - 1.
+  // The counted indexes: counted_base_ .. counted_base_ + counted_span_ - 1,
+  // whose entries start at counted_items_.
   int64_t counted_base_ = 1;
   uint64_t counted_span_ = 0;
+  TXLSKeyEntry* counted_items_ = nullptr;
+  bool zero_counted_ = false;  // index 0 is counted
   std::vector<TXLSKeyEntry> used_items_;
   int32_t used_count_ = 0;
   uint64_t generation_ = 0;

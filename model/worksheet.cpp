@@ -13,7 +13,6 @@ namespace tarnwick {
 
 IXLSWorksheet::IXLSWorksheet(TXLSWorkbook& workbook)
     : workbook_(workbook),
-      xf_table_(workbook.Styles()),
       column_info_(workbook.Styles()),
       row_info_(workbook.Styles()),
       cell_heap_(std::make_unique<TXLSCellHeap>(*this)) {

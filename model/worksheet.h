@@ -16,7 +16,6 @@
 #include "model/cell_heap.h"
 #include "model/column_info.h"
 #include "model/hyperlinks.h"
-#include "model/key_list.h"
 #include "model/page_breaks.h"
 #include "model/page_setup.h"
 #include "model/panes.h"
@@ -76,13 +75,10 @@ class IXLSWorksheet : public TXLSObject {
     return static_cast<int>(columnXF != 0 ? columnXF : row_info_.RowXF(row));
   }
   // Gives the cell (created when absent) its own XF, moving the XF use.
-  void SetCellXF(int row, int col, int xf) { SetCellXF(cell_heap_->GetOrCreateCell(row, col), xf); }
+  void SetCellXF(int row, int col, int xf) { cell_heap_->GetOrCreateCellWithXF(row, col, xf); }
   // The same for a cell of this sheet's store at hand. The use moves from
   // the cell's own XF, or from nothing when it had none.
-  void SetCellXF(TXLSCellRef& cell, int xf) {
-    xf_table_.MoveUse(cell.XF > 0 ? cell.XF : 0, xf);
-    cell.XF = xf;
-  }
+  void SetCellXF(TXLSCellRef& cell, int xf) { cell_heap_->SetOwnXF(cell, xf); }
   // Gives the cell (created when absent) the formula, taking ownership; a
   // string or formula it held is let go. A null formula only creates the
   // cell.
@@ -134,7 +130,6 @@ class IXLSWorksheet : public TXLSObject {
 
  private:
   TXLSWorkbook& workbook_;
-  TXLSKeyList& xf_table_;  // the workbook's XF table, which counts the cells' uses
   // Before the cell store, which reads them for its new cells.
   TXLSColumnInfoList column_info_;
   TXLSRowInfoList row_info_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -86,8 +87,8 @@ TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
   EXPECT_EQ(visits, 2);
 }
 
-// Creation goes through a cursor on the last column block; hopping between
-// rows and blocks in any order must give the cells a plain lookup finds.
+// Hopping between rows and blocks in any order while creating must give
+// the cells a plain lookup finds.
 TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
   OneSheet s;
   const std::vector<std::pair<int, int>> positions{
@@ -188,6 +189,120 @@ TEST(CellHeapTest, SetCellXFMovesOneUseBetweenCountedFormats) {
   EXPECT_EQ(styles.EntryAt(first)->UseCount, firstUses);
   EXPECT_EQ(styles.EntryAt(second)->UseCount, secondUses + 1);
   EXPECT_EQ(s.Heap().GetCell(1, 1)->XF, second);
+}
+
+// Giving a cell its own XF in one step must leave the cell, the XF table's
+// use counts and the effective XF exactly as creating the cell (which
+// counts the inherited XF) and then setting its XF do, whatever the
+// column's and row's formats, the cell's earlier state, the XF's kind and
+// the XF table's counted range.
+TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
+  enum Before { kAbsent, kCreated, kOwnXF };
+  struct Setup {
+    bool zeroCounted;  // base index 0 and no fixed range: XF 0 is counted
+    int columnXF;      // -1: no column record
+    int rowXF;         // -1: no row record
+    Before before;
+    bool merged;
+  };
+  // XF stand-ins resolved per workbook: 0, a fixed one, two counted ones,
+  // one outside the table and a negative one.
+  enum Which { kZero, kFixed, kFirst, kSecond, kOutside, kNegative };
+  struct Book {
+    explicit Book(bool zeroCounted) {
+      if (zeroCounted) {
+        s.book->Styles().SetFixedCount(0);
+        s.book->Styles().SetBaseIndex(0);
+      }
+      first = s.XFWithFormat(14);
+      second = s.XFWithFormat(2);
+    }
+    int Resolve(int which) const {
+      switch (which) {
+        case kZero:
+          return 0;
+        case kFixed:
+          return 15;
+        case kFirst:
+          return first;
+        case kSecond:
+          return second;
+        case kOutside:
+          return 5000;
+        default:
+          return -3;
+      }
+    }
+    OneSheet s;
+    int first = 0, second = 0;
+  };
+  constexpr int kRow = 300, kCol = 70;
+  auto prepare = [&](Book& b, const Setup& setup) {
+    if (setup.merged)
+      b.s.Heap().MergedAreas().Add(TXLSMergedArea{kRow - 1, kCol, kRow + 1, kCol + 2});
+    if (setup.columnXF >= 0)
+      b.s.sheet.ColumnInfo().SetColumnInfo(kCol, 2340, b.Resolve(setup.columnXF), false);
+    if (setup.rowXF >= 0)
+      b.s.sheet.RowInfo().SetRowInfo(kRow, 300, false, true, b.Resolve(setup.rowXF), true);
+    if (setup.before == kCreated) b.s.Heap().GetOrCreateCell(kRow, kCol);
+    if (setup.before == kOwnXF) b.s.sheet.SetCellXF(kRow, kCol, b.second);
+  };
+  auto expectSame = [](Book& a, Book& b, const std::string& what) {
+    const TXLSXFList& left = a.s.book->Styles();
+    const TXLSXFList& right = b.s.book->Styles();
+    ASSERT_EQ(left.Count(), right.Count()) << what;
+    EXPECT_EQ(left.UsedCount(), right.UsedCount()) << what;
+    for (int index = -1; index <= left.Count() + 1; ++index) {
+      const TXLSKeyEntry* l = left.EntryAt(index);
+      const TXLSKeyEntry* r = right.EntryAt(index);
+      ASSERT_EQ(l == nullptr, r == nullptr) << what << " entry " << index;
+      if (l) {
+        EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+      }
+    }
+    const TXLSCellRef* l = a.s.Heap().GetCell(kRow, kCol);
+    const TXLSCellRef* r = b.s.Heap().GetCell(kRow, kCol);
+    ASSERT_TRUE(l && r) << what;
+    EXPECT_EQ(l->XF, r->XF) << what;
+    EXPECT_EQ(l->Merged, r->Merged) << what;
+    EXPECT_EQ(l->MergeMaster, r->MergeMaster) << what;
+    bool ownL = false, ownR = false;
+    EXPECT_EQ(a.s.sheet.GetEffectiveXF(kRow, kCol, ownL),
+              b.s.sheet.GetEffectiveXF(kRow, kCol, ownR))
+        << what;
+    EXPECT_EQ(ownL, ownR) << what;
+    EXPECT_EQ(a.s.Heap().CellCount(), b.s.Heap().CellCount()) << what;
+    EXPECT_EQ(a.s.Heap().FirstCol(), b.s.Heap().FirstCol()) << what;
+    EXPECT_EQ(a.s.Heap().LastRow(), b.s.Heap().LastRow()) << what;
+  };
+  int cases = 0;
+  for (bool zeroCounted : {false, true})
+    for (int columnXF : {-1, int{kZero}, int{kFixed}, int{kFirst}, int{kOutside}, int{kNegative}})
+      for (int rowXF : {-1, int{kZero}, int{kFirst}, int{kSecond}})
+        for (Before before : {kAbsent, kCreated, kOwnXF})
+          for (bool merged : {false, true})
+            for (int xf : {int{kZero}, int{kFixed}, int{kFirst}, int{kSecond}, int{kOutside},
+                           int{kNegative}}) {
+              const Setup setup{zeroCounted, columnXF, rowXF, before, merged};
+              Book steps(zeroCounted), once(zeroCounted);
+              prepare(steps, setup);
+              prepare(once, setup);
+              TXLSCellRef& cell = steps.s.Heap().GetOrCreateCell(kRow, kCol);
+              steps.s.sheet.SetCellXF(cell, steps.Resolve(xf));
+              TXLSCellRef& same = once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.Resolve(xf));
+              EXPECT_EQ(&same, once.s.Heap().GetCell(kRow, kCol));
+              const std::string what = "zero " + std::to_string(zeroCounted) + " column " +
+                                       std::to_string(columnXF) + " row " + std::to_string(rowXF) +
+                                       " before " + std::to_string(before) + " merged " +
+                                       std::to_string(merged) + " xf " + std::to_string(xf);
+              expectSame(steps, once, what);
+              // The cell's next XF moves the use the same way too.
+              steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
+              once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.first);
+              expectSame(steps, once, what + " then first");
+              ++cases;
+            }
+  EXPECT_EQ(cases, 2 * 6 * 4 * 3 * 2 * 6);
 }
 
 struct StoreCase {

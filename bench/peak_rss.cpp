@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/heap_reuse.h"
 #include "app/workbook_stats.h"
 #include "bench/bench_workbooks.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s tarnwick|freexl|bytes FILE\n", argv[0]);
     return 2;
   }
+  tarnwick::KeepFreedHeapForNextRead();
   const std::string mode = argv[1];
   const std::string path = argv[2];
   std::error_code error;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/heap_reuse.h"
 #include "app/workbook_stats.h"
 #include "bench/bench_workbooks.h"
 #include "model/range.h"
@@ -15,6 +16,10 @@
 
 namespace tarnwick::bench {
 namespace {
+
+// The executables keep freed heap memory for the next read (one poll after
+// another); this process does the same, for every reader it runs.
+[[maybe_unused]] const bool kHeapKept = KeepFreedHeapForNextRead();
 
 // Every whole-read case runs over these, so each ratio comes from one run.
 const char* const kWorkbooks[] = {

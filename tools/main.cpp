@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/heap_reuse.h"
 #include "model/host_conversions.h"
 #include "tools/commands.h"
 
 int main(int argc, char** argv) {
+  tarnwick::KeepFreedHeapForNextRead();
   tarnwick::SetHostSettings(tarnwick::HostSettingsFromLocale());
   using namespace tarnwick::cli;
   const std::vector<TCommand> commands = {DumpCommand(),  BoardCommand(),  SendCommand(),

@@ -3,11 +3,13 @@
 // message loop until it is closed.
 #include <QApplication>
 
+#include "app/heap_reuse.h"
 #include "app/settings_file.h"
 #include "app/window/main_window.h"
 #include "model/host_conversions.h"
 
 int main(int argc, char** argv) {
+  tarnwick::KeepFreedHeapForNextRead();
   QApplication application(argc, argv);
   tarnwick::SetHostSettings(tarnwick::HostSettingsFromLocale());
   tarnwick::TForm1 form(tarnwick::DefaultSettingsFilePath());

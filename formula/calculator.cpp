@@ -151,7 +151,8 @@ class TXLSCalculator::TAccumulator {
     }
     const double sum = number_ + x;
     if (!std::isfinite(sum)) return kCalcArithmeticFault;
-    SetNumber(sum + 0.0);  // -0 becomes 0
+    number_ = sum + 0.0;  // -0 becomes 0
+    kept_is_value_ = false;
     return kCalcOk;
   }
 
@@ -527,6 +528,33 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
 
 }  // namespace
 
+// A reference to one cell of the sheet being evaluated, read as a number
+// straight from the cell where it holds a number or nothing; the other
+// references and cells through SingleValue's variant. Inlined into
+// EvaluateNumber, the one place that asks.
+[[gnu::always_inline]] inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
+                                                                  const TXLSSyntaxItem& node,
+                                                                  double& x) {
+  const TXLSRangeItem* ref = node.Reference.get();
+  if (ref && !ref->Is3d() &&
+      (!ref->IsArea() || (ref->FirstRow == ref->LastRow && ref->FirstCol == ref->LastCol))) {
+    const IXLSWorksheet* sheet = workbook_.Sheets().Item(sheetIndex);
+    if (!sheet || ref->FirstRow < 0 || ref->FirstRow > kMaxRow || ref->FirstCol < 0 ||
+        ref->FirstCol > kMaxCol)
+      return kCalcBadReference;
+    const TXLSCellRef* cell = sheet->CellHeap().GetCell(ref->FirstRow, ref->FirstCol);
+    if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+      x = 0;
+      return kCalcOk;
+    }
+    if (cell->Kind == ckNumber || cell->Kind == ckDate) {
+      x = cell->Number;
+      return kCalcOk;
+    }
+  }
+  return VariantNumber(sheetIndex, node, x);
+}
+
 // EvaluateNode wanting a number, with the number as a double: constants,
 // operators and cells holding numbers need no variant on the way.
 int TXLSCalculator::EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x) {
@@ -581,30 +609,6 @@ int TXLSCalculator::VariantNumber(int sheetIndex, const TXLSSyntaxItem& node, do
   const int code = EvaluateKind(sheetIndex, node, kWantNumber, value);
   if (code == kCalcOk) x = value.AsDouble();
   return code;
-}
-
-// A reference to one cell of the sheet being evaluated, read as a number
-// straight from the cell where it holds a number or nothing; the other
-// references and cells through SingleValue's variant.
-int TXLSCalculator::ReferenceNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
-  const TXLSRangeItem* ref = node.Reference.get();
-  if (ref && !ref->Is3d() &&
-      (!ref->IsArea() || (ref->FirstRow == ref->LastRow && ref->FirstCol == ref->LastCol))) {
-    const IXLSWorksheet* sheet = workbook_.Sheets().Item(sheetIndex);
-    if (!sheet || ref->FirstRow < 0 || ref->FirstRow > kMaxRow || ref->FirstCol < 0 ||
-        ref->FirstCol > kMaxCol)
-      return kCalcBadReference;
-    const TXLSCellRef* cell = sheet->CellHeap().GetCell(ref->FirstRow, ref->FirstCol);
-    if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
-      x = 0;
-      return kCalcOk;
-    }
-    if (cell->Kind == ckNumber || cell->Kind == ckDate) {
-      x = cell->Number;
-      return kCalcOk;
-    }
-  }
-  return VariantNumber(sheetIndex, node, x);
 }
 
 int TXLSCalculator::EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
@@ -772,28 +776,6 @@ int TXLSCalculator::AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet,
   return code == kCalcOk ? accumulator.Add(value) : code;
 }
 
-int TXLSCalculator::Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator) {
-  for (int32_t i = 0; i < node.Count(); ++i) {
-    const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
-    int code = kCalcOk;
-    if (argument->Kind == kNodeReference) {
-      // A reference within the sheet is its one area.
-      const TXLSRangeItem* ref = argument->Reference.get();
-      code = ref && !ref->Is3d()
-                 ? VisitArea(sheetIndex, ref->FirstRow, ref->FirstCol,
-                             ref->IsArea() ? ref->LastRow : ref->FirstRow,
-                             ref->IsArea() ? ref->LastCol : ref->FirstCol, accumulator)
-                 : VisitReference(sheetIndex, *argument, accumulator);
-    } else {
-      TXLSVariant v;
-      code = EvaluateNode(sheetIndex, argument, kWantNone, v);
-      if (code == kCalcOk) code = accumulator.Add(v);
-    }
-    if (code != kCalcOk) return code;
-  }
-  return kCalcOk;
-}
-
 // Dispatches on the function id. The work is done in the helpers below so
 // that this frame, on the path of every nested call, stays small.
 int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
@@ -860,10 +842,28 @@ int TXLSCalculator::CallConstant(int32_t id, TXLSVariant& value) {
 
 // COUNT, SUM, AVERAGE, MIN and MAX give their fold as a number (0 over no
 // numbers); AND and OR give theirs as it is (Null over no values).
+// The arguments are folded here rather than in a helper of their own, as
+// that would be one more frame on the way to every cell of a fold.
 int TXLSCalculator::CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
   TAccumulator accumulator(node.Code);
-  const int code = Fold(sheetIndex, node, accumulator);
-  if (code != kCalcOk) return code;
+  for (int32_t i = 0; i < node.Count(); ++i) {
+    const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
+    int code = kCalcOk;
+    if (argument->Kind == kNodeReference) {
+      // A reference within the sheet is its one area.
+      const TXLSRangeItem* ref = argument->Reference.get();
+      code = ref && !ref->Is3d()
+                 ? VisitArea(sheetIndex, ref->FirstRow, ref->FirstCol,
+                             ref->IsArea() ? ref->LastRow : ref->FirstRow,
+                             ref->IsArea() ? ref->LastCol : ref->FirstCol, accumulator)
+                 : VisitReference(sheetIndex, *argument, accumulator);
+    } else {
+      TXLSVariant v;
+      code = EvaluateNode(sheetIndex, argument, kWantNone, v);
+      if (code == kCalcOk) code = accumulator.Add(v);
+    }
+    if (code != kCalcOk) return code;
+  }
   value = accumulator.Value();
   if (node.Code == kAnd || node.Code == kOr) return kCalcOk;
   return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);

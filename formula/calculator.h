@@ -102,8 +102,6 @@ class TXLSCalculator {
   // One value for a reference: the cell's value, or for several cells the
   // SUM fold of them (Null when none holds a number).
   int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  // Folds the arguments of an aggregate or logical function.
-  int Fold(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);

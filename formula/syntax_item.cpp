@@ -54,6 +54,12 @@ std::unique_ptr<TXLSSyntaxItem> TXLSSyntaxItem::NewOnHeap(int32_t kind, int32_t 
   return node;
 }
 
+std::unique_ptr<TXLSSyntaxItem> TXLSSyntaxItem::NewReferenceOnHeap() {
+  auto node = std::make_unique<TXLSSyntaxItem>(kNodeReference);
+  node->Reference = std::make_unique<TXLSRangeItem>();
+  return node;
+}
+
 void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = node->storage_.Block;
   node->~TXLSSyntaxItem();

@@ -77,6 +77,8 @@ class TXLSSyntaxBlock {
     return at;
   }
   size_t Left() const { return static_cast<size_t>(end_ - next_); }
+  // One more hold, for a second object placed in room taken once.
+  void Hold() { ++holds_; }
   // Drops one hold; the last frees the block.
   void Release() {
     if (--holds_ == 0) ::operator delete(this);
@@ -152,17 +154,9 @@ struct TXLSRangeItem {
   bool Is3d() const { return RefKind == kRef3dCell || RefKind == kRef3dArea; }
   bool IsArea() const { return RefKind == kRefArea || RefKind == kRef3dArea; }
 
-  // A new item in the room of blocks when they are given, else on the heap.
-  static std::unique_ptr<TXLSRangeItem> New(TXLSSyntaxBlocks* blocks) {
-    TXLSSyntaxBlock* block = nullptr;
-    void* at = blocks ? blocks->Take(sizeof(TXLSRangeItem), block) : nullptr;
-    if (!at) return std::make_unique<TXLSRangeItem>();
-    std::unique_ptr<TXLSRangeItem> item(new (at) TXLSRangeItem());
-    item->Storage.Block = block;
-    return item;
-  }
-  // Heap items come from the global allocator, block items from New; delete
-  // gives either back where it came from.
+  // Heap items come from the global allocator, block items from
+  // TXLSSyntaxItem::NewReference; delete gives either back where it came
+  // from.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
   void operator delete(TXLSRangeItem* item, std::destroying_delete_t);
@@ -193,14 +187,30 @@ class TXLSSyntaxItem {
     node->capacity_ = children;
     return node;
   }
+  // A new reference node with an empty range item, in the room of blocks
+  // when they are given (the item right behind the node, taken with it
+  // and holding the block on its own), else both on the heap.
+  static std::unique_ptr<TXLSSyntaxItem> NewReference(TXLSSyntaxBlocks* blocks) {
+    constexpr size_t kBytes = sizeof(TXLSSyntaxItem) + sizeof(TXLSRangeItem);
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks ? blocks->Take(kBytes, block) : nullptr;
+    if (!at) return NewReferenceOnHeap();
+    block->Hold();
+    std::unique_ptr<TXLSSyntaxItem> node(new (at) TXLSSyntaxItem(kNodeReference));
+    node->storage_.Block = block;
+    node->Reference.reset(new (static_cast<char*>(at) + sizeof(TXLSSyntaxItem)) TXLSRangeItem());
+    node->Reference->Storage.Block = block;
+    return node;
+  }
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
   void operator delete(TXLSSyntaxItem* node, std::destroying_delete_t);
-  // New's heap path, out of line so that the block path stays small enough
-  // to be inlined where nodes are made.
+  // The heap paths of New and NewReference, out of line so that the block
+  // paths stay small enough to be inlined where nodes are made.
   [[gnu::noinline]] static std::unique_ptr<TXLSSyntaxItem> NewOnHeap(int32_t kind,
                                                                      int32_t children);
+  [[gnu::noinline]] static std::unique_ptr<TXLSSyntaxItem> NewReferenceOnHeap();
 
   int32_t Kind = 0;
   // A string constant's text, a called function's name, else the token text

@@ -10,6 +10,7 @@
 #include "formula/token_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "formula/syntax_stack.h"
@@ -47,6 +48,52 @@ constexpr int32_t kBinaryKinds[] = {kNodeAdd,   kNodeSubtract,     kNodeMultiply
                                     kNodeEqual, kNodeGreaterEqual, kNodeGreater,  kNodeNotEqual};
 // Node kind of a unary token 0x12..0x15.
 constexpr int32_t kUnaryKinds[] = {kNodePlus, kNodeNegate, kNodePercent, kNodeParentheses};
+
+// What a token id is read as: one table look-up instead of a test per kind.
+enum TTokenStep : uint8_t {
+  kStepUnknown,
+  kStepBinary,
+  kStepUnary,
+  kStepString,
+  kStepAttribute,
+  kStepInteger,
+  kStepNumber,
+  kStepFunction,
+  kStepFunctionVar,
+  // In the order of the reference kinds kRefCell..kRef3dArea.
+  kStepCell,
+  kStep3dCell,
+  kStepArea,
+  kStep3dArea,
+};
+static_assert(kRefArea - kRefCell == kStepArea - kStepCell &&
+              kRef3dCell - kRefCell == kStep3dCell - kStepCell &&
+              kRef3dArea - kRefCell == kStep3dArea - kStepCell);
+
+// The operand tokens come in three classes (ids 0x20, 0x40 and 0x60 apart)
+// read alike.
+constexpr std::array<uint8_t, 256> MakeTokenSteps() {
+  std::array<uint8_t, 256> steps{};
+  for (int id = 0x03; id <= 0x0E; ++id) steps[id] = kStepBinary;
+  for (int id = 0x12; id <= 0x15; ++id) steps[id] = kStepUnary;
+  steps[kPtgStr] = kStepString;
+  steps[kPtgAttr] = kStepAttribute;
+  steps[kPtgInt] = kStepInteger;
+  steps[kPtgNum] = kStepNumber;
+  for (int id = 0x20; id < 0x80; id += 0x20) {
+    const int base = id - 0x20;
+    steps[base + kPtgFunc] = kStepFunction;
+    steps[base + kPtgFuncVar] = kStepFunctionVar;
+    steps[base + kPtgRef] = kStepCell;
+    steps[base + kPtgRefN] = kStepCell;
+    steps[base + kPtgArea] = kStepArea;
+    steps[base + kPtgAreaN] = kStepArea;
+    steps[base + kPtgRef3d] = kStep3dCell;
+    steps[base + kPtgArea3d] = kStep3dArea;
+  }
+  return steps;
+}
+constexpr std::array<uint8_t, 256> kTokenSteps = MakeTokenSteps();
 
 bool IsReferenceClassRef(int32_t code) {
   return code == kPtgRef || code == kPtgArea || code == kPtgRefN || code == kPtgAreaN ||
@@ -129,38 +176,31 @@ class TTokenReader {
   }
 
   bool ReadToken(uint8_t id) {
-    if (id >= 0x03 && id <= 0x0E) return Binary(kBinaryKinds[id - 0x03]);
-    if (id >= 0x12 && id <= 0x15) return Unary(kUnaryKinds[id - 0x12]);
-    switch (id) {
-      case kPtgStr:
+    const uint8_t step = kTokenSteps[id];
+    switch (step) {
+      case kStepBinary:
+        return Binary(kBinaryKinds[id - 0x03]);
+      case kStepUnary:
+        return Unary(kUnaryKinds[id - 0x12]);
+      case kStepString:
         return String();
-      case kPtgAttr:
+      case kStepAttribute:
         return Attribute();
-      case kPtgInt:
+      case kStepInteger:
         if (!Take(2)) return false;
         return PushNumber(Word(at_));
-      case kPtgNum:
+      case kStepNumber:
         if (!Take(8)) return false;
         return PushNumber(record_.ReadDouble(at_));
-      default:
-        break;
-    }
-    if (id < 0x20 || id >= 0x80) return false;
-    switch (static_cast<uint8_t>(0x20 | (id & 0x1F))) {
-      case kPtgFunc:
+      case kStepFunction:
         return Function(false);
-      case kPtgFuncVar:
+      case kStepFunctionVar:
         return Function(true);
-      case kPtgRef:
-      case kPtgRefN:
-        return Reference(id, kRefCell);
-      case kPtgArea:
-      case kPtgAreaN:
-        return Reference(id, kRefArea);
-      case kPtgRef3d:
-        return Reference(id, kRef3dCell);
-      case kPtgArea3d:
-        return Reference(id, kRef3dArea);
+      case kStepCell:
+      case kStep3dCell:
+      case kStepArea:
+      case kStep3dArea:
+        return Reference(id, step - kStepCell + kRefCell);
       default:
         return false;
     }
@@ -239,7 +279,9 @@ class TTokenReader {
   }
 
   bool Reference(uint8_t id, int32_t refKind) {
-    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(blocks_);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::NewReference(blocks_);
+    node->Code = id;
+    TXLSRangeItem* ref = node->Reference.get();
     ref->RefKind = refKind;
     if (refKind == kRef3dCell || refKind == kRef3dArea) {
       if (!SheetPart(*ref)) return false;
@@ -266,9 +308,6 @@ class TTokenReader {
     ref->LastRowAbsolute = !last.RowRelative;
     ref->LastCol = last.Col;
     ref->LastColAbsolute = !last.ColRelative;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeReference);
-    node->Code = id;
-    node->Reference = std::move(ref);
     stack_.Push(std::move(node));
     return true;
   }
@@ -380,12 +419,16 @@ namespace {
 // that make one, as a call costs about as much as the node.
 [[gnu::always_inline]] inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
     const TXLSSyntaxItem& shape, const TXLSSharedBase& shared, TXLSSyntaxBlocks* blocks) {
-  std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks, shape.Kind, shape.Count());
+  // A shape read from tokens has range items on its reference leaves only.
+  const TXLSRangeItem* from = shape.Reference.get();
+  std::unique_ptr<TXLSSyntaxItem> node =
+      from ? TXLSSyntaxItem::NewReference(blocks)
+           : TXLSSyntaxItem::New(blocks, shape.Kind, shape.Count());
   if (!shape.Text.empty()) node->Text = shape.Text;
   node->Number = shape.Number;
   node->Code = shape.Code;
-  if (const TXLSRangeItem* from = shape.Reference.get()) {
-    std::unique_ptr<TXLSRangeItem> ref = TXLSRangeItem::New(blocks);
+  if (from) {
+    TXLSRangeItem* ref = node->Reference.get();
     *ref = *from;
     // The shape holds a moving coordinate as its offset from 0,0, wrapped;
     // adding the cell and wrapping again gives what the cell reads.
@@ -396,7 +439,6 @@ namespace {
       if (!ref->FirstColAbsolute) ref->FirstCol = (shared.Col + ref->FirstCol) & 0xFF;
       if (!ref->LastColAbsolute) ref->LastCol = (shared.Col + ref->LastCol) & 0xFF;
     }
-    node->Reference = std::move(ref);
   }
   return node;
 }

@@ -271,6 +271,29 @@ TEST_F(TokenReaderTest, UnreadableArrays) {
   for (const Case& c : cases) EXPECT_FALSE(Read(c.tokens, c.version)) << c.what;
 }
 
+// The ids the reader knows, looked up in one table: every other id, with
+// room enough behind it for any token's operand bytes, is unreadable.
+TEST_F(TokenReaderTest, EveryOtherTokenIdIsUnreadable) {
+  auto known = [](int id) {
+    if ((id >= 0x03 && id <= 0x0E) || (id >= 0x12 && id <= 0x15)) return true;
+    if (id == 0x17 || id == 0x19 || id == 0x1E || id == 0x1F) return true;
+    if (id < 0x20 || id >= 0x80) return false;
+    const int base = 0x20 | (id & 0x1F);
+    return base == 0x21 || base == 0x22 || base == 0x24 || base == 0x25 || base == 0x2C ||
+           base == 0x2D || base == 0x3A || base == 0x3B;
+  };
+  int unknown = 0;
+  for (int id = 0; id < 256; ++id) {
+    if (known(id)) continue;
+    ++unknown;
+    Bytes tokens(16, 0);
+    tokens[0] = static_cast<uint8_t>(id);
+    EXPECT_FALSE(Read(tokens)) << "id " << id;
+    EXPECT_FALSE(Read(tokens, kBiff5)) << "id " << id;
+  }
+  EXPECT_EQ(unknown, 256 - 12 - 4 - 4 - 3 * 8);
+}
+
 TEST_F(TokenReaderTest, UnknownFunctionIdsReadWithoutAName) {
   auto tree = Read({0x1E, 1, 0, 0x42, 1, 0xFF, 0x00});
   ASSERT_TRUE(tree);

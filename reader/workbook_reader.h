@@ -81,6 +81,11 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // The substream state machine, called by the record loop for each group.
   int DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
   int SubstreamState() const override { return state_; }
+  // The cell records of a sheet, read by ReadCellRecord, while they need
+  // not be seen as groups: a worksheet substream with its sheet, not
+  // decrypted, outside a nested substream, no comment being tracked.
+  int DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
+                      uint16_t& length) override;
 
  private:
   int ReadAll(TCompoundFile& root);
@@ -115,10 +120,12 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // The tracker's step, then ReadSheetCell.
   [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell records
-  // of numbers and shared strings to their handlers, the others to
-  // ReadSheetRecord. Returns kReadOk.
+  // to ReadCellRecord, the others to ReadSheetRecord. Returns kReadOk.
   int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                     IXLSWorksheet& sheet);
+  // The cell records whose body alone is read (numbers, shared strings,
+  // formulas, blanks): kReadOk; 0 for any other record, which it passes by.
+  int ReadCellRecord(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
   // A double into a cell of the sheet, whose store is heap; col <= MaxCol.
@@ -131,12 +138,13 @@ class TXLSReader final : public IRecordGroupDispatcher {
                  TXLSStringHint* hint = nullptr);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
-  // The cell records ReadSheetCell hands on directly; each returns
+  // The cell records ReadCellRecord hands on directly; each returns
   // kReadOk. Out of line, as the calls they make need a frame.
   [[gnu::noinline]] int ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
   [[gnu::noinline]] int ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
   [[gnu::noinline]] int ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] int ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] int ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
   [[gnu::noinline]] int ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);

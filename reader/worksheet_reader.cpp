@@ -62,8 +62,32 @@ int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
 
+// What ReadWorksheet would do with a group of one cell record, in the
+// state checked here: its handler reads the body. No cell handler changes
+// that state.
+int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
+                                uint16_t& length) {
+  if (state_ != kStateWorksheet || decryptor_ || in_nested_substream_ || !sheet_ ||
+      (Biff8() && notes_.State() != 0))
+    return 0;
+  IXLSWorksheet& sheet = *sheet_;
+  return stream.ReadAlone(
+      [this, &sheet](uint16_t record, const TXLSBlob& cell) {
+        return ReadCellRecord(record, cell, sheet);
+      },
+      body, id, length);
+}
+
 inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                      IXLSWorksheet& sheet) {
+  if (const int read = ReadCellRecord(id, body, sheet)) return read;
+  ReadSheetRecord(id, group, sheet);
+  return kReadOk;
+}
+
+// The handlers read only the fields the body holds: an empty body stores
+// nothing.
+inline int TXLSReader::ReadCellRecord(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
   switch (id) {
     case kRecordMulRK:
       return ReadMulRK(body, sheet);
@@ -73,30 +97,24 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
       return ReadRK(body, sheet);
     case kRecordLabelSST:
       return ReadLabelSST(body, sheet);
-    default:
-      ReadSheetRecord(id, group, sheet);
+    case kRecordFormula:
+      ReadFormula(body, sheet);
       return kReadOk;
+    case kRecordBlank:
+      return ReadBlank(body, sheet);
+    case kRecordMulBlank:
+      return ReadMulBlank(body, sheet);
+    default:
+      return 0;
   }
 }
 
-// The records of a sheet other than its cell records of numbers and shared
-// strings.
+// The records of a sheet other than its cell records.
 void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet) {
   const TXLSBlob& body = *group.Blob(0);
   switch (id) {
-    case kRecordFormula:
-      ReadFormula(body, sheet);
-      break;
     case kRecordShrFmla:
       ReadSharedFormula(body, sheet);
-      break;
-    case kRecordBlank:
-      if (body.Has(0, 6)) {
-        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
-      }
-      break;
-    case kRecordMulBlank:
-      ReadMulBlank(body, sheet);
       break;
     case kRecordLabel:
       ReadLabel(group, sheet);
@@ -343,16 +361,24 @@ int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   return kReadOk;
 }
 
+// BLANK: row 0, column 2, XF 4.
+int TXLSReader::ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.Has(0, 6))
+    StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
+  return kReadOk;
+}
+
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
 // the last column field closes the body and is not read.
-void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return;
+int TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return kReadOk;
   const int row = body.ReadWord(0);
   const int first = body.ReadWord(2);
   const uint32_t count = (body.DataLength() - 6) / 2;
   for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i)
     StoreCell(sheet, row, first + static_cast<int>(i), TXLSVariant::Null(),
               body.ReadWord(4 + 2 * i));
+  return kReadOk;
 }
 
 // LABEL: row 0, column 2, XF 4, character count at 6; BIFF8: option byte at

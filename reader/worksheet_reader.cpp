@@ -62,9 +62,9 @@ int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
 
-// What ReadWorksheet would do with a group of one cell record, in the
-// state checked here: its handler reads the body. No cell handler changes
-// that state.
+// What ReadWorksheet would do with a group of one cell or row record, in
+// the state checked here: its handler reads the body. None of these
+// handlers changes that state.
 int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
                                 uint16_t& length) {
   if (state_ != kStateWorksheet || decryptor_ || in_nested_substream_ || !sheet_ ||
@@ -73,21 +73,21 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
   IXLSWorksheet& sheet = *sheet_;
   return stream.ReadAlone(
       [this, &sheet](uint16_t record, const TXLSBlob& cell) {
-        return ReadCellRecord(record, cell, sheet);
+        return ReadCellOrRow(record, cell, sheet);
       },
       body, id, length);
 }
 
 inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                      IXLSWorksheet& sheet) {
-  if (const int read = ReadCellRecord(id, body, sheet)) return read;
+  if (const int read = ReadCellOrRow(id, body, sheet)) return read;
   ReadSheetRecord(id, group, sheet);
   return kReadOk;
 }
 
 // The handlers read only the fields the body holds: an empty body stores
 // nothing.
-inline int TXLSReader::ReadCellRecord(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
+inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
   switch (id) {
     case kRecordMulRK:
       return ReadMulRK(body, sheet);
@@ -104,12 +104,14 @@ inline int TXLSReader::ReadCellRecord(uint16_t id, const TXLSBlob& body, IXLSWor
       return ReadBlank(body, sheet);
     case kRecordMulBlank:
       return ReadMulBlank(body, sheet);
+    case kRecordRow:
+      return ReadRow(body, sheet);
     default:
       return 0;
   }
 }
 
-// The records of a sheet other than its cell records.
+// The records of a sheet other than its cell and row records.
 void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet) {
   const TXLSBlob& body = *group.Blob(0);
   switch (id) {
@@ -127,9 +129,6 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordPassword:
       ReadPassword(body);
-      break;
-    case kRecordRow:
-      ReadRow(body, sheet);
       break;
     case kRecordColInfo:
       ReadColInfo(body, sheet);
@@ -429,14 +428,15 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
 // options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
-void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 16)) return;
+int TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 16)) return kReadOk;
   const uint16_t heightField = body.ReadWord(6);
   const bool customHeight = (heightField & 0x8000) == 0;
   const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
   const uint32_t options = body.ReadLong(12);
   sheet.RowInfo().SetRowInfo(body.ReadWord(0), height, (options & 0x20) != 0, (options & 0x80) != 0,
                              (options >> 16) & 0xFFF, customHeight);
+  return kReadOk;
 }
 
 // COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0

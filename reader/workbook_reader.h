@@ -139,17 +139,17 @@ class TXLSReader final : public IRecordGroupDispatcher {
                  TXLSStringHint* hint = nullptr);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
-  // The records ReadCellOrRow hands on directly; each returns kReadOk. Out of line, as the calls
+  // The records ReadCellOrRow hands on directly. Out of line, as the calls
   // they make need a frame.
-  [[gnu::noinline]] int ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);

@@ -90,22 +90,29 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
 inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
   switch (id) {
     case kRecordMulRK:
-      return ReadMulRK(body, sheet);
+      ReadMulRK(body, sheet);
+      return kReadOk;
     case kRecordNumber:
-      return ReadNumber(body, sheet);
+      ReadNumber(body, sheet);
+      return kReadOk;
     case kRecordRK:
-      return ReadRK(body, sheet);
+      ReadRK(body, sheet);
+      return kReadOk;
     case kRecordLabelSST:
-      return ReadLabelSST(body, sheet);
+      ReadLabelSST(body, sheet);
+      return kReadOk;
     case kRecordFormula:
       ReadFormula(body, sheet);
       return kReadOk;
     case kRecordBlank:
-      return ReadBlank(body, sheet);
+      ReadBlank(body, sheet);
+      return kReadOk;
     case kRecordMulBlank:
-      return ReadMulBlank(body, sheet);
+      ReadMulBlank(body, sheet);
+      return kReadOk;
     case kRecordRow:
-      return ReadRow(body, sheet);
+      ReadRow(body, sheet);
+      return kReadOk;
     default:
       return 0;
   }
@@ -316,68 +323,63 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.
-int TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 14)) return kReadOk;
+void TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 14)) return;
   const uint8_t* p = body.Data();
   const int col = LoadWord(p + 2);
-  if (col > MaxCol) return kReadOk;
+  if (col > MaxCol) return;
   cells_stored_ = true;
   StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, LoadDouble(p + 6), LoadWord(p + 4));
-  return kReadOk;
 }
 
 // RK: row 0, column 2, XF 4, the RK value at 6.
-int TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return kReadOk;
+void TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
   const uint8_t* p = body.Data();
   const int col = LoadWord(p + 2);
-  if (col > MaxCol) return kReadOk;
+  if (col > MaxCol) return;
   cells_stored_ = true;
   StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, DecodeRK(LoadLong(p + 6)),
               LoadWord(p + 4));
-  return kReadOk;
 }
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
 // 4; the last column field closes the body and is not read. The cells of a
 // run are neighbours in one row: the store's cursor finds each after the
 // first without a walk from the top.
-int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return kReadOk;
+void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return;
   const uint8_t* p = body.Data();
   const int row = LoadWord(p);
   const int first = LoadWord(p + 2);
-  if (first > MaxCol) return kReadOk;
+  if (first > MaxCol) return;
   // The entries the body holds, none of them beyond the last column.
   const int count = static_cast<int>(
       std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
-  if (count == 0) return kReadOk;
+  if (count == 0) return;
   cells_stored_ = true;
   TXLSCellHeap& heap = sheet.CellHeap();
   const uint8_t* entry = p + 4;
   for (int col = first; col < first + count; ++col, entry += 6)
     StoreNumber(heap, sheet, row, col, DecodeRK(LoadLong(entry + 2)), LoadWord(entry));
-  return kReadOk;
 }
 
 // BLANK: row 0, column 2, XF 4.
-int TXLSReader::ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+void TXLSReader::ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (body.Has(0, 6))
     StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
-  return kReadOk;
 }
 
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
 // the last column field closes the body and is not read.
-int TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return kReadOk;
+void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return;
   const int row = body.ReadWord(0);
   const int first = body.ReadWord(2);
   const uint32_t count = (body.DataLength() - 6) / 2;
   for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i)
     StoreCell(sheet, row, first + static_cast<int>(i), TXLSVariant::Null(),
               body.ReadWord(4 + 2 * i));
-  return kReadOk;
 }
 
 // LABEL: row 0, column 2, XF 4, character count at 6; BIFF8: option byte at
@@ -411,8 +413,8 @@ void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
 // the shared strings gives the empty text.
-int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return kReadOk;
+void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
   const uint8_t* p = body.Data();
   const int row = LoadWord(p);
   const int col = LoadWord(p + 2);
@@ -423,20 +425,18 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   TXLSStringHint* hint = nullptr;
   if (index < strings_completed_) hint = &string_hints_[index];
   StoreText(sheet, row, col, text, xf, hint);
-  return kReadOk;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
 // options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
-int TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 16)) return kReadOk;
+void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 16)) return;
   const uint16_t heightField = body.ReadWord(6);
   const bool customHeight = (heightField & 0x8000) == 0;
   const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
   const uint32_t options = body.ReadLong(12);
   sheet.RowInfo().SetRowInfo(body.ReadWord(0), height, (options & 0x20) != 0, (options & 0x80) != 0,
                              (options >> 16) & 0xFFF, customHeight);
-  return kReadOk;
 }
 
 // COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0

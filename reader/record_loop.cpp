@@ -91,10 +91,16 @@ int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
   std::unique_ptr<TXLSBlob>* first = &group->Holder(0);
+  TXLSBlob alone(0);
   uint16_t id = 0;
   uint16_t length = 0;
   int result = stream.ReadHeader(id, length);
   while (result == 1) {
+    const int taken = dispatcher.DispatchRecords(stream, alone, id, length);
+    if (taken != 0) {
+      result = taken;
+      break;
+    }
     const uint16_t group_id = id;
     result = ReadFirstBody(stream, length, *first);
     if (result != 1) break;

@@ -18,6 +18,8 @@
 
 namespace tarnwick {
 
+class TXLSRecordStream;
+
 // What the loop hands groups to: the substream state machine of the reader.
 class IRecordGroupDispatcher {
  public:
@@ -26,6 +28,15 @@ class IRecordGroupDispatcher {
   virtual int DispatchGroup(uint16_t id, TXLSBlobArray& group) = 0;
   // 0 between substreams (the last one was closed by its EOF record).
   virtual int SubstreamState() const = 0;
+  // Called with the header of a record read (id, length), before that
+  // record's group is gathered: may read this record and the ones after it
+  // itself, through stream.ReadAlone with body (see there), when they are
+  // groups of their own that DispatchGroup would treat the same. Returns as
+  // ReadAlone; 0 (nothing taken) by default.
+  virtual int DispatchRecords(TXLSRecordStream& /*stream*/, TXLSBlob& /*body*/, uint16_t& /*id*/,
+                              uint16_t& /*length*/) {
+    return 0;
+  }
 };
 
 // Reads record headers and bodies from a source, counting the stream
@@ -62,6 +73,38 @@ class TXLSRecordStream {
     return 1;
   }
 
+  // With the header of a record read (id, length): hands that record and
+  // the ones after it to read(id, body), one by one, for as long as each is
+  // a group of its own whose body lies whole in the read-ahead with the next
+  // header after it (which shows it is no CONTINUE). The body is lent in
+  // place into body, for the call only; read must not read from the stream.
+  // Stops at a record that is not such a group or that read does not take
+  // (0): id and length are then its header, its body not read yet, and the
+  // result is 0. Otherwise the first result of read other than 0 and 1.
+  // A header is loaded as one word: id in its low half, length in its high.
+  template <class Read>
+  int ReadAlone(Read&& read, TXLSBlob& body, uint16_t& id, uint16_t& length) {
+    uint8_t* at = piece_.get() + piece_at_;  // the body of the record in header
+    const uint8_t* const end = piece_.get() + piece_end_;
+    uint64_t offset = Position();  // the stream offset of at
+    uint32_t header = id | (uint32_t{length} << 16);
+    int taken = 0;
+    for (;;) {
+      const uint32_t size = header >> 16;
+      if (size + 4 > static_cast<size_t>(end - at) || LoadWord(at + size) == kRecordContinue) break;
+      body.Borrow(at, size, offset);
+      taken = read(static_cast<uint16_t>(header), body);
+      if (taken != 1) break;
+      header = LoadLong(at + size);
+      at += size + 4;
+      offset += size + 4;
+    }
+    piece_at_ = static_cast<uint32_t>(at - piece_.get());
+    id = static_cast<uint16_t>(header);
+    length = static_cast<uint16_t>(header >> 16);
+    return taken == 1 ? 0 : taken;
+  }
+
   // Bytes read ahead and not yet handed out: reads up to this many neither
   // call the source nor overwrite bytes lent before.
   uint32_t Buffered() const { return piece_end_ - piece_at_; }
@@ -94,6 +137,8 @@ class TXLSRecordStream {
 // before that record's body is read). The bodies of a group are the loop's
 // and may be lent from its read-ahead: they are valid during the dispatch
 // only, and a dispatcher that keeps bytes of a body copies them.
+// Before each group the dispatcher may read the records ahead that are
+// groups of their own (DispatchRecords), with no group built for them.
 // Returns 1 when the stream ends between substreams, 100 when it ends
 // inside one, -1 when a body is cut short (the group before it has been
 // dispatched unless the cut record was a CONTINUE), or the first dispatch

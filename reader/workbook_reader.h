@@ -81,6 +81,11 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // The substream state machine, called by the record loop for each group.
   int DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
   int SubstreamState() const override { return state_; }
+  // The cell and row records of a sheet, read by ReadCellOrRow, while they
+  // need not be seen as groups: a worksheet substream with its sheet, not
+  // decrypted, outside a nested substream, no comment being tracked.
+  int DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
+                      uint16_t& length) override;
 
  private:
   int ReadAll(TCompoundFile& root);
@@ -114,11 +119,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
   [[gnu::noinline]] int ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
   [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
-  // One record of the sheet (body at position 0 of group): the cell records
-  // of numbers and shared strings to their handlers, the others to
-  // ReadSheetRecord. Returns kReadOk.
+  // One record of the sheet (body at position 0 of group): the cell and row
+  // records to ReadCellOrRow, the others to ReadSheetRecord. Returns kReadOk.
   int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                     IXLSWorksheet& sheet);
+  // The records whose body alone is read, the cells (numbers, shared
+  // strings, formulas, blanks) and the rows: kReadOk; 0 for any other
+  // record, which it passes by.
+  int ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
   // A double into a cell of the sheet, whose store is heap; col <= MaxCol.
@@ -131,16 +139,17 @@ class TXLSReader final : public IRecordGroupDispatcher {
                  TXLSStringHint* hint = nullptr);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
-  // The cell records ReadSheetCell hands on directly; each returns
-  // kReadOk. Out of line, as the calls they make need a frame.
-  [[gnu::noinline]] int ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // The records ReadCellOrRow hands on directly. Out of line, as the calls
+  // they make need a frame.
+  [[gnu::noinline]] void ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] int ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
+  [[gnu::noinline]] void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);

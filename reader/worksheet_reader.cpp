@@ -62,41 +62,68 @@ int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
 
+// What ReadWorksheet would do with a group of one cell or row record, in
+// the state checked here: its handler reads the body. None of these
+// handlers changes that state.
+int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
+                                uint16_t& length) {
+  if (state_ != kStateWorksheet || decryptor_ || in_nested_substream_ || !sheet_ ||
+      (Biff8() && notes_.State() != 0))
+    return 0;
+  IXLSWorksheet& sheet = *sheet_;
+  return stream.ReadAlone(
+      [this, &sheet](uint16_t record, const TXLSBlob& cell) {
+        return ReadCellOrRow(record, cell, sheet);
+      },
+      body, id, length);
+}
+
 inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                      IXLSWorksheet& sheet) {
+  if (const int read = ReadCellOrRow(id, body, sheet)) return read;
+  ReadSheetRecord(id, group, sheet);
+  return kReadOk;
+}
+
+// The handlers read only the fields the body holds: an empty body stores
+// nothing.
+inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
   switch (id) {
     case kRecordMulRK:
-      return ReadMulRK(body, sheet);
-    case kRecordNumber:
-      return ReadNumber(body, sheet);
-    case kRecordRK:
-      return ReadRK(body, sheet);
-    case kRecordLabelSST:
-      return ReadLabelSST(body, sheet);
-    default:
-      ReadSheetRecord(id, group, sheet);
+      ReadMulRK(body, sheet);
       return kReadOk;
+    case kRecordNumber:
+      ReadNumber(body, sheet);
+      return kReadOk;
+    case kRecordRK:
+      ReadRK(body, sheet);
+      return kReadOk;
+    case kRecordLabelSST:
+      ReadLabelSST(body, sheet);
+      return kReadOk;
+    case kRecordFormula:
+      ReadFormula(body, sheet);
+      return kReadOk;
+    case kRecordBlank:
+      ReadBlank(body, sheet);
+      return kReadOk;
+    case kRecordMulBlank:
+      ReadMulBlank(body, sheet);
+      return kReadOk;
+    case kRecordRow:
+      ReadRow(body, sheet);
+      return kReadOk;
+    default:
+      return 0;
   }
 }
 
-// The records of a sheet other than its cell records of numbers and shared
-// strings.
+// The records of a sheet other than its cell and row records.
 void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet) {
   const TXLSBlob& body = *group.Blob(0);
   switch (id) {
-    case kRecordFormula:
-      ReadFormula(body, sheet);
-      break;
     case kRecordShrFmla:
       ReadSharedFormula(body, sheet);
-      break;
-    case kRecordBlank:
-      if (body.Has(0, 6)) {
-        StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
-      }
-      break;
-    case kRecordMulBlank:
-      ReadMulBlank(body, sheet);
       break;
     case kRecordLabel:
       ReadLabel(group, sheet);
@@ -109,9 +136,6 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordPassword:
       ReadPassword(body);
-      break;
-    case kRecordRow:
-      ReadRow(body, sheet);
       break;
     case kRecordColInfo:
       ReadColInfo(body, sheet);
@@ -306,48 +330,51 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.
-int TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 14)) return kReadOk;
+void TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 14)) return;
   const uint8_t* p = body.Data();
   const int col = LoadWord(p + 2);
-  if (col > MaxCol) return kReadOk;
+  if (col > MaxCol) return;
   cells_stored_ = true;
   StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, LoadDouble(p + 6), LoadWord(p + 4));
-  return kReadOk;
 }
 
 // RK: row 0, column 2, XF 4, the RK value at 6.
-int TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return kReadOk;
+void TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
   const uint8_t* p = body.Data();
   const int col = LoadWord(p + 2);
-  if (col > MaxCol) return kReadOk;
+  if (col > MaxCol) return;
   cells_stored_ = true;
   StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, DecodeRK(LoadLong(p + 6)),
               LoadWord(p + 4));
-  return kReadOk;
 }
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
 // 4; the last column field closes the body and is not read. The cells of a
 // run are neighbours in one row: the store's cursor finds each after the
 // first without a walk from the top.
-int TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return kReadOk;
+void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.DataLength() < 6) return;
   const uint8_t* p = body.Data();
   const int row = LoadWord(p);
   const int first = LoadWord(p + 2);
-  if (first > MaxCol) return kReadOk;
+  if (first > MaxCol) return;
   // The entries the body holds, none of them beyond the last column.
   const int count = static_cast<int>(
       std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
-  if (count == 0) return kReadOk;
+  if (count == 0) return;
   cells_stored_ = true;
   TXLSCellHeap& heap = sheet.CellHeap();
   const uint8_t* entry = p + 4;
   for (int col = first; col < first + count; ++col, entry += 6)
     StoreNumber(heap, sheet, row, col, DecodeRK(LoadLong(entry + 2)), LoadWord(entry));
-  return kReadOk;
+}
+
+// BLANK: row 0, column 2, XF 4.
+void TXLSReader::ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (body.Has(0, 6))
+    StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
 }
 
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
@@ -393,8 +420,8 @@ void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
 // the shared strings gives the empty text.
-int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return kReadOk;
+void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 10)) return;
   const uint8_t* p = body.Data();
   const int row = LoadWord(p);
   const int col = LoadWord(p + 2);
@@ -405,7 +432,6 @@ int TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   TXLSStringHint* hint = nullptr;
   if (index < strings_completed_) hint = &string_hints_[index];
   StoreText(sheet, row, col, text, xf, hint);
-  return kReadOk;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

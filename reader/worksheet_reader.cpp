@@ -232,26 +232,24 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
 
 // What any user of the model does to store a value: the value setter of
 // the cell's one-cell range (which gets or creates the cell and stores the
-// value), then the cell's format. The range is not built: the same steps
-// are taken on the cell directly, once per cell of a large sheet. The
+// value), then the cell's format. The range is not built: the cell is
+// created with its format in one step (the value setters never touch the
+// format) and the value stored in it, once per cell of a large sheet. The
 // recalculation stamp the range would advance moves once for the whole
 // read (see ReadStream): nothing is evaluated while a file is read.
 void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value,
                            int xf) {
   if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
   SetCellValue(cell, sheet, value);
   cells_stored_ = true;
-  sheet.SetCellXF(cell, xf);
 }
 
 // StoreCell of a double, without building the variant, into the sheet's
 // store at hand.
 inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
                                     double value, int xf) {
-  TXLSCellRef& cell = heap.GetOrCreateCell(row, col);
-  SetCellNumber(cell, sheet, value);
-  sheet.SetCellXF(cell, xf);
+  SetCellNumber(heap.GetOrCreateCellWithXF(row, col, xf), sheet, value);
 }
 
 // A text as read, never taken for a formula or a quoted text: what the
@@ -261,13 +259,12 @@ inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, in
                                                          std::u16string_view text, int xf,
                                                          TXLSStringHint* hint) {
   if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCell(row, col);
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
   if (hint)
     SetCellString(cell, sheet, workbook_.Strings(), text, *hint);
   else
     SetCellString(cell, sheet, text);
   cells_stored_ = true;
-  sheet.SetCellXF(cell, xf);
 }
 
 // FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The

@@ -66,6 +66,10 @@ void Tally(const TXLSVariant& value, TWorkbookStats& stats) {
   if (value.IsNull()) return;
   ++stats.Cells;
   switch (value.Type()) {
+    case VarType::Double:  // the common number, without the kind table
+      ++stats.Nums;
+      stats.NumSum += value.AsDouble();
+      break;
     case VarType::WideString:
       ++stats.Strs;
       stats.Chars += CodePoints(value.AsWide());

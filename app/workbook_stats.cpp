@@ -16,26 +16,34 @@ namespace tarnwick {
 
 namespace {
 
-// Whether the text holds a surrogate unit (D800-DFFF), tested four units at
-// a time: a lane of x is 0 exactly where the unit is one.
+// Whether any of the eight units at units is a surrogate (D800-DFFF).
+bool SurrogateIn8(const char16_t* units) {
+  using TLanes = uint16_t __attribute__((vector_size(16)));
+  TLanes lanes;
+  std::memcpy(&lanes, units, sizeof lanes);
+  const TLanes hits = (lanes & 0xF800) == 0xD800;
+  uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Whether the text holds a surrogate unit, tested eight units at a time; a
+// text of eight or more units tests its last eight for the rest, however
+// much of them was tested already.
 bool HasSurrogate(const std::u16string& text) {
-  constexpr uint64_t kTopBits = 0xF800F800F800F800u;
-  constexpr uint64_t kSurrogate = 0xD800D800D800D800u;
-  constexpr uint64_t kOnes = 0x0001000100010001u;
-  constexpr uint64_t kSigns = 0x8000800080008000u;
   const char16_t* units = text.data();
   const size_t size = text.size();
+  if (size < 8) {
+    for (size_t i = 0; i < size; ++i) {
+      if ((units[i] & 0xF800) == 0xD800) return true;
+    }
+    return false;
+  }
   size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    uint64_t word;
-    std::memcpy(&word, units + i, sizeof word);
-    const uint64_t x = (word & kTopBits) ^ kSurrogate;
-    if (((x - kOnes) & ~x & kSigns) != 0) return true;
+  for (; i + 8 <= size; i += 8) {
+    if (SurrogateIn8(units + i)) return true;
   }
-  for (; i < size; ++i) {
-    if ((units[i] & 0xF800) == 0xD800) return true;
-  }
-  return false;
+  return i < size && SurrogateIn8(units + size - 8);
 }
 
 // Code points of a UTF-16 text: a surrogate pair is one. Most texts have no
@@ -58,6 +66,10 @@ void Tally(const TXLSVariant& value, TWorkbookStats& stats) {
   if (value.IsNull()) return;
   ++stats.Cells;
   switch (value.Type()) {
+    case VarType::Double:  // the common number, without the kind table
+      ++stats.Nums;
+      stats.NumSum += value.AsDouble();
+      break;
     case VarType::WideString:
       ++stats.Strs;
       stats.Chars += CodePoints(value.AsWide());

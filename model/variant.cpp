@@ -80,12 +80,15 @@ void TXLSVariant::MoveStorage(TXLSVariant& other) noexcept {
 
 void TXLSVariant::DestroyStorage() noexcept {
   switch (type_) {
-    case VarType::WideString:
-      if (!text_spare.closed && storage_.wide.capacity() > text_spare.text.capacity() &&
-          storage_.wide.capacity() <= TTextSpare::kLimit)
-        text_spare.text = std::move(storage_.wide);
+    case VarType::WideString: {
+      // Bound once: every use of the thread-local would test its set-up.
+      TTextSpare& spare = text_spare;
+      const size_t capacity = storage_.wide.capacity();
+      if (!spare.closed && capacity > spare.text.capacity() && capacity <= TTextSpare::kLimit)
+        spare.text = std::move(storage_.wide);
       storage_.wide.~basic_string();
       break;
+    }
     case VarType::AnsiString:
       storage_.ansi.~basic_string();
       break;
@@ -110,10 +113,11 @@ TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
   v.live_ = true;
-  if (text_spare.closed) {
+  TTextSpare& spare = text_spare;  // bound once, as in DestroyStorage
+  if (spare.closed) {
     new (&v.storage_.wide) std::u16string(text);
   } else {
-    new (&v.storage_.wide) std::u16string(std::move(text_spare.text));
+    new (&v.storage_.wide) std::u16string(std::move(spare.text));
     v.storage_.wide.assign(text);
   }
   return v;

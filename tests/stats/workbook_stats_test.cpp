@@ -94,9 +94,10 @@ TEST(WorkbookStats, CountsEveryKindOfValueOnEverySheet) {
   EXPECT_EQ(stats.Line(), "cells=11 nums=7 numsum=1.3725000000e+02 strs=4 chars=10");
 }
 
-// Texts are counted four units at a time while they hold no surrogate: a
-// pair, or a lone half, at every place of the first blocks and at the end
-// must count as the unit-by-unit rule says.
+// Texts are tested eight units at a time for surrogates, a longer text's
+// rest by its last eight: a pair, or a lone half, at every place of the
+// short texts, the first blocks and the overlapping rest must count as the
+// unit-by-unit rule says.
 TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
   const auto codePoints = [](const std::u16string& text) {
     uint64_t count = 0;
@@ -108,7 +109,7 @@ TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
     return count;
   };
   std::vector<std::u16string> texts;
-  for (size_t length = 0; length <= 13; ++length) {
+  for (size_t length = 0; length <= 26; ++length) {
     texts.push_back(std::u16string(length, u'a'));
     for (size_t at = 0; at < length; ++at) {
       for (const std::u16string_view piece : {u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\xDBFF",

@@ -9,26 +9,12 @@
 
 #include "reader/blob_array.h"
 #include "reader/record_loop.h"
+#include "support/memory_source.h"
 
 namespace tarnwick {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class Source : public TByteSource {
- public:
-  explicit Source(Bytes bytes) : bytes_(std::move(bytes)) {}
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const auto n = static_cast<uint32_t>(std::min<size_t>(count, bytes_.size() - at_));
-    if (n) std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  Bytes bytes_;
-  size_t at_ = 0;
-};
 
 // A record whose body bytes all hold fill.
 void Put(Bytes& out, uint16_t id, uint16_t length, uint8_t fill) {
@@ -83,7 +69,7 @@ TEST(RecordGroupReuse, EveryGroupSeesOnlyItsOwnBodies) {
   Put(stream, 6, 300, 0xF6);
   Put(stream, 7, 3, 0x17);
 
-  Source source(stream);
+  TMemorySource source(stream);
   Observer observer(false);
   ASSERT_EQ(RunRecordLoop(source, observer), 1);
   EXPECT_EQ(observer.log,
@@ -97,7 +83,7 @@ TEST(RecordGroupReuse, PositionsAHandlerAddsDoNotReachTheNextGroup) {
   Put(stream, 2, 4, 0x22);
   Put(stream, 3, 4, 0x33);
 
-  Source source(stream);
+  TMemorySource source(stream);
   Observer observer(true);
   ASSERT_EQ(RunRecordLoop(source, observer), 1);
   EXPECT_EQ(observer.log, "1:1[4/17] 2:1[4/34] 3:1[4/51]");

@@ -12,26 +12,12 @@
 
 #include "reader/blob_array.h"
 #include "reader/record_loop.h"
+#include "support/memory_source.h"
 
 namespace tarnwick {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class Source : public TByteSource {
- public:
-  explicit Source(const Bytes& bytes) : bytes_(bytes) {}
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const auto n = static_cast<uint32_t>(std::min<size_t>(count, bytes_.size() - at_));
-    if (n) std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  const Bytes& bytes_;
-  size_t at_ = 0;
-};
 
 struct Body {
   uint64_t offset = 0;
@@ -120,7 +106,7 @@ TEST(LentBodies, GroupsHoldTheirOwnBytesAcrossTheEdgesOfTheReadAhead) {
       const uint16_t id = pick < 5 ? kRecordContinue : static_cast<uint16_t>(0x200 + pick);
       Put(stream, id, length, seed);
     }
-    Source source(stream);
+    TMemorySource source(stream);
     Collector collector;
     ASSERT_EQ(RunRecordLoop(source, collector), 1);
     ASSERT_TRUE(collector.groups == Expected(stream));

@@ -14,6 +14,7 @@
 
 #include "reader/blob_array.h"
 #include "reader/record_loop.h"
+#include "support/memory_source.h"
 
 namespace tarnwick {
 namespace {
@@ -29,21 +30,6 @@ constexpr uint16_t kFails = 0x2FF;
 constexpr uint16_t kToggle = 0x300;
 constexpr uint16_t kOther = 0x208;
 constexpr int kFailResult = 7;
-
-class Source : public TByteSource {
- public:
-  explicit Source(const Bytes& bytes) : bytes_(bytes) {}
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const auto n = static_cast<uint32_t>(std::min<size_t>(count, bytes_.size() - at_));
-    if (n) std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  const Bytes& bytes_;
-  size_t at_ = 0;
-};
 
 struct Body {
   uint64_t offset = 0;
@@ -135,10 +121,10 @@ Bytes Stream(uint16_t lead, uint32_t seed, size_t size, bool fails) {
 
 // The records the dispatcher took alone.
 int ExpectSameGroups(const Bytes& stream) {
-  Source general_source(stream);
+  TMemorySource general_source(stream);
   Collector general(false);
   const int general_result = RunRecordLoop(general_source, general);
-  Source lone_source(stream);
+  TMemorySource lone_source(stream);
   Collector lone(true);
   const int lone_result = RunRecordLoop(lone_source, lone);
   EXPECT_EQ(lone_result, general_result);
@@ -184,7 +170,7 @@ TEST(LoneRecords, CellRecordsAreTakenAloneUnlessContinued) {
   Put(stream, kTaken, 8, 5);
   Put(stream, kOther, 2, 6);
   Put(stream, kTaken, 8, 7);  // the last record: no header after it
-  Source source(stream);
+  TMemorySource source(stream);
   Collector lone(true);
   EXPECT_EQ(RunRecordLoop(source, lone), 100);  // inside a substream
   EXPECT_EQ(lone.taken, 3);

@@ -1,6 +1,7 @@
 // The record loop over plain bytes: framing, CONTINUE grouping, when each
 // group is dispatched, and the result the loop ends with.
 #include "reader/record_loop.h"
+#include "support/memory_source.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kCont = kRecordContinue;
-
-class MemorySource : public TByteSource {
- public:
-  explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const auto n = static_cast<uint32_t>(std::min<size_t>(count, bytes_.size() - position_));
-    if (n) std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    return n;
-  }
-
- private:
-  Bytes bytes_;
-  size_t position_ = 0;
-};
 
 // Writes each group it gets as "id:len,len" (hex id, "-" for a position
 // without blob); a BOF opens a substream, an EOF closes it.
@@ -127,7 +113,7 @@ TEST(RecordLoop, GroupsAndResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemorySource source(c.stream);
+    TMemorySource source(c.stream);
     Recorder recorder(c.fail_on, c.fail_with);
     EXPECT_EQ(RunRecordLoop(source, recorder), c.result);
     EXPECT_EQ(recorder.Log(), c.groups);
@@ -137,7 +123,7 @@ TEST(RecordLoop, GroupsAndResults) {
 // Bodies keep their bytes in place; the stream position says where the
 // next byte comes from.
 TEST(RecordLoop, RecordStreamReadsHeadersAndBodies) {
-  MemorySource source(Cat({Header(0x203, 3), {7, 8, 9}, Header(0x20, 0), Header(0x31, 2), {5}}));
+  TMemorySource source(Cat({Header(0x203, 3), {7, 8, 9}, Header(0x20, 0), Header(0x31, 2), {5}}));
   TXLSRecordStream stream(source);
   uint16_t id = 0;
   uint16_t length = 0;
@@ -173,7 +159,7 @@ TEST(RecordLoop, EveryTruncation) {
   const Bytes stream = Cat({Rec(kBof, 16), Rec(1, 5), Rec(kCont, 3), Rec(kEof, 0)});
   const size_t boundaries[] = {0, 20, 29, 36, 40};
   for (size_t length = 0; length <= stream.size(); ++length) {
-    MemorySource source(Bytes(stream.begin(), stream.begin() + length));
+    TMemorySource source(Bytes(stream.begin(), stream.begin() + length));
     Recorder recorder(0xFFFF, 1);
     const int result = RunRecordLoop(source, recorder);
     int expected = 0;

@@ -56,6 +56,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
       slab_used_ = 0;
     }
     cols = new (block_slabs_.back().get() + slab_used_++) ColumnBlock();
+    rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
     // A cell is created in the new block at once.
     GrowRows(row);
   }

@@ -1,16 +1,18 @@
 // A sheet's cell store: a sparse table addressed by (row, column) with a
 // fixed depth of three steps (row block by the high byte of the row, the
-// row's column block by its low byte and column >> 6, the cell by the low 6
+// row's column block by its low byte and column >> 4, the cell by the low 4
 // bits), no hashing and no search. Blocks are allocated on first use and
 // freed with the store; a lookup never allocates. Absent row and column
 // blocks are one shared empty block of each kind, so a lookup follows three
 // pointers without testing any of them.
 //
-// Column blocks hold pointers to the cells and a bit per column that has
-// one, so visiting a row costs its cells rather than its width. The cells
-// sit in fixed-size chunks, constructed as they are created, so the
-// address of a cell never changes and freeing the store touches each cell
-// once.
+// Column blocks of 16 columns hold pointers to the cells and a bit per
+// column that has one, and each row has a bit per column block it has, so
+// visiting a rectangle costs its rows and cells rather than its width. A
+// block of 16 suits the usual sheet, whose rows are narrow: a row of 16
+// cells takes one block of 136 bytes. The cells sit in fixed-size chunks,
+// constructed as they are created, so the address of a cell never changes
+// and freeing the store touches each cell once.
 //
 // The store also keeps the bounding box of every cell ever created, the
 // sheet's merged areas and the cells' comments.
@@ -119,7 +121,7 @@ class TXLSCellHeap {
   const TXLSMergedAreas& MergedAreas() const { return merged_; }
 
  private:
-  static constexpr int kBlockBits = 6;
+  static constexpr int kBlockBits = 4;
   static constexpr int kBlockColumns = 1 << kBlockBits;
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
@@ -130,13 +132,17 @@ class TXLSCellHeap {
     uint64_t present = 0;  // bit c set: cells[c] exists
     std::array<TXLSCellRef*, kBlockColumns> cells{};
   };
-  // The rows' column blocks; absent ones are the shared empty block.
+  // The rows' column blocks; absent ones are the shared empty block. Bit b
+  // of a row's taken mask is set when its block b exists, so a visit skips
+  // absent blocks without looking at them.
   struct RowBlock {
     constexpr RowBlock() {
       for (auto& row : rows) row.fill(&no_columns_);
     }
     std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows;
+    std::array<uint32_t, 256> taken{};
   };
+  static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
   // The blocks that stand for absent ones: nothing is ever stored in them.
   static ColumnBlock no_columns_;
   static RowBlock no_rows_;
@@ -183,7 +189,7 @@ class TXLSCellHeap {
     const int base = block << kBlockBits;
     const int left = std::max(firstCol - base, 0);
     const int right = std::min(lastCol - base, kBlockMask);
-    return (~uint64_t{0} << left) & (~uint64_t{0} >> (kBlockMask - right));
+    return (~uint64_t{0} << left) & (~uint64_t{0} >> (63 - right));
   }
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
@@ -226,8 +232,15 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
     if (rows == &no_rows_) continue;
     const int top = std::max(firstRow, rowBlock << 8);
     const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
+    const uint32_t blocksInRange =
+        (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
     for (int row = top; row <= bottom; ++row) {
+      // The taken mask is read again after each block: the visitor may add
+      // blocks further on in the row.
       for (int block = firstBlock; block <= lastBlock; ++block) {
+        const uint32_t ahead = rows->taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
+        if (ahead == 0) break;
+        block = std::countr_zero(ahead);
         const ColumnBlock& cols = *rows->rows[row & 0xFF][block];
         const uint64_t mask = ColumnMask(block, firstCol, lastCol);
         // Re-read after each visit: the visitor may add cells to the block.

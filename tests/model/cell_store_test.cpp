@@ -66,8 +66,15 @@ TEST(CellHeapTest, BoundingBoxGrowsAndNeverShrinks) {
 
 TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
   OneSheet s;
-  for (auto [row, col] : std::vector<std::pair<int, int>>{
-           {300, 5}, {2, 200}, {2, 3}, {4464, 130}, {2, 127}, {2, 128}, {9, 255}})
+  for (auto [row, col] : std::vector<std::pair<int, int>>{{300, 5},
+                                                          {2, 200},
+                                                          {2, 3},
+                                                          {4464, 130},
+                                                          {2, 127},
+                                                          {2, 128},
+                                                          {9, 255},
+                                                          {2, 99},
+                                                          {2, 201}})
     s.Heap().GetOrCreateCell(row, col);
   std::vector<std::pair<int, int>> seen;
   auto record = [&seen](TXLSCellRef& cell) {
@@ -75,8 +82,15 @@ TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
     return 1;
   };
   EXPECT_EQ(s.Heap().VisitCells(-5, -5, 99999, 999, record), 1);
-  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
-                      {2, 3}, {2, 127}, {2, 128}, {2, 200}, {9, 255}, {300, 5}, {4464, 130}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 3},
+                                                    {2, 99},
+                                                    {2, 127},
+                                                    {2, 128},
+                                                    {2, 200},
+                                                    {2, 201},
+                                                    {9, 255},
+                                                    {300, 5},
+                                                    {4464, 130}}));
   seen.clear();
   EXPECT_EQ(s.Heap().VisitCells(2, 100, 300, 200, record), 1);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 127}, {2, 128}, {2, 200}}));

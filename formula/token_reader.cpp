@@ -15,6 +15,7 @@
 
 #include "formula/syntax_stack.h"
 #include "model/host_conversions.h"
+#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -154,9 +155,7 @@ class TTokenReader {
     return uint64_t{offset} + count <= record_.DataLength();
   }
   uint8_t Byte(uint32_t offset) const { return data_[offset]; }
-  uint16_t Word(uint32_t offset) const {
-    return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
-  }
+  uint16_t Word(uint32_t offset) const { return LoadWord(data_ + offset); }
 
   // A new node of kind with the top operands as its children.
   void PushNode(int32_t kind, size_t operands) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "reader/little_endian.h"
+
 namespace tarnwick {
 
 namespace {
@@ -18,8 +20,8 @@ bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
   if (!formula.Has(20, 7)) return false;
   const uint8_t* at = formula.Data() + 20;
   if (at[0] != 5 || at[1] != 0 || at[2] != kPtgExp) return false;
-  row = at[3] | (at[4] << 8);
-  col = at[5] | (at[6] << 8);
+  row = LoadWord(at + 3);
+  col = LoadWord(at + 5);
   return true;
 }
 

@@ -276,11 +276,10 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 22)) return;
   // The fixed fields are read in place: the body holds them.
   const uint8_t* fields = body.Data();
-  auto word = [fields](uint32_t at) { return fields[at] | (fields[at + 1] << 8); };
-  if (!body.Has(22, word(20))) return;
-  const int row = word(0);
-  const int col = word(2);
-  const int xf = word(4);
+  if (!body.Has(22, LoadWord(fields + 20))) return;
+  const int row = LoadWord(fields);
+  const int col = LoadWord(fields + 2);
+  const int xf = LoadWord(fields + 4);
   if (col > MaxCol) return;
   TXLSCalculator& calculator = workbook_.EnsureCalculator();
   std::unique_ptr<TXLSCompiledFormula> formula;

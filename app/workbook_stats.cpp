@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "model/utf8.h"
 #include "model/variant.h"
@@ -16,50 +15,15 @@ namespace tarnwick {
 
 namespace {
 
-// Whether any of the eight units at units is a surrogate (D800-DFFF).
-bool SurrogateIn8(const char16_t* units) {
-  using TLanes = uint16_t __attribute__((vector_size(16)));
-  TLanes lanes;
-  std::memcpy(&lanes, units, sizeof lanes);
-  const TLanes hits = (lanes & 0xF800) == 0xD800;
-  uint64_t halves[2];
-  std::memcpy(halves, &hits, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-// Whether the text holds a surrogate unit, tested eight units at a time; a
-// text of eight or more units tests its last eight for the rest, however
-// much of them was tested already.
-bool HasSurrogate(const std::u16string& text) {
-  const char16_t* units = text.data();
-  const size_t size = text.size();
-  if (size < 8) {
-    for (size_t i = 0; i < size; ++i) {
-      if ((units[i] & 0xF800) == 0xD800) return true;
-    }
-    return false;
-  }
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    if (SurrogateIn8(units + i)) return true;
-  }
-  return i < size && SurrogateIn8(units + size - 8);
-}
-
-// Code points of a UTF-16 text: a surrogate pair is one. Most texts have no
-// surrogates and count their units.
+// Code points of a UTF-16 text: a high surrogate followed by a low one is
+// one. Pairs cannot overlap, so this is the units less the adjacent
+// high-low pairs; the loop has no branch and is vectorised.
 uint64_t CodePoints(const std::u16string& text) {
-  if (!HasSurrogate(text)) return text.size();
-  uint64_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      ++i;
-    }
-    ++count;
+  uint64_t pairs = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    pairs += (text[i - 1] & 0xFC00) == 0xD800 && (text[i] & 0xFC00) == 0xDC00;
   }
-  return count;
+  return text.size() - pairs;
 }
 
 void Tally(const TXLSVariant& value, TWorkbookStats& stats) {

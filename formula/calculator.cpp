@@ -265,11 +265,39 @@ std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) 
   return TXLSCompiledFormula::New(std::move(tree));
 }
 
+// The length-prefixed token array at offset of record when it lies inside
+// the record and decodes to token nodes, else nullptr.
+const uint8_t* NodeTokens(const TXLSBlob& record, uint32_t offset, int version) {
+  if (!record.Has(offset, 2)) return nullptr;
+  const uint32_t length = record.ReadWord(offset);
+  if (!record.Has(offset + 2, length)) return nullptr;
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  int count = 0;
+  const uint8_t* tokens = record.Data() + offset;
+  return ReadTokenNodes(tokens + 2, length, version >= 0x600, nullptr, nodes, count) ? tokens
+                                                                                     : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlob& record,
                                                                    uint32_t offset, int version) {
+  if (const uint8_t* tokens = NodeTokens(record, offset, version))
+    return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, compiler_.Blocks());
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
+}
+
+TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,
+                                                    int version) {
+  const uint8_t* tokens = NodeTokens(record, offset, version);
+  return TXLSTokenArrayHold(tokens ? TXLSTokenArray::New(tokens) : nullptr);
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedTokens(TXLSTokenArray& tokens,
+                                                                         int version, int row,
+                                                                         int col) {
+  return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
+                                                compiler_.Blocks());
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedRecord(const TXLSBlob& record,
@@ -295,14 +323,16 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileFormula(const std::s
 
 std::string TXLSCalculator::GetFormulaText(const TXLSCompiledFormula& formula) {
   std::string text;
-  if (!formula.Tree || BoundCompiler().FormulaTextAnsi(*formula.Tree, text) != 1) return {};
+  const TXLSSyntaxItem* tree = formula.Syntax();
+  if (!tree || BoundCompiler().FormulaTextAnsi(*tree, text) != 1) return {};
   return "=" + text;
 }
 
 int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
                                 std::unique_ptr<TXLSBlob>& tokens) {
-  if (!formula.Tree) return -1;
-  return BoundCompiler().WriteTokens(*formula.Tree, tokens);
+  const TXLSSyntaxItem* tree = formula.Syntax();
+  if (!tree) return -1;
+  return BoundCompiler().WriteTokens(*tree, tokens);
 }
 
 int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
@@ -328,7 +358,8 @@ int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formul
   int code = kCalcTooDeep;
   if (formula_depth_ < kMaxEvalDepth) {
     TDepthGuard guard(formula_depth_);
-    code = EvaluateNode(sheetIndex, formula.Tree.get(), kWantNone, value);
+    code = formula.HasTokens() ? EvaluateTokens(sheetIndex, formula, value)
+                               : EvaluateNode(sheetIndex, formula.Tree.get(), kWantNone, value);
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
   }
   if (code == kCalcOk) {
@@ -530,19 +561,30 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
 
 // A reference to one cell of the sheet being evaluated, read as a number
 // straight from the cell where it holds a number or nothing; the other
-// references and cells through SingleValue's variant. Inlined into
-// EvaluateNumber, the one place that asks.
+// references and cells through their variant. Inlined into EvaluateNumber,
+// the one place that asks.
 [[gnu::always_inline]] inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
                                                                   const TXLSSyntaxItem& node,
                                                                   double& x) {
   const TXLSRangeItem* ref = node.Reference.get();
-  if (ref && !ref->Is3d() &&
-      (!ref->IsArea() || (ref->FirstRow == ref->LastRow && ref->FirstCol == ref->LastCol))) {
+  if (ref && !ref->Is3d()) {
+    const bool area = ref->IsArea();
+    return AreaNumber(sheetIndex,
+                      {ref->FirstRow, ref->FirstCol, area ? ref->LastRow : ref->FirstRow,
+                       area ? ref->LastCol : ref->FirstCol},
+                      x);
+  }
+  return VariantNumber(sheetIndex, node, x);
+}
+
+// What VariantNumber gives for a reference node of the area.
+int TXLSCalculator::AreaNumber(int sheetIndex, const TArea& area, double& x) {
+  if (area.FirstRow == area.LastRow && area.FirstCol == area.LastCol) {
     const IXLSWorksheet* sheet = workbook_.Sheets().Item(sheetIndex);
-    if (!sheet || ref->FirstRow < 0 || ref->FirstRow > kMaxRow || ref->FirstCol < 0 ||
-        ref->FirstCol > kMaxCol)
+    if (!sheet || area.FirstRow < 0 || area.FirstRow > kMaxRow || area.FirstCol < 0 ||
+        area.FirstCol > kMaxCol)
       return kCalcBadReference;
-    const TXLSCellRef* cell = sheet->CellHeap().GetCell(ref->FirstRow, ref->FirstCol);
+    const TXLSCellRef* cell = sheet->CellHeap().GetCell(area.FirstRow, area.FirstCol);
     if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
       x = 0;
       return kCalcOk;
@@ -552,7 +594,11 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
       return kCalcOk;
     }
   }
-  return VariantNumber(sheetIndex, node, x);
+  TXLSVariant value;
+  int code = AreaValue(sheetIndex, sheetIndex, area, value);
+  if (code == kCalcOk) code = Convert(value, kWantNumber);
+  if (code == kCalcOk) x = value.AsDouble();
+  return code;
 }
 
 // EvaluateNode wanting a number, with the number as a double: constants,
@@ -679,14 +725,22 @@ int TXLSCalculator::SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLS
       workbook_.ExternSheets().GetSheetRange(ref.ExternIndex, firstSheet, lastSheet) != 1)
     return kCalcBadReference;
   const bool area = ref.IsArea();
-  const int lastRow = area ? ref.LastRow : ref.FirstRow;
-  const int lastCol = area ? ref.LastCol : ref.FirstCol;
+  return AreaValue(firstSheet, lastSheet,
+                   {ref.FirstRow, ref.FirstCol, area ? ref.LastRow : ref.FirstRow,
+                    area ? ref.LastCol : ref.FirstCol},
+                   value);
+}
+
+// One cell's value, or the SUM fold of several.
+int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
+                              TXLSVariant& value) {
   value = TXLSVariant::Null();
-  if (firstSheet == lastSheet && ref.FirstRow == lastRow && ref.FirstCol == lastCol)
-    return workbook_.ReadSheetCell(firstSheet, ref.FirstRow, ref.FirstCol, value);
+  if (firstSheet == lastSheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol)
+    return workbook_.ReadSheetCell(firstSheet, area.FirstRow, area.FirstCol, value);
   TAccumulator sum(kSum);
   for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
-    const int code = VisitArea(sheet, ref.FirstRow, ref.FirstCol, lastRow, lastCol, sum);
+    const int code =
+        VisitArea(sheet, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, sum);
     if (code != kCalcOk) return code;
   }
   value = sum.Value();
@@ -946,6 +1000,136 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
   const double b = std::trunc(divisor.AsDouble());
   if (b == 0) return kCalcDivisionFault;
   return NumberResult(std::fmod(a, b), value);
+}
+
+// The nodes are those of the tree the tokens read as: a node's operands
+// are the subtrees right before it, the last ending just before it.
+
+int TXLSCalculator::EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula,
+                                   TXLSVariant& value) {
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  int count = 0;
+  if (!formula.TokenNodes(nodes, count))
+    return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
+  return TokenValue(sheetIndex, nodes, count - 1, value);
+}
+
+// EvaluateNode wanting no conversion.
+int TXLSCalculator::TokenValue(int sheetIndex, const TXLSTokenNode* nodes, int index,
+                               TXLSVariant& value) {
+  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+  TDepthGuard guard(node_depth_);
+  const TXLSTokenNode& node = nodes[index];
+  switch (node.Kind) {
+    case kNodeReference:
+      return AreaValue(sheetIndex, sheetIndex,
+                       {node.Ref.FirstRow, node.Ref.FirstCol, node.Ref.LastRow, node.Ref.LastCol},
+                       value);
+    case kNodeNumber:
+      value = TXLSVariant::Double(node.Number);
+      return kCalcOk;
+    case kNodeParentheses:
+      return TokenValue(sheetIndex, nodes, index - 1, value);
+    case kNodeNegate:
+    case kNodePercent: {
+      double x = 0;
+      const int code = TokenNumber(sheetIndex, nodes, index - 1, x);
+      if (code != kCalcOk) return code;
+      return NumberResult(node.Kind == kNodeNegate ? -x : x / 100, value);
+    }
+    case kNodeFunction:
+      return TokenFold(sheetIndex, nodes, index, value);
+    default: {  // the arithmetic kinds
+      double x = 0;
+      const int code = TokenArithmetic(sheetIndex, nodes, index, x);
+      if (code != kCalcOk) return code;
+      value = TXLSVariant::Double(x);
+      return kCalcOk;
+    }
+  }
+}
+
+// EvaluateNumber.
+int TXLSCalculator::TokenNumber(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x) {
+  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+  TDepthGuard guard(node_depth_);
+  const TXLSTokenNode& node = nodes[index];
+  switch (node.Kind) {
+    case kNodeNumber:
+      x = node.Number;
+      return kCalcOk;
+    case kNodeReference:
+      return AreaNumber(sheetIndex,
+                        {node.Ref.FirstRow, node.Ref.FirstCol, node.Ref.LastRow, node.Ref.LastCol},
+                        x);
+    case kNodeParentheses:
+      return TokenNumber(sheetIndex, nodes, index - 1, x);
+    case kNodeNegate:
+    case kNodePercent: {
+      const int code = TokenNumber(sheetIndex, nodes, index - 1, x);
+      if (code != kCalcOk) return code;
+      x = node.Kind == kNodeNegate ? -x : x / 100;
+      if (!std::isfinite(x)) return kCalcArithmeticFault;
+      x += 0.0;  // -0 becomes 0
+      return kCalcOk;
+    }
+    case kNodeFunction: {
+      TXLSVariant value;
+      int code = TokenFold(sheetIndex, nodes, index, value);
+      if (code == kCalcOk) code = Convert(value, kWantNumber);
+      if (code == kCalcOk) x = value.AsDouble();
+      return code;
+    }
+    default:
+      return TokenArithmetic(sheetIndex, nodes, index, x);
+  }
+}
+
+// ArithmeticNumber.
+int TXLSCalculator::TokenArithmetic(int sheetIndex, const TXLSTokenNode* nodes, int index,
+                                    double& x) {
+  const int right = index - 1;
+  const int left = nodes[right].Start - 1;
+  double a = 0;
+  int code = TokenNumber(sheetIndex, nodes, left, a);
+  if (code != kCalcOk) return code;
+  double b = 0;
+  code = TokenNumber(sheetIndex, nodes, right, b);
+  if (code != kCalcOk) return code;
+  code = Arithmetic(nodes[index].Kind, a, b, x);
+  x += 0.0;  // -0 becomes 0
+  return code;
+}
+
+// CallFold of a numeric fold.
+int TXLSCalculator::TokenFold(int sheetIndex, const TXLSTokenNode* nodes, int index,
+                              TXLSVariant& value) {
+  const TXLSTokenNode& node = nodes[index];
+  // The operands' roots, last first.
+  uint8_t arguments[kMaxTokenNodes];
+  int next = index - 1;
+  for (int i = node.Count - 1; i >= 0; --i) {
+    arguments[i] = static_cast<uint8_t>(next);
+    next = nodes[next].Start - 1;
+  }
+  TAccumulator accumulator(node.Function);
+  for (int i = 0; i < node.Count; ++i) {
+    int argument = arguments[i];
+    while (nodes[argument].Kind == kNodeParentheses) --argument;
+    int code = kCalcOk;
+    if (nodes[argument].Kind == kNodeReference) {
+      const TXLSTokenNode& ref = nodes[argument];
+      code = VisitArea(sheetIndex, ref.Ref.FirstRow, ref.Ref.FirstCol, ref.Ref.LastRow,
+                       ref.Ref.LastCol, accumulator);
+    } else {
+      TXLSVariant v;
+      code = TokenValue(sheetIndex, nodes, argument, v);
+      if (code == kCalcOk) code = accumulator.Add(v);
+    }
+    if (code != kCalcOk) return code;
+  }
+  value = accumulator.Value();
+  return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);
 }
 
 }  // namespace tarnwick

@@ -76,6 +76,13 @@ class TXLSCalculator {
                                                   int version);
   std::unique_ptr<TXLSCompiledFormula> CompileSharedShape(const TXLSSyntaxItem& shape, int row,
                                                           int col);
+  // A copy of a SHRFMLA token array (length at offset) that its cells keep
+  // instead of a tree each (CompileSharedTokens), or nullptr when it is not
+  // one the calculator evaluates from its tokens; CompileSharedTokens then
+  // gives what CompileSharedRecord gives for each cell.
+  TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version);
+  std::unique_ptr<TXLSCompiledFormula> CompileSharedTokens(TXLSTokenArray& tokens, int version,
+                                                           int row, int col);
   // A compiled formula of 8-bit text without "=", or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
   // "=" and the formula's text form, or the empty string.
@@ -97,11 +104,22 @@ class TXLSCalculator {
 
  private:
   class TAccumulator;
+  // The corners of a rectangle of one sheet or of a span of sheets.
+  struct TArea {
+    int FirstRow;
+    int FirstCol;
+    int LastRow;
+    int LastCol;
+  };
 
   TXLSFormula& BoundCompiler();
   // One value for a reference: the cell's value, or for several cells the
   // SUM fold of them (Null when none holds a number).
   int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int AreaValue(int firstSheet, int lastSheet, const TArea& area, TXLSVariant& value);
+  // A reference of the sheet being evaluated as a number (as EvaluateNumber
+  // reads one).
+  int AreaNumber(int sheetIndex, const TArea& area, double& x);
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
@@ -123,6 +141,14 @@ class TXLSCalculator {
   int CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   int CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   int CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  // The evaluation of a formula with tokens: the same steps as EvaluateNode,
+  // EvaluateNumber, ArithmeticNumber and CallFold take over the tree the
+  // tokens read as, on the decoded nodes (index is a node of nodes).
+  int EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula, TXLSVariant& value);
+  int TokenValue(int sheetIndex, const TXLSTokenNode* nodes, int index, TXLSVariant& value);
+  int TokenNumber(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x);
+  int TokenArithmetic(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x);
+  int TokenFold(int sheetIndex, const TXLSTokenNode* nodes, int index, TXLSVariant& value);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

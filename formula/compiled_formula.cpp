@@ -1,7 +1,12 @@
 // Copying a compiled formula to another cell.
 #include "formula/compiled_formula.h"
 
+#include <cstring>
 #include <utility>
+
+#include "formula/function_table.h"
+#include "reader/blob.h"
+#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -48,6 +53,77 @@ std::unique_ptr<TXLSSyntaxItem> CopyNode(const TXLSSyntaxItem& node, int32_t row
 
 }  // namespace
 
+// The room a length-prefixed token array takes, rounded to whole 8 bytes.
+static size_t TokenRoom(const uint8_t* tokens) {
+  return (size_t{2} + LoadWord(tokens) + 7) & ~size_t{7};
+}
+
+TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens) {
+  void* at = ::operator new(sizeof(TXLSTokenArray) + TokenRoom(tokens));
+  auto* array = new (at) TXLSTokenArray();
+  std::memcpy(reinterpret_cast<uint8_t*>(array + 1), tokens, size_t{2} + LoadWord(tokens));
+  return array;
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
+                                                                      bool biff8,
+                                                                      TXLSSyntaxBlocks& blocks) {
+  const size_t bytes = sizeof(TXLSCompiledFormula) + TokenRoom(tokens);
+  TXLSSyntaxBlock* block = nullptr;
+  void* at = blocks.Take(bytes, block);
+  if (!at) {
+    at = ::operator new(bytes);
+    block = nullptr;
+  }
+  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
+  formula->storage_.Block = block;
+  formula->biff8_ = biff8;
+  auto* copy = reinterpret_cast<uint8_t*>(formula.get() + 1);
+  std::memcpy(copy, tokens, size_t{2} + LoadWord(tokens));
+  formula->tokens_ = copy;
+  return formula;
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
+    TXLSTokenArray& tokens, bool biff8, int row, int col, TXLSSyntaxBlocks& blocks) {
+  TXLSSyntaxBlock* block = nullptr;
+  void* at = blocks.Take(sizeof(TXLSCompiledFormula), block);
+  if (!at) {
+    at = ::operator new(sizeof(TXLSCompiledFormula));
+    block = nullptr;
+  }
+  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
+  formula->storage_.Block = block;
+  tokens.Hold();
+  formula->biff8_ = biff8;
+  formula->shared_ = true;
+  formula->row_ = static_cast<uint16_t>(row);
+  formula->col_ = static_cast<uint8_t>(col);
+  formula->tokens_ = tokens.Bytes();
+  return formula;
+}
+
+bool TXLSCompiledFormula::TokenNodes(TXLSTokenNode* nodes, int& count) const {
+  if (!tokens_) return false;
+  const TXLSSharedBase base{row_, col_};
+  return ReadTokenNodes(tokens_ + 2, LoadWord(tokens_), biff8_, shared_ ? &base : nullptr, nodes,
+                        count);
+}
+
+// The tokens decode (they were checked when the formula was made), so the
+// tree is what reading the record gave before; it holds no 3-D reference,
+// so no external sheet table is asked.
+const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
+  if (!Tree && tokens_) {
+    TXLSBlob record(0);
+    record.Borrow(const_cast<uint8_t*>(tokens_), uint32_t{2} + LoadWord(tokens_), 0);
+    const TXLSSharedBase base{row_, col_};
+    Tree = ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
+                          shared_ ? &base : nullptr);
+  }
+  return Tree.get();
+}
+
 void* TXLSCompiledFormula::operator new(size_t bytes) {
   return ::operator new(bytes);
 }
@@ -59,6 +135,8 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = formula->storage_.Block;
+  if (formula->shared_)
+    reinterpret_cast<TXLSTokenArray*>(const_cast<uint8_t*>(formula->tokens_))[-1].Release();
   formula->~TXLSCompiledFormula();
   if (block)
     block->Release();
@@ -71,10 +149,11 @@ void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::des
 std::unique_ptr<TXLSCompiledFormula> CopyWithOffset(const TXLSCompiledFormula& formula,
                                                     int32_t rowOffset, int32_t colOffset) {
   auto result = std::make_unique<TXLSCompiledFormula>();
-  if (!formula.Tree) return result;
-  result->Tree = CopyNode(*formula.Tree, rowOffset, colOffset);
+  const TXLSSyntaxItem* tree = formula.Syntax();
+  if (!tree) return result;
+  result->Tree = CopyNode(*tree, rowOffset, colOffset);
   std::vector<std::pair<const TXLSSyntaxItem*, TXLSSyntaxItem*>> pending{
-      {formula.Tree.get(), result->Tree.get()}};
+      {tree, result->Tree.get()}};
   while (!pending.empty()) {
     auto [source, target] = pending.back();
     pending.pop_back();

@@ -52,6 +52,10 @@ class TXLSFormula {
   std::unique_ptr<TXLSSyntaxItem> PlaceSharedShape(const TXLSSyntaxItem& shape, int32_t baseRow,
                                                    int32_t baseCol);
 
+  // The room the trees of token arrays are read into, which formulas keeping
+  // their tokens share as well.
+  TXLSSyntaxBlocks& Blocks() { return blocks_; }
+
   // The tree of 8-bit formula text without its leading "=", or nullptr.
   std::unique_ptr<TXLSSyntaxItem> CompileText(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "formula/syntax_item.h"
 #include "reader/blob.h"
 #include "reader/record_ids.h"
@@ -27,8 +28,11 @@ struct TXLSSharedFormula {
   int FirstCol = 0;
   int LastCol = 0;
   std::unique_ptr<TXLSBlob> Body;  // a copy of the SHRFMLA body
-  // The tree the cells' formulas are placed from, read for the first cell
-  // that uses the formula (ShapeRead); nullptr when each cell reads Body.
+  // What the cells' formulas are made from, read for the first cell that
+  // uses the formula (ShapeRead): the token array they hold when the
+  // calculator evaluates it from its tokens, else the tree they are placed
+  // from; both nullptr when each cell reads Body.
+  TXLSTokenArrayHold Tokens;
   std::unique_ptr<TXLSSyntaxItem> Shape;
   bool ShapeRead = false;
 

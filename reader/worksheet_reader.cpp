@@ -290,10 +290,14 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
       if (shared->Contains(row, col) &&
           shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
         if (!shared->ShapeRead) {
-          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
+          shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
+          if (!shared->Tokens)
+            shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
           shared->ShapeRead = true;
         }
-        formula = shared->Shape
+        formula = shared->Tokens
+                      ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
+                  : shared->Shape
                       ? calculator.CompileSharedShape(*shared->Shape, row, col)
                       : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
       }

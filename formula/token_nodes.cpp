@@ -1,0 +1,194 @@
+// Decoding the token arrays the calculator evaluates from their tokens.
+#include "formula/token_nodes.h"
+
+#include "reader/little_endian.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int32_t kBinaryKinds[] = {kNodeAdd, kNodeSubtract, kNodeMultiply, kNodeDivide,
+                                    kNodePower};
+constexpr uint16_t kRowRelative = 0x8000;
+constexpr uint16_t kColRelative = 0x4000;
+
+// The fold ids decoded: COUNT, SUM, AVERAGE, MIN, MAX.
+bool IsNumericFold(uint32_t id) {
+  return id == 0 || (id >= 4 && id <= 7);
+}
+
+class TNodeReader {
+ public:
+  TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,
+              TXLSTokenNode* nodes)
+      : tokens_(tokens), length_(length), biff8_(biff8), shared_(shared), nodes_(nodes) {}
+
+  bool Read(int& count) {
+    while (pos_ < length_) {
+      const uint8_t id = tokens_[pos_++];
+      if (!Token(id)) return false;
+    }
+    if (depth_ != 1) return false;
+    // A lone reference of the reference class reads as SUM of it.
+    if (count_ == 1 && nodes_[0].Kind == kNodeReference && ref_id_ < 0x40) {
+      TXLSTokenNode* sum = Push(kNodeFunction, 1);
+      if (!sum) return false;
+      sum->Function = 4;
+    }
+    count = count_;
+    return true;
+  }
+
+ private:
+  bool Take(uint32_t bytes) {
+    if (bytes > length_ - pos_) return false;
+    at_ = tokens_ + pos_;
+    pos_ += bytes;
+    return true;
+  }
+
+  // A node of kind taking operands off the operand count; nullptr when it
+  // would not fit or too few operands are there.
+  TXLSTokenNode* Push(int32_t kind, int operands) {
+    if (count_ == kMaxTokenNodes || depth_ < operands) return nullptr;
+    TXLSTokenNode& node = nodes_[count_];
+    node = TXLSTokenNode();
+    node.Kind = kind;
+    node.Count = static_cast<uint8_t>(operands);
+    // The first operand's subtree starts where this one does.
+    int start = count_;
+    for (int i = 0; i < operands; ++i) start = nodes_[start - 1].Start;
+    node.Start = static_cast<uint8_t>(start);
+    depth_ += 1 - operands;
+    ++count_;
+    return &node;
+  }
+
+  bool Token(uint8_t id) {
+    if (id >= 0x03 && id <= 0x07) return Push(kBinaryKinds[id - 0x03], 2) != nullptr;
+    switch (id) {
+      case 0x13:
+        return Push(kNodeNegate, 1) != nullptr;
+      case 0x14:
+        return Push(kNodePercent, 1) != nullptr;
+      case 0x15:
+        return Push(kNodeParentheses, 1) != nullptr;
+      case 0x19: {  // attributes steer Excel's evaluation only
+        if (!Take(3)) return false;
+        const uint32_t value = LoadWord(at_ + 1);
+        return (at_[0] & 0x04) == 0 || Take(2 * (value + 1));
+      }
+      case 0x1E:
+        return Take(2) && Number(LoadWord(at_));
+      case 0x1F:
+        return Take(8) && Number(LoadDouble(at_));
+      default:
+        break;
+    }
+    if (id < 0x20 || id >= 0x80) return false;
+    switch (id & 0x1F) {
+      case 0x02:  // function with its argument count
+        return Fold();
+      case 0x04:  // cell
+      case 0x0C:
+        ref_id_ = id;
+        return Reference(false, (id & 0x1F) == 0x0C);
+      case 0x05:  // area
+      case 0x0D:
+        ref_id_ = id;
+        return Reference(true, (id & 0x1F) == 0x0D);
+      default:
+        return false;
+    }
+  }
+
+  bool Number(double value) {
+    TXLSTokenNode* node = Push(kNodeNumber, 0);
+    if (!node) return false;
+    node->Number = value;
+    return true;
+  }
+
+  bool Fold() {
+    if (!Take(3)) return false;
+    const uint32_t function = LoadWord(at_ + 1);
+    if (!IsNumericFold(function)) return false;
+    TXLSTokenNode* node = Push(kNodeFunction, at_[0]);
+    if (!node) return false;
+    node->Function = static_cast<uint8_t>(function);
+    return true;
+  }
+
+  struct TField {
+    uint32_t Row;
+    uint32_t Col;
+  };
+
+  bool Reference(bool area, bool offsets) {
+    TField first{};
+    TField last{};
+    if (biff8_) {
+      if (!Take(area ? 8 : 4)) return false;
+      first.Row = LoadWord(at_);
+      last.Row = area ? LoadWord(at_ + 2) : first.Row;
+      const uint16_t firstCol = LoadWord(at_ + (area ? 4 : 2));
+      const uint16_t lastCol = area ? LoadWord(at_ + 6) : firstCol;
+      Column(firstCol, first, offsets);
+      Column(lastCol, last, offsets);
+    } else {
+      if (!Take(area ? 6 : 3)) return false;
+      const uint16_t firstRow = LoadWord(at_);
+      const uint16_t lastRow = area ? LoadWord(at_ + 2) : firstRow;
+      first.Col = at_[area ? 4 : 2];
+      last.Col = area ? at_[5] : first.Col;
+      Row5(firstRow, first, offsets);
+      Row5(lastRow, last, offsets);
+    }
+    TXLSTokenNode* node = Push(kNodeReference, 0);
+    if (!node) return false;
+    node->Area = area;
+    node->Ref.FirstRow = static_cast<uint16_t>(first.Row);
+    node->Ref.LastRow = static_cast<uint16_t>(last.Row);
+    node->Ref.FirstCol = static_cast<uint8_t>(first.Col);
+    node->Ref.LastCol = static_cast<uint8_t>(last.Col);
+    return true;
+  }
+
+  // Relative coordinates of a shared formula's N tokens are signed offsets
+  // from the cell: rows 16-bit in BIFF8 and 14-bit in BIFF5/7, columns
+  // 8-bit; the sum wraps at 65536 rows and 256 columns.
+  void Column(uint16_t field, TField& cell, bool offsets) const {
+    cell.Col = field & 0xFF;
+    if (!offsets || !shared_) return;
+    if (field & kRowRelative) cell.Row = (shared_->Row + static_cast<int16_t>(cell.Row)) & 0xFFFF;
+    if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
+  }
+
+  void Row5(uint16_t field, TField& cell, bool offsets) const {
+    cell.Row = field & 0x3FFF;
+    if (!offsets || !shared_) return;
+    if (field & kRowRelative)
+      cell.Row = (shared_->Row + ((static_cast<int32_t>(cell.Row) ^ 0x2000) - 0x2000)) & 0xFFFF;
+    if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
+  }
+
+  const uint8_t* tokens_;
+  const uint32_t length_;
+  const bool biff8_;
+  const TXLSSharedBase* shared_;
+  TXLSTokenNode* nodes_;
+  int count_ = 0;
+  int depth_ = 0;  // operands on the stack
+  uint32_t pos_ = 0;
+  const uint8_t* at_ = nullptr;
+  uint8_t ref_id_ = 0;  // the last reference's token id
+};
+
+}  // namespace
+
+bool ReadTokenNodes(const uint8_t* tokens, uint32_t length, bool biff8,
+                    const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count) {
+  return TNodeReader(tokens, length, biff8, shared, nodes).Read(count);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,265 @@
+// Formulas kept as token arrays are evaluated from their tokens; the tree
+// the same tokens read as must give the same result code and value, and
+// the same text, for every operand kind and shared-formula cell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../calculator/calculator_test_support.h"
+#include "formula/compiled_formula.h"
+#include "formula_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::N;
+using test::S;
+using test::Show;
+using Tokens = std::vector<uint8_t>;
+
+constexpr int kBiff8 = 0x600;
+constexpr int kBiff5 = 0x500;
+
+Tokens operator+(Tokens a, const Tokens& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// BIFF8 operands: a cell (value class) and an area (reference class), both
+// relative; an integer; a double.
+Tokens Cell(int row, int col, uint8_t id = 0x44) {
+  return {id, static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(col),
+          0xC0};
+}
+Tokens Area(int firstRow, int lastRow, int firstCol, int lastCol, uint8_t id = 0x25) {
+  return {id,
+          static_cast<uint8_t>(firstRow),
+          static_cast<uint8_t>(firstRow >> 8),
+          static_cast<uint8_t>(lastRow),
+          static_cast<uint8_t>(lastRow >> 8),
+          static_cast<uint8_t>(firstCol),
+          0xC0,
+          static_cast<uint8_t>(lastCol),
+          0xC0};
+}
+Tokens Int(int value) {
+  return {0x1E, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+}
+Tokens Num(double value) {
+  Tokens t{0x1F};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+  t.insert(t.end(), bytes, bytes + 8);
+  return t;
+}
+Tokens Fold(int count, int id) {
+  return {0x42, static_cast<uint8_t>(count), static_cast<uint8_t>(id), 0};
+}
+
+class TokenEvaluationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book_.Set("A1", N(3));
+    book_.Set("B1", S("12"));
+    book_.Set("C1", S("abc"));
+    // D1 holds nothing.
+    book_.Set("E1", TXLSVariant::Date(45000.5));
+    book_.Set("F1", S("=1/0"));
+    book_.Set("G1", S("=\"x\""));
+    book_.Set("H1", N(0));
+    book_.Set("A2", N(1e308));
+    book_.Set("B2", N(-2.5));
+    book_.Set("C2", S(""));
+    // I1 refers to itself through its tokens; J1 to I1.
+    Place(0, 8, Cell(0, 8) + Int(1) + Tokens{0x03});
+    Place(0, 9, Cell(0, 8) + Int(2) + Tokens{0x05});
+    book_.Set("IV65536", N(7));
+  }
+
+  void Place(int row, int col, const Tokens& tokens) {
+    auto formula = book_.Calc().CompileRecord(*test::FormulaRecord(tokens), 20, kBiff8);
+    ASSERT_TRUE(formula && formula->HasTokens());
+    book_.Sheet().SetCellFormula(row, col, std::move(formula));
+  }
+
+  // Evaluates both forms on sheet 1 after a fresh stamp each.
+  static std::string Outcome(test::CalcBook& book, TXLSCompiledFormula& formula) {
+    book.Book().AdvanceRecalcStamp();
+    TXLSVariant value;
+    const int code = book.Calc().EvaluateFormula(1, formula, value);
+    return std::to_string(code) + " " + Show(value);
+  }
+
+  void ExpectSame(TXLSCompiledFormula& tokens, TXLSCompiledFormula& tree, const std::string& what) {
+    EXPECT_EQ(Outcome(book_, tokens), Outcome(book_, tree)) << what;
+    EXPECT_EQ(book_.Calc().GetFormulaText(tokens), book_.Calc().GetFormulaText(tree)) << what;
+  }
+
+  void ExpectSameForRecord(const Tokens& tokens, const std::string& what, int version = kBiff8) {
+    auto record = test::FormulaRecord(tokens);
+    auto fromTokens = book_.Calc().CompileRecord(*record, 20, version);
+    auto tree = book_.Calc().Compiler().ReadTokens(*record, 20, version);
+    ASSERT_EQ(fromTokens != nullptr, tree != nullptr) << what;
+    if (!tree) return;
+    EXPECT_TRUE(fromTokens->HasTokens()) << what;
+    TXLSCompiledFormula treeFormula(std::move(tree));
+    ExpectSame(*fromTokens, treeFormula, what);
+  }
+
+  test::CalcBook book_{1};
+};
+
+std::string Hex(const Tokens& tokens) {
+  std::string text;
+  for (uint8_t b : tokens) text += std::to_string(b) + " ";
+  return text;
+}
+
+std::vector<Tokens> Operands() {
+  std::vector<Tokens> operands;
+  for (int col = 0; col <= 9; ++col) operands.push_back(Cell(0, col));
+  operands.push_back(Cell(1, 0));
+  operands.push_back(Cell(1, 1));
+  operands.push_back(Cell(1, 2));
+  operands.push_back(Cell(0, 0, 0x24));
+  operands.push_back(Cell(65535, 255));
+  operands.push_back(Area(0, 0, 0, 7));
+  operands.push_back(Area(0, 1, 0, 2, 0x45));
+  operands.push_back(Area(0, 0, 0, 0));
+  operands.push_back(Area(1, 0, 1, 0));  // last corner before the first
+  operands.push_back(Area(0, 0, 5, 6));  // cells with nothing
+  operands.push_back(Area(0, 65535, 0, 255));
+  operands.push_back(Int(0));
+  operands.push_back(Int(7));
+  operands.push_back(Num(-0.5));
+  operands.push_back(Num(1e300));
+  return operands;
+}
+
+TEST_F(TokenEvaluationTest, OperandsAlone) {
+  for (const Tokens& x : Operands()) {
+    ExpectSameForRecord(x, Hex(x));
+    ExpectSameForRecord(x + Tokens{0x15}, Hex(x) + "()");
+    ExpectSameForRecord(x + Tokens{0x13}, Hex(x) + "neg");
+    ExpectSameForRecord(x + Tokens{0x14}, Hex(x) + "%");
+    ExpectSameForRecord(x + Tokens{0x19, 0x40, 0, 0}, Hex(x) + "space");
+    for (int id : {0, 4, 5, 6, 7}) ExpectSameForRecord(x + Fold(1, id), Hex(x) + "fold");
+  }
+}
+
+TEST_F(TokenEvaluationTest, OperatorsOverEveryPairOfOperands) {
+  const std::vector<Tokens> operands = Operands();
+  for (const Tokens& x : operands) {
+    for (const Tokens& y : operands) {
+      for (uint8_t op = 0x03; op <= 0x07; ++op)
+        ExpectSameForRecord(x + y + Tokens{op}, Hex(x) + Hex(y) + std::to_string(op));
+      ExpectSameForRecord(x + y + Fold(2, 4), Hex(x) + Hex(y) + "SUM");
+      ExpectSameForRecord(x + y + Fold(2, 7), Hex(x) + Hex(y) + "MAX");
+      ExpectSameForRecord(x + Tokens{0x15} + y + Fold(2, 0), Hex(x) + Hex(y) + "COUNT");
+    }
+  }
+}
+
+TEST_F(TokenEvaluationTest, NestedForms) {
+  const Tokens a = Cell(0, 0);
+  const Tokens c = Cell(0, 2);
+  const Tokens f = Cell(0, 5);
+  const Tokens row = Area(0, 0, 0, 7);
+  const std::vector<Tokens> cases = {
+      a + Int(2) + Tokens{0x05} + Cell(0, 7) + Tokens{0x03},
+      a + c + Tokens{0x05, 0x15} + f + Tokens{0x04},
+      row + Fold(1, 4) + Int(1) + Tokens{0x03},
+      row + a + Int(3) + Tokens{0x06} + Fold(2, 5) + Tokens{0x13},
+      Fold(0, 4),
+      Fold(0, 6) + Int(1) + Tokens{0x04},
+      a + c + f + Fold(3, 4),
+      f + c + Tokens{0x03},
+      Cell(0, 9) + Int(1) + Tokens{0x04},
+      Num(1e308) + Cell(1, 0) + Tokens{0x03},
+      Area(1, 1, 0, 0) + Fold(1, 4) + Int(1) + Tokens{0x04},
+      a + Tokens{0x15, 0x15, 0x13, 0x14} + row + Tokens{0x15} + Fold(2, 6),
+  };
+  for (const Tokens& tokens : cases) ExpectSameForRecord(tokens, Hex(tokens));
+}
+
+// Arrays the tokens cannot be evaluated from keep the tree as before, and
+// unreadable ones stay unreadable.
+TEST_F(TokenEvaluationTest, OtherArraysKeepTheirTree) {
+  auto record = test::FormulaRecord(Int(1), 1);  // the integer runs past the length
+  auto formula = book_.Calc().CompileRecord(*record, 20, kBiff8);
+  ASSERT_TRUE(formula);
+  EXPECT_FALSE(formula->HasTokens());
+  EXPECT_FALSE(book_.Calc().CompileRecord(*test::FormulaRecord(Tokens{0x03}), 20, kBiff8));
+  EXPECT_FALSE(book_.Calc().CompileRecord(*test::FormulaRecord(Int(1) + Int(2)), 20, kBiff8));
+  auto text = book_.Calc().CompileRecord(*test::FormulaRecord({0x17, 1, 0, 'x'}), 20, kBiff8);
+  ASSERT_TRUE(text);
+  EXPECT_FALSE(text->HasTokens());
+}
+
+TEST_F(TokenEvaluationTest, BiffFiveLayouts) {
+  const Tokens a5 = {0x44, 0, 0xC0, 0};
+  const Tokens b5 = {0x44, 0, 0xC0, 1};
+  const Tokens row5 = {0x25, 0, 0xC0, 0, 0xC0, 0, 7};
+  ExpectSameForRecord(a5 + b5 + Tokens{0x03}, "A1+B1", kBiff5);
+  ExpectSameForRecord(row5, "A1:H1", kBiff5);
+  ExpectSameForRecord(row5 + a5 + Fold(2, 6), "MIN", kBiff5);
+}
+
+// A shared formula's cells, its N forms moving with them (wrapping at the
+// sheet's edges) and its plain forms staying.
+TEST_F(TokenEvaluationTest, SharedFormulaCells) {
+  auto refN = [](int rowOffset, int colOffset) {
+    return Tokens{0x4C, static_cast<uint8_t>(rowOffset), static_cast<uint8_t>(rowOffset >> 8),
+                  static_cast<uint8_t>(colOffset), 0xC0};
+  };
+  const Tokens areaN = {0x2D, 0, 0, 0, 0, 0xF1, 0xC0, 0xF8, 0xC0};
+  const std::vector<Tokens> arrays = {
+      areaN + Tokens{0x19, 0x10, 0, 0},
+      refN(0, -2) + refN(-1, 1) + Tokens{0x03},
+      refN(0, 0xFF) + Int(2) + Tokens{0x05} + Cell(0, 0) + Tokens{0x04},
+      refN(1, 0) + areaN + Fold(2, 4),
+      areaN + Fold(1, 0),
+  };
+  const std::vector<std::pair<int, int>> cells = {{0, 0},  {0, 15},      {1, 2},
+                                                  {5, 20}, {65535, 255}, {65535, 0}};
+  for (const Tokens& tokens : arrays) {
+    auto record = test::SharedRecord(tokens);
+    TXLSTokenArrayHold shared = book_.Calc().ReadSharedTokens(*record, 8, kBiff8);
+    ASSERT_TRUE(shared) << Hex(tokens);
+    for (auto [row, col] : cells) {
+      const std::string what =
+          Hex(tokens) + "at " + std::to_string(row) + "," + std::to_string(col);
+      auto fromTokens = book_.Calc().CompileSharedTokens(*shared, kBiff8, row, col);
+      auto tree = book_.Calc().CompileSharedRecord(*record, 8, kBiff8, row, col);
+      ASSERT_TRUE(fromTokens && tree) << what;
+      EXPECT_TRUE(fromTokens->HasTokens());
+      EXPECT_FALSE(tree->HasTokens());
+      ExpectSame(*fromTokens, *tree, what);
+      // A copy moves the tree the tokens read as.
+      auto copied = CopyWithOffset(*fromTokens, 1, 1);
+      auto copiedTree = CopyWithOffset(*tree, 1, 1);
+      EXPECT_EQ(book_.Calc().GetFormulaText(*copied), book_.Calc().GetFormulaText(*copiedTree))
+          << what;
+    }
+  }
+}
+
+// The cache and the circular-reference guard work as for trees.
+TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
+  auto formula = book_.Calc().CompileRecord(
+      *test::FormulaRecord(Cell(0, 0) + Int(1) + Tokens{0x03}), 20, kBiff8);
+  ASSERT_TRUE(formula && formula->HasTokens());
+  TXLSVariant value;
+  ASSERT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcOk);
+  EXPECT_EQ(Show(formula->CachedValue), "n:4");
+  EXPECT_EQ(formula->Stamp, book_.Book().RecalcStamp());
+  formula->Evaluating = true;
+  EXPECT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcCircular);
+  formula->Evaluating = false;
+  EXPECT_EQ(Show(book_.Get("I1")), "Null");
+  EXPECT_EQ(Show(book_.Get("J1")), "Null");
+}
+
+}  // namespace
+}  // namespace tarnwick

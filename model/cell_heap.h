@@ -47,6 +47,9 @@ class TXLSCellHeap {
   // Called by the workbook when it destroys the string table right after
   // the store: the destructor then gives no string references back.
   void GoesWithStringTable() { release_strings_ = false; }
+  // Called whenever a cell of the store is given a formula: until then the
+  // destructor has no formulas to look for.
+  void NoteFormula() { holds_formulas_ = true; }
 
   IXLSWorksheet& Worksheet() const { return worksheet_; }
 
@@ -128,9 +131,10 @@ class TXLSCellHeap {
   static constexpr int kSlabBlocks = 64;
   static constexpr uint32_t kChunkCells = 1024;
 
+  // Zero bytes are an empty block, so a slab of them is cleared in one go.
   struct ColumnBlock {
-    uint64_t present = 0;  // bit c set: cells[c] exists
-    std::array<TXLSCellRef*, kBlockColumns> cells{};
+    uint64_t present;  // bit c set: cells[c] exists
+    std::array<TXLSCellRef*, kBlockColumns> cells;
   };
   // The rows' column blocks; absent ones are the shared empty block. Bit b
   // of a row's taken mask is set when its block b exists, so a visit skips
@@ -198,9 +202,9 @@ class TXLSCellHeap {
   // The row blocks, no_rows_ where absent; those allocated are owned below.
   std::array<RowBlock*, 256> row_blocks_;
   std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
-  // Column blocks come from slabs of raw storage, each block constructed
-  // when taken; the last slab has slab_used_ taken.
-  std::vector<Storage<ColumnBlock, kSlabBlocks>> block_slabs_;
+  // Column blocks come from slabs of empty blocks; the last slab has
+  // slab_used_ taken.
+  std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
   int slab_used_ = kSlabBlocks;
   // Cell storage; every chunk is constructed but the last, which is up to
   // next_cell_.
@@ -208,6 +212,7 @@ class TXLSCellHeap {
   TXLSCellRef* next_cell_ = nullptr;
   TXLSCellRef* chunk_end_ = nullptr;
   bool release_strings_ = true;
+  bool holds_formulas_ = false;  // a cell may hold a formula (see NoteFormula)
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
   int first_col_ = INT_MAX, last_col_ = INT_MIN;
   // Set for a column once a cell of it lies in the box, so that a new cell

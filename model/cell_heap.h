@@ -80,6 +80,13 @@ class TXLSCellHeap {
     SetOwnXF(*cell, xf);
     return *cell;
   }
+  // GetOrCreateCellWithXF for count neighbours of a row from column first,
+  // left to right: store(cell, i) gets the cell of column first + i after
+  // xfOf(i) has been given to it. The column block is found once for its
+  // columns rather than once per cell. Requires 0 <= row <= MaxRow and
+  // 0 <= first, first + count - 1 <= MaxCol.
+  template <typename XFOf, typename Store>
+  void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
   // from nothing when it had none.
   void SetOwnXF(TXLSCellRef& cell, int xf) {
@@ -141,7 +148,9 @@ class TXLSCellHeap {
   // absent blocks without looking at them.
   struct RowBlock {
     constexpr RowBlock() {
-      for (auto& row : rows) row.fill(&no_columns_);
+      rows[0].fill(&no_columns_);
+      // Whole rows copied: far fewer stores than one per pointer.
+      for (auto& row : rows) row = rows[0];
     }
     std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows;
     std::array<uint32_t, 256> taken{};
@@ -221,6 +230,28 @@ class TXLSCellHeap {
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
+
+template <typename XFOf, typename Store>
+void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store) {
+  const int end = first + count;
+  for (int col = first; col < end;) {
+    ColumnBlock* cols = &BlockOf(row, col);
+    const int blockEnd = std::min(end, (col | kBlockMask) + 1);
+    for (; col < blockEnd; ++col) {
+      const int xf = xfOf(col - first);
+      TXLSCellRef* cell = cols->cells[col & kBlockMask];
+      if (cell) {
+        SetOwnXF(*cell, xf);
+      } else {
+        // The first cell of an absent block takes the block: look again.
+        const bool taking = cols == &no_columns_;
+        cell = &CreateCellWithXF(*cols, row, col, xf);
+        if (taking) cols = &BlockOf(row, col);
+      }
+      store(*cell, col - first);
+    }
+  }
+}
 
 template <typename Visit>
 int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,

@@ -346,10 +346,19 @@ uint32_t TCompoundStream::Read(void* buffer, uint32_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < total) {
-    const uint32_t unit = chain_[position_ >> shift];
+    const uint64_t index = position_ >> shift;
+    const uint32_t unit = chain_[index];
     const uint32_t within = static_cast<uint32_t>(position_ & mask);
-    const uint32_t piece =
-        std::min<uint32_t>(total - done, static_cast<uint32_t>(mask + 1) - within);
+    uint64_t room = mask + 1 - within;
+    // Sectors that follow each other on the chain lie one after another in
+    // the file too: they are copied as one piece. Mini sectors may not.
+    if (!mini_) {
+      for (uint64_t next = index + 1; room < total - done && next < chain_.size() &&
+                                      uint64_t{chain_[next]} == uint64_t{unit} + (next - index);
+           ++next)
+        room += mask + 1;
+    }
+    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(total - done, room));
     std::memcpy(out + done, image_->UnitData(unit, mini_) + within, piece);
     done += piece;
     position_ += piece;

@@ -51,6 +51,7 @@ static void CopyValue(const TXLSCellRef& source, IXLSWorksheet& from, TXLSCellRe
   dest.Kind = source.Kind;
   dest.Formula.reset();
   if (source.Kind == ckFormula) {
+    to.CellHeap().NoteFormula();
     dest.Formula = shiftReferences ? CopyWithOffset(*source.Formula, dest.Row - source.Row,
                                                     dest.Col - source.Col)
                                    : CopyWithOffset(*source.Formula, 0, 0);

@@ -21,12 +21,15 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 // Only string and formula cells need anything here: a cell holds a
 // formula exactly while its kind is ckFormula, so destroying any other cell
 // would do nothing and is left out. The chunks then only give their storage
-// back. Column blocks need no destruction.
+// back. Column blocks need no destruction. With neither formulas nor string
+// references to give back, no cell is looked at.
 TXLSCellHeap::~TXLSCellHeap() {
+  // The kinds that need something done, as bits.
+  const unsigned held =
+      (holds_formulas_ ? 1u << ckFormula : 0) | (release_strings_ ? 1u << ckString : 0);
+  if (held == 0) return;
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
   uint32_t left = CellCount();
-  // The kinds that need something done, as bits.
-  const unsigned held = (1u << ckFormula) | (release_strings_ ? 1u << ckString : 0);
   for (const auto& chunk : chunks_) {
     const uint32_t count = std::min(left, kChunkCells);
     left -= count;
@@ -51,11 +54,10 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   ColumnBlock*& cols = rows->rows[row & 0xFF][col >> kBlockBits];
   if (cols == &no_columns_) {
     if (slab_used_ == kSlabBlocks) {
-      Storage<ColumnBlock, kSlabBlocks> slab(std::allocator<ColumnBlock>().allocate(kSlabBlocks));
-      block_slabs_.push_back(std::move(slab));
+      block_slabs_.push_back(std::make_unique<ColumnBlock[]>(kSlabBlocks));
       slab_used_ = 0;
     }
-    cols = new (block_slabs_.back().get() + slab_used_++) ColumnBlock();
+    cols = &block_slabs_.back()[slab_used_++];
     rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
     // A cell is created in the new block at once.
     GrowRows(row);

@@ -47,6 +47,9 @@ class TXLSCellHeap {
   // Called by the workbook when it destroys the string table right after
   // the store: the destructor then gives no string references back.
   void GoesWithStringTable() { release_strings_ = false; }
+  // Called whenever a cell of the store is given a formula: until then the
+  // destructor has no formulas to look for.
+  void NoteFormula() { holds_formulas_ = true; }
 
   IXLSWorksheet& Worksheet() const { return worksheet_; }
 
@@ -77,6 +80,13 @@ class TXLSCellHeap {
     SetOwnXF(*cell, xf);
     return *cell;
   }
+  // GetOrCreateCellWithXF for count neighbours of a row from column first,
+  // left to right: store(cell, i) gets the cell of column first + i after
+  // xfOf(i) has been given to it. The column block is found once for its
+  // columns rather than once per cell. Requires 0 <= row <= MaxRow and
+  // 0 <= first, first + count - 1 <= MaxCol.
+  template <typename XFOf, typename Store>
+  void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
   // from nothing when it had none.
   void SetOwnXF(TXLSCellRef& cell, int xf) {
@@ -128,16 +138,19 @@ class TXLSCellHeap {
   static constexpr int kSlabBlocks = 64;
   static constexpr uint32_t kChunkCells = 1024;
 
+  // Zero bytes are an empty block, so a slab of them is cleared in one go.
   struct ColumnBlock {
-    uint64_t present = 0;  // bit c set: cells[c] exists
-    std::array<TXLSCellRef*, kBlockColumns> cells{};
+    uint64_t present;  // bit c set: cells[c] exists
+    std::array<TXLSCellRef*, kBlockColumns> cells;
   };
   // The rows' column blocks; absent ones are the shared empty block. Bit b
   // of a row's taken mask is set when its block b exists, so a visit skips
   // absent blocks without looking at them.
   struct RowBlock {
     constexpr RowBlock() {
-      for (auto& row : rows) row.fill(&no_columns_);
+      rows[0].fill(&no_columns_);
+      // Whole rows copied: far fewer stores than one per pointer.
+      for (auto& row : rows) row = rows[0];
     }
     std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows;
     std::array<uint32_t, 256> taken{};
@@ -198,9 +211,9 @@ class TXLSCellHeap {
   // The row blocks, no_rows_ where absent; those allocated are owned below.
   std::array<RowBlock*, 256> row_blocks_;
   std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
-  // Column blocks come from slabs of raw storage, each block constructed
-  // when taken; the last slab has slab_used_ taken.
-  std::vector<Storage<ColumnBlock, kSlabBlocks>> block_slabs_;
+  // Column blocks come from slabs of empty blocks; the last slab has
+  // slab_used_ taken.
+  std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
   int slab_used_ = kSlabBlocks;
   // Cell storage; every chunk is constructed but the last, which is up to
   // next_cell_.
@@ -208,6 +221,7 @@ class TXLSCellHeap {
   TXLSCellRef* next_cell_ = nullptr;
   TXLSCellRef* chunk_end_ = nullptr;
   bool release_strings_ = true;
+  bool holds_formulas_ = false;  // a cell may hold a formula (see NoteFormula)
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
   int first_col_ = INT_MAX, last_col_ = INT_MIN;
   // Set for a column once a cell of it lies in the box, so that a new cell
@@ -216,6 +230,28 @@ class TXLSCellHeap {
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
+
+template <typename XFOf, typename Store>
+void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store) {
+  const int end = first + count;
+  for (int col = first; col < end;) {
+    ColumnBlock* cols = &BlockOf(row, col);
+    const int blockEnd = std::min(end, (col | kBlockMask) + 1);
+    for (; col < blockEnd; ++col) {
+      const int xf = xfOf(col - first);
+      TXLSCellRef* cell = cols->cells[col & kBlockMask];
+      if (cell) {
+        SetOwnXF(*cell, xf);
+      } else {
+        // The first cell of an absent block takes the block: look again.
+        const bool taking = cols == &no_columns_;
+        cell = &CreateCellWithXF(*cols, row, col, xf);
+        if (taking) cols = &BlockOf(row, col);
+      }
+      store(*cell, col - first);
+    }
+  }
+}
 
 template <typename Visit>
 int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,

@@ -20,6 +20,7 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
     if (formula) {
       cell.Kind = ckFormula;
       cell.Formula = std::move(formula);
+      sheet.CellHeap().NoteFormula();
       return;
     }
   } else if (!text.empty() && text[0] == u'\'') {

@@ -15,7 +15,7 @@ IXLSWorksheet::IXLSWorksheet(TXLSWorkbook& workbook)
     : workbook_(workbook),
       column_info_(workbook.Styles()),
       row_info_(workbook.Styles()),
-      cell_heap_(std::make_unique<TXLSCellHeap>(*this)) {
+      cell_heap_(*this) {
   TXLSRef<IXLSRange> cells = TXLSRange::Create(*this, "A1", "IV65536");
   cells->SetCounted(false);
   cells_.reset(cells.get());
@@ -24,12 +24,11 @@ IXLSWorksheet::IXLSWorksheet(TXLSWorkbook& workbook)
 
 IXLSWorksheet::~IXLSWorksheet() {
   cells_.reset();
-  cell_heap_.reset();
   selection_.reset();
 }
 
 TXLSRef<IXLSRange> IXLSWorksheet::UsedRange() {
-  const TXLSCellHeap& heap = *cell_heap_;
+  const TXLSCellHeap& heap = cell_heap_;
   if (heap.RowCount() <= 0 || heap.ColCount() <= 0) return TXLSRange::Create(*this, "A1", "A1");
   return TXLSRange::Create(*this, A1Reference(heap.FirstRow(), heap.FirstCol()),
                            A1Reference(heap.LastRow(), heap.LastCol()));
@@ -46,7 +45,7 @@ TXLSRef<IXLSRange> IXLSWorksheet::GetRange(int row1, int col1, int row2, int col
 }
 
 void IXLSWorksheet::SetCellFormula(int row, int col, std::unique_ptr<TXLSCompiledFormula> formula) {
-  TXLSCellRef& cell = cell_heap_->GetOrCreateCell(row, col);
+  TXLSCellRef& cell = cell_heap_.GetOrCreateCell(row, col);
   if (!formula) return;
   if (cell.Kind == ckString) {
     workbook_.Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
@@ -54,6 +53,7 @@ void IXLSWorksheet::SetCellFormula(int row, int col, std::unique_ptr<TXLSCompile
   }
   cell.Kind = ckFormula;
   cell.Formula = std::move(formula);
+  cell_heap_.NoteFormula();
 }
 
 void IXLSWorksheet::SetName(const std::u16string& name) {

@@ -35,8 +35,8 @@ class IXLSWorksheet : public TXLSObject {
   ~IXLSWorksheet() override;
 
   TXLSWorkbook& Workbook() const { return workbook_; }
-  TXLSCellHeap& CellHeap() { return *cell_heap_; }
-  const TXLSCellHeap& CellHeap() const { return *cell_heap_; }
+  TXLSCellHeap& CellHeap() { return cell_heap_; }
+  const TXLSCellHeap& CellHeap() const { return cell_heap_; }
   TXLSRowInfoList& RowInfo() { return row_info_; }
   const TXLSRowInfoList& RowInfo() const { return row_info_; }
   TXLSColumnInfoList& ColumnInfo() { return column_info_; }
@@ -56,7 +56,7 @@ class IXLSWorksheet : public TXLSObject {
   // The XF that applies to the position: the cell's own when it has one
   // (own = true), else the column's when not 0, else the row's.
   int GetEffectiveXF(int row, int col, bool& own) const {
-    return GetEffectiveXF(cell_heap_->GetCell(row, col), row, col, own);
+    return GetEffectiveXF(cell_heap_.GetCell(row, col), row, col, own);
   }
   int GetEffectiveXF(int row, int col) const {
     bool own;
@@ -75,10 +75,10 @@ class IXLSWorksheet : public TXLSObject {
     return static_cast<int>(columnXF != 0 ? columnXF : row_info_.RowXF(row));
   }
   // Gives the cell (created when absent) its own XF, moving the XF use.
-  void SetCellXF(int row, int col, int xf) { cell_heap_->GetOrCreateCellWithXF(row, col, xf); }
+  void SetCellXF(int row, int col, int xf) { cell_heap_.GetOrCreateCellWithXF(row, col, xf); }
   // The same for a cell of this sheet's store at hand. The use moves from
   // the cell's own XF, or from nothing when it had none.
-  void SetCellXF(TXLSCellRef& cell, int xf) { cell_heap_->SetOwnXF(cell, xf); }
+  void SetCellXF(TXLSCellRef& cell, int xf) { cell_heap_.SetOwnXF(cell, xf); }
   // Gives the cell (created when absent) the formula, taking ownership; a
   // string or formula it held is let go. A null formula only creates the
   // cell.
@@ -133,7 +133,8 @@ class IXLSWorksheet : public TXLSObject {
   // Before the cell store, which reads them for its new cells.
   TXLSColumnInfoList column_info_;
   TXLSRowInfoList row_info_;
-  std::unique_ptr<TXLSCellHeap> cell_heap_;
+  // Held in place: every cell lookup starts here, one load nearer.
+  TXLSCellHeap cell_heap_;
   TXLSProtect protection_;
   TXLSPageSetup page_setup_;
   TXLSHPageBreaks h_page_breaks_;

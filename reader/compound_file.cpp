@@ -339,6 +339,21 @@ uint64_t TCompoundStream::Available() const {
   return available_;
 }
 
+uint64_t TCompoundStream::Together(uint64_t limit) const {
+  const uint32_t shift = image_->UnitShift(mini_);
+  const uint64_t mask = (uint64_t{1} << shift) - 1;
+  const uint64_t index = position_ >> shift;
+  const uint64_t unit = chain_[index];
+  uint64_t together = mask + 1 - (position_ & mask);
+  // Mini sectors need not follow each other where their sectors do not.
+  if (!mini_) {
+    for (uint64_t next = index + 1;
+         together < limit && next < chain_.size() && chain_[next] == unit + (next - index); ++next)
+      together += mask + 1;
+  }
+  return std::min(together, limit);
+}
+
 uint32_t TCompoundStream::Read(void* buffer, uint32_t count) {
   const uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(count, available_ - position_));
   const uint32_t shift = image_->UnitShift(mini_);
@@ -348,13 +363,26 @@ uint32_t TCompoundStream::Read(void* buffer, uint32_t count) {
   while (done < total) {
     const uint32_t unit = chain_[position_ >> shift];
     const uint32_t within = static_cast<uint32_t>(position_ & mask);
-    const uint32_t piece =
-        std::min<uint32_t>(total - done, static_cast<uint32_t>(mask + 1) - within);
+    const auto piece = static_cast<uint32_t>(Together(total - done));
     std::memcpy(out + done, image_->UnitData(unit, mini_) + within, piece);
     done += piece;
     position_ += piece;
   }
   return done;
+}
+
+const uint8_t* TCompoundStream::Lend(uint32_t least, uint32_t count, uint32_t& lent) {
+  lent = 0;
+  const uint64_t wanted = std::min<uint64_t>(count, available_ - position_);
+  if (mini_ || wanted == 0) return nullptr;
+  const uint64_t together = Together(wanted);
+  if (together < std::min<uint64_t>(least, wanted)) return nullptr;
+  const uint32_t shift = image_->UnitShift(false);
+  const uint8_t* bytes = image_->UnitData(chain_[position_ >> shift], false) +
+                         (position_ & ((uint64_t{1} << shift) - 1));
+  lent = static_cast<uint32_t>(together);
+  position_ += together;
+  return bytes;
 }
 
 TCompoundStorage::TCompoundStorage(std::shared_ptr<const TCompoundImage> image, uint32_t entry,

@@ -53,6 +53,9 @@ class TCompoundStream : public TByteSource {
   // Returns the count copied: less than asked at the end of the stream or
   // where its chain is broken.
   uint32_t Read(void* buffer, uint32_t count) override;
+  // Lends from the file's image: sectors that follow each other on the
+  // chain and in the file. A stream in the mini stream lends nothing.
+  const uint8_t* Lend(uint32_t least, uint32_t count, uint32_t& lent) override;
 
   // The size the directory gives (not checked against the chain).
   uint64_t Size() const;
@@ -62,6 +65,11 @@ class TCompoundStream : public TByteSource {
   uint64_t Position() const { return position_; }
 
  private:
+  // How many of the next bytes, up to limit (at most what is left), lie
+  // together in the image: the rest of the current unit and the whole
+  // sectors after it that follow it in the file.
+  uint64_t Together(uint64_t limit) const;
+
   std::shared_ptr<const TCompoundImage> image_;
   uint32_t entry_;
   bool mini_;                    // chain runs through the mini FAT

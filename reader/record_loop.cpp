@@ -8,22 +8,32 @@
 namespace tarnwick {
 
 TXLSRecordStream::TXLSRecordStream(TByteSource& source)
-    : source_(source), piece_(new uint8_t[kPiece]) {}
+    : source_(source), piece_(new uint8_t[kPiece]), piece_bytes_(piece_.get()) {}
+
+bool TXLSRecordStream::NextPiece() {
+  piece_start_ += piece_end_;
+  piece_at_ = 0;
+  uint32_t lent = 0;
+  if (const uint8_t* bytes = source_.Lend(kLeastLent, kPiece, lent)) {
+    piece_bytes_ = bytes;
+    piece_lent_ = true;
+    piece_end_ = lent;
+    return true;
+  }
+  piece_bytes_ = piece_.get();
+  piece_lent_ = false;
+  piece_end_ = source_.Read(piece_.get(), kPiece);
+  // A short read is the end of the source: it gives nothing after it.
+  source_ended_ = piece_end_ < kPiece;
+  return piece_end_ != 0;
+}
 
 uint32_t TXLSRecordStream::Take(uint8_t* out, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
-    if (piece_at_ == piece_end_) {
-      // A short read is the end of the source: it gives nothing after it.
-      if (source_ended_) break;
-      piece_start_ += piece_end_;
-      piece_at_ = 0;
-      piece_end_ = source_.Read(piece_.get(), kPiece);
-      source_ended_ = piece_end_ < kPiece;
-      if (piece_end_ == 0) break;
-    }
+    if (piece_at_ == piece_end_ && (source_ended_ || !NextPiece())) break;
     const uint32_t n = std::min(count - done, piece_end_ - piece_at_);
-    std::memcpy(out + done, piece_.get() + piece_at_, n);
+    std::memcpy(out + done, piece_bytes_ + piece_at_, n);
     piece_at_ += n;
     done += n;
   }

@@ -40,9 +40,10 @@ class IRecordGroupDispatcher {
 };
 
 // Reads record headers and bodies from a source, counting the stream
-// position as it goes. The source is read ahead in pieces of kPiece bytes
-// (a record costs no call into the source of its own), so it belongs to the
-// stream: nothing else may read from it meanwhile.
+// position as it goes. The source is read ahead in pieces of up to kPiece
+// bytes (a record costs no call into the source of its own), so it belongs
+// to the stream: nothing else may read from it meanwhile. A piece is lent by
+// the source where it can (see TByteSource::Lend), and copied otherwise.
 class TXLSRecordStream {
  public:
   explicit TXLSRecordStream(TByteSource& source);
@@ -52,7 +53,7 @@ class TXLSRecordStream {
   int ReadHeader(uint16_t& id, uint16_t& length) {
     // Most headers lie whole inside the piece read ahead.
     if (Buffered() < 4) return ReadHeaderAcross(id, length);
-    const uint8_t* header = piece_.get() + piece_at_;
+    const uint8_t* header = piece_bytes_ + piece_at_;
     id = LoadWord(header);
     length = LoadWord(header + 2);
     piece_at_ += 4;
@@ -62,12 +63,13 @@ class TXLSRecordStream {
   // came (or the buffer could not be allocated), body then stays empty.
   int ReadBody(uint16_t length, std::unique_ptr<TXLSBlob>& body);
   // The same into a blob the caller keeps, for length above 0. A body that
-  // lies whole inside the piece read ahead is lent in place (see Borrow):
-  // its bytes stay valid until a read asks for more than Buffered() bytes.
-  // Any other body is copied into the blob's own buffer. On -1 the blob
-  // holds no body.
+  // lies whole inside a piece read ahead into the stream's own buffer is
+  // lent in place (see Borrow): its bytes stay valid until a read asks for
+  // more than Buffered() bytes. Any other body is copied into the blob's own
+  // buffer, so that writing into it never reaches bytes the source lent. On
+  // -1 the blob holds no body.
   int ReadBody(uint16_t length, TXLSBlob& body) {
-    if (length > Buffered()) return CopyBody(length, body);
+    if (length > Buffered() || piece_lent_) return CopyBody(length, body);
     body.Borrow(piece_.get() + piece_at_, length, Position());
     piece_at_ += length;
     return 1;
@@ -77,29 +79,31 @@ class TXLSRecordStream {
   // the ones after it to read(id, body), one by one, for as long as each is
   // a group of its own whose body lies whole in the read-ahead with the next
   // header after it (which shows it is no CONTINUE). The body is lent in
-  // place into body, for the call only; read must not read from the stream.
+  // place into body, for the call only; read must not read from the stream,
+  // nor write into the body (it may be bytes the source lent).
   // Stops at a record that is not such a group or that read does not take
   // (0): id and length are then its header, its body not read yet, and the
   // result is 0. Otherwise the first result of read other than 0 and 1.
   // A header is loaded as one word: id in its low half, length in its high.
   template <class Read>
   int ReadAlone(Read&& read, TXLSBlob& body, uint16_t& id, uint16_t& length) {
-    uint8_t* at = piece_.get() + piece_at_;  // the body of the record in header
-    const uint8_t* const end = piece_.get() + piece_end_;
+    const uint8_t* at = piece_bytes_ + piece_at_;  // the body of the record in header
+    const uint8_t* const end = piece_bytes_ + piece_end_;
     uint64_t offset = Position();  // the stream offset of at
     uint32_t header = id | (uint32_t{length} << 16);
     int taken = 0;
     for (;;) {
       const uint32_t size = header >> 16;
       if (size + 4 > static_cast<size_t>(end - at) || LoadWord(at + size) == kRecordContinue) break;
-      body.Borrow(at, size, offset);
+      // read takes the body as const: lent bytes are never written.
+      body.Borrow(const_cast<uint8_t*>(at), size, offset);
       taken = read(static_cast<uint16_t>(header), body);
       if (taken != 1) break;
       header = LoadLong(at + size);
       at += size + 4;
       offset += size + 4;
     }
-    piece_at_ = static_cast<uint32_t>(at - piece_.get());
+    piece_at_ = static_cast<uint32_t>(at - piece_bytes_);
     id = static_cast<uint16_t>(header);
     length = static_cast<uint16_t>(header >> 16);
     return taken == 1 ? 0 : taken;
@@ -115,6 +119,9 @@ class TXLSRecordStream {
 
  private:
   static constexpr uint32_t kPiece = 1 << 16;
+  // A shorter run of bytes the source could lend is copied instead: too
+  // many records would cross the ends of small pieces.
+  static constexpr uint32_t kLeastLent = 1 << 14;
 
   // ReadHeader for a header that crosses the end of the piece.
   int ReadHeaderAcross(uint16_t& id, uint16_t& length);
@@ -123,9 +130,14 @@ class TXLSRecordStream {
   // Copies up to count bytes from the piece read ahead, reading the next
   // pieces as needed; fewer only at the end of the source.
   uint32_t Take(uint8_t* out, uint32_t count);
+  // Moves on to the next piece, lent or read; false when the source gave
+  // nothing more.
+  bool NextPiece();
 
   TByteSource& source_;
-  std::unique_ptr<uint8_t[]> piece_;
+  std::unique_ptr<uint8_t[]> piece_;  // the stream's own buffer
+  const uint8_t* piece_bytes_;        // the piece: piece_, or bytes the source lent
+  bool piece_lent_ = false;
   uint64_t piece_start_ = 0;  // stream offset of the piece's first byte
   uint32_t piece_at_ = 0;     // next byte of the piece to hand out
   uint32_t piece_end_ = 0;    // bytes the piece holds

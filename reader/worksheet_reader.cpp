@@ -352,8 +352,7 @@ void TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
 // 4; the last column field closes the body and is not read. The cells of a
-// run are neighbours in one row: the store's cursor finds each after the
-// first without a walk from the top.
+// run are neighbours in one row: the store finds their column block once.
 void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (body.DataLength() < 6) return;
   const uint8_t* p = body.Data();
@@ -365,10 +364,12 @@ void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
       std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
   if (count == 0) return;
   cells_stored_ = true;
-  TXLSCellHeap& heap = sheet.CellHeap();
-  const uint8_t* entry = p + 4;
-  for (int col = first; col < first + count; ++col, entry += 6)
-    StoreNumber(heap, sheet, row, col, DecodeRK(LoadLong(entry + 2)), LoadWord(entry));
+  const uint8_t* entries = p + 4;
+  sheet.CellHeap().CreateRunWithXF(
+      row, first, count, [entries](int i) { return LoadWord(entries + 6 * i); },
+      [entries, &sheet](TXLSCellRef& cell, int i) {
+        SetCellNumber(cell, sheet, DecodeRK(LoadLong(entries + 6 * i + 2)));
+      });
 }
 
 // BLANK: row 0, column 2, XF 4.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,75 @@ TEST(CompoundFile, SequentialReadsInPiecesOfEverySize) {
       auto empty = file->OpenStream(u"Empty");
       ASSERT_NE(empty, nullptr);
       EXPECT_EQ(ReadAll(*empty, piece), std::vector<uint8_t>{});
+    }
+  }
+}
+
+// A stream whose sectors lie in the file in runs of several lengths, out
+// of order: reads in pieces of many sizes, and lends taking any mix of
+// reads and lends, give its bytes in order; a lend never reaches past the
+// run it starts in, and one shorter than asked for as least is refused.
+TEST(CompoundFile, SectorsOutOfOrderReadAndLentInRuns) {
+  for (uint16_t version : {3, 4}) {
+    const uint32_t sector = version == 4 ? 4096 : 512;
+    const uint32_t units = 24;
+    const std::vector<uint8_t> data = PatternBytes(sector * units - 100, 9);
+    CfbOptions options;
+    options.major_version = version;
+    CfbLayout layout;
+    std::vector<uint8_t> bytes = CfbWriter().AddStream("Scattered", data).Build(options, &layout);
+    const CfbLayout::Stream& placed = layout.streams.at("Scattered");
+    ASSERT_EQ(placed.units, units);
+    // Logical sector k lies at physical sector start + where[k]: runs of
+    // 5, 1, 3, 7, 2, 6 sectors, the runs themselves in another order.
+    const uint32_t where[units] = {10, 11, 12, 13, 14, 0,  21, 22, 23, 1,  2,  3,
+                                   4,  5,  6,  7,  15, 16, 8,  9,  17, 18, 19, 20};
+    std::vector<uint8_t> moved = bytes;
+    for (uint32_t k = 0; k < units; ++k) {
+      const uint32_t physical = placed.start + where[k];
+      std::copy_n(bytes.begin() + static_cast<long>(layout.SectorOffset(placed.start + k)), sector,
+                  moved.begin() + static_cast<long>(layout.SectorOffset(physical)));
+      test::PutLe32(moved, layout.FatEntryOffset(physical),
+                    k + 1 < units ? placed.start + where[k + 1] : test::cfb::kEndOfChain);
+    }
+    test::PutLe32(moved, layout.EntryOffset("Scattered") + test::cfb::kEntryStart,
+                  placed.start + where[0]);
+    auto file = TCompoundFile::OpenBuffer(moved);
+    ASSERT_NE(file, nullptr);
+    for (uint32_t piece : {1u, 100u, 512u, 513u, 4096u, 5000u, 100000u}) {
+      auto stream = file->OpenStream(u"Scattered");
+      EXPECT_EQ(ReadAll(*stream, piece), data) << version << " " << piece;
+    }
+    for (uint32_t least : {1u, 512u, 2000u, 3 * sector, 100000u}) {
+      for (uint32_t count : {1u, 700u, 4096u, 20000u, 100000u}) {
+        SCOPED_TRACE(testing::Message() << version << " least " << least << " count " << count);
+        auto stream = file->OpenStream(u"Scattered");
+        std::vector<uint8_t> out;
+        uint8_t buffer[300];
+        while (out.size() < data.size()) {
+          const uint64_t at = stream->Position();
+          uint32_t lent = 0;
+          if (const uint8_t* run = stream->Lend(least, count, lent)) {
+            ASSERT_GT(lent, 0u);
+            ASSERT_LE(lent, count);
+            // Within one run of sectors that follow each other.
+            const uint32_t first = where[at / sector];
+            const uint32_t last = where[(at + lent - 1) / sector];
+            EXPECT_EQ(last - first, (at + lent - 1) / sector - at / sector);
+            out.insert(out.end(), run, run + lent);
+          } else {
+            EXPECT_EQ(lent, 0u);
+            EXPECT_EQ(stream->Position(), at);
+            const uint32_t got = stream->Read(buffer, sizeof buffer);
+            ASSERT_GT(got, 0u);
+            out.insert(out.end(), buffer, buffer + got);
+          }
+        }
+        EXPECT_EQ(out, data);
+        uint32_t lent = 1;
+        EXPECT_EQ(stream->Lend(1, 10, lent), nullptr);
+        EXPECT_EQ(lent, 0u);
+      }
     }
   }
 }

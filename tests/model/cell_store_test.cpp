@@ -319,6 +319,86 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
   EXPECT_EQ(cases, 2 * 6 * 4 * 3 * 2 * 6);
 }
 
+// A run of neighbours created at once ends as creating them one by one
+// does: the same cells with the same XFs and uses, the same box and merge
+// flags, and each cell handed over once, left to right.
+TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
+  struct Run {
+    int first;
+    int count;
+  };
+  // Runs inside one block, across one and several block edges, up to the
+  // last column, and over cells made before.
+  const Run runs[] = {{0, 1}, {3, 5}, {14, 4}, {15, 1}, {16, 16}, {10, 40}, {240, 16}, {0, 256}};
+  constexpr int kRow = 700;
+  auto prepare = [](OneSheet& s, bool existing, bool merged, int xf) {
+    if (merged) s.Heap().MergedAreas().Add(TXLSMergedArea{kRow, 17, kRow + 1, 20});
+    s.sheet.ColumnInfo().SetColumnInfo(18, 2340, xf, false);
+    if (existing) {
+      s.Heap().GetOrCreateCell(kRow, 15);
+      s.Heap().GetOrCreateCellWithXF(kRow, 16, xf);
+      s.Heap().GetOrCreateCell(kRow, 33);
+      s.Heap().GetOrCreateCell(kRow, 255);
+    }
+  };
+  int cases = 0;
+  for (const Run& run : runs)
+    for (bool existing : {false, true})
+      for (bool merged : {false, true}) {
+        OneSheet single, atOnce;
+        const int a = single.XFWithFormat(14), b = single.XFWithFormat(2);
+        ASSERT_EQ(atOnce.XFWithFormat(14), a);
+        ASSERT_EQ(atOnce.XFWithFormat(2), b);
+        prepare(single, existing, merged, b);
+        prepare(atOnce, existing, merged, b);
+        auto xfOf = [&](int i) { return i % 3 == 0 ? a : i % 3 == 1 ? b : 0; };
+        std::vector<const TXLSCellRef*> handed;
+        for (int i = 0; i < run.count; ++i)
+          single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
+        atOnce.Heap().CreateRunWithXF(kRow, run.first, run.count, xfOf,
+                                      [&](TXLSCellRef& cell, int i) {
+                                        EXPECT_EQ(static_cast<int>(handed.size()), i);
+                                        handed.push_back(&cell);
+                                      });
+        const std::string what = std::to_string(run.first) + "+" + std::to_string(run.count) +
+                                 " existing " + std::to_string(existing) + " merged " +
+                                 std::to_string(merged);
+        ASSERT_EQ(static_cast<int>(handed.size()), run.count) << what;
+        for (int i = 0; i < run.count; ++i)
+          EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
+        for (int col = 0; col <= MaxCol; ++col) {
+          const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
+          const TXLSCellRef* r = atOnce.Heap().GetCell(kRow, col);
+          ASSERT_EQ(l == nullptr, r == nullptr) << what << " column " << col;
+          if (!l) continue;
+          EXPECT_EQ(l->XF, r->XF) << what << " column " << col;
+          EXPECT_EQ(r->Row, kRow) << what;
+          EXPECT_EQ(r->Col, col) << what;
+          EXPECT_EQ(l->Merged, r->Merged) << what << " column " << col;
+          EXPECT_EQ(l->MergeMaster, r->MergeMaster) << what << " column " << col;
+        }
+        const TXLSXFList& left = single.book->Styles();
+        const TXLSXFList& right = atOnce.book->Styles();
+        EXPECT_EQ(left.UsedCount(), right.UsedCount()) << what;
+        for (int index = 0; index <= left.Count(); ++index) {
+          const TXLSKeyEntry* l = left.EntryAt(index);
+          const TXLSKeyEntry* r = right.EntryAt(index);
+          ASSERT_EQ(l == nullptr, r == nullptr) << what;
+          if (l) EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+        }
+        EXPECT_EQ(single.Heap().CellCount(), atOnce.Heap().CellCount()) << what;
+        EXPECT_EQ(single.Heap().FirstCol(), atOnce.Heap().FirstCol()) << what;
+        EXPECT_EQ(single.Heap().LastCol(), atOnce.Heap().LastCol()) << what;
+        EXPECT_EQ(single.Heap().FirstRow(), atOnce.Heap().FirstRow()) << what;
+        EXPECT_EQ(single.Heap().LastRow(), atOnce.Heap().LastRow()) << what;
+        int visited = 0;
+        atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol, [&](TXLSCellRef&) { return ++visited, 1; });
+        EXPECT_EQ(static_cast<uint32_t>(visited), atOnce.Heap().CellCount()) << what;
+        ++cases;
+      }
+  EXPECT_EQ(cases, 8 * 2 * 2);
+}
+
 struct StoreCase {
   const char* name;
   TXLSVariant before;  // Empty: nothing stored first

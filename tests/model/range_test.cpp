@@ -629,6 +629,20 @@ TEST(RangeTest, CopyBetweenWorkbooksCarriesTheText) {
   EXPECT_EQ(b.book->Strings().TotalReferences(), 2u);
 }
 
+// The only formula of the destination sheet is a copy: the sheet still
+// frees it when it goes (the leak check of the sanitizer build sees it).
+TEST(RangeTest, FormulaCopiedIntoAnotherWorkbookGoesWithItsSheet) {
+  OneSheet a;
+  a.Store(0, 0, TXLSVariant::Double(2));
+  a.Store(0, 1, TXLSVariant::Wide(u"=A1*10"));
+  OneSheet b;
+  b.Store(0, 0, TXLSVariant::Double(3));
+  a.sheet.GetRange(1, 2, 1, 2)->Copy(*b.sheet.GetRange(1, 2, 1, 2));
+  EXPECT_EQ(b.ValueAt(0, 1), TXLSVariant::Double(30));
+  b.book->Close();
+  EXPECT_EQ(a.ValueAt(0, 1), TXLSVariant::Double(20));
+}
+
 TEST(RangeTest, InsertAndDeleteShiftExistingCells) {
   OneSheet s;
   s.Store(0, 0, TXLSVariant::Double(1));               // A1

@@ -110,6 +110,14 @@ TEST(LentBodies, GroupsHoldTheirOwnBytesAcrossTheEdgesOfTheReadAhead) {
     Collector collector;
     ASSERT_EQ(RunRecordLoop(source, collector), 1);
     ASSERT_TRUE(collector.groups == Expected(stream));
+    // Bytes the source lends are copied into the groups: writing into the
+    // bodies leaves the source's bytes as they were.
+    TMemorySource lending(stream, {65536, 40000, 3000, 16384, 50001});
+    Collector lent;
+    ASSERT_EQ(RunRecordLoop(lending, lent), 1);
+    ASSERT_TRUE(lent.groups == Expected(stream));
+    ASSERT_GT(lending.LentRuns(), 0);
+    ASSERT_TRUE(lending.Bytes() == stream);
   }
 }
 

@@ -129,6 +129,14 @@ int ExpectSameGroups(const Bytes& stream) {
   const int lone_result = RunRecordLoop(lone_source, lone);
   EXPECT_EQ(lone_result, general_result);
   EXPECT_TRUE(lone.groups == general.groups);
+  // The same again from a source that lends runs of its bytes, some of
+  // them too short to be taken, so that the read-ahead is now lent, now
+  // read, with pieces of other lengths.
+  TMemorySource lending_source(stream, {70000, 5000, 16384, 30011, 65536, 1, 20000});
+  Collector lent(true);
+  EXPECT_EQ(RunRecordLoop(lending_source, lent), general_result);
+  EXPECT_TRUE(lent.groups == general.groups);
+  EXPECT_EQ(lending_source.LentRuns() > 0, !stream.empty());
   return lone.taken;
 }
 

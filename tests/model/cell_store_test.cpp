@@ -384,7 +384,9 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
           const TXLSKeyEntry* l = left.EntryAt(index);
           const TXLSKeyEntry* r = right.EntryAt(index);
           ASSERT_EQ(l == nullptr, r == nullptr) << what;
-          if (l) EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+          if (l) {
+            EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+          }
         }
         EXPECT_EQ(single.Heap().CellCount(), atOnce.Heap().CellCount()) << what;
         EXPECT_EQ(single.Heap().FirstCol(), atOnce.Heap().FirstCol()) << what;

@@ -109,7 +109,7 @@ const std::string& TXLSVariant::NoAnsi() {
   return empty;
 }
 
-TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
+TXLSVariant TXLSVariant::Wide(std::u16string_view text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
   v.live_ = true;

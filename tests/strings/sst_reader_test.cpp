@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "model/wide_string_array.h"
 #include "reader/blob_array.h"
 #include "support/biff_builder.h"
 
@@ -46,9 +45,10 @@ struct Decoded {
 
 Decoded Decode(const std::vector<Bytes>& bodies, size_t wanted) {
   Decoded out;
-  TWideStringArray strings;
+  TXLSSharedStrings strings;
   EXPECT_EQ(ReadSST(*Group(bodies), strings, out.completed, out.announced), 1);
-  for (size_t k = 1; k <= wanted; ++k) out.strings.push_back(strings.GetItem(k));
+  for (size_t k = 1; k <= wanted; ++k)
+    out.strings.emplace_back(strings.Item(static_cast<uint32_t>(k)));
   return out;
 }
 

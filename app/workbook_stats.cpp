@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "model/utf8.h"
 #include "model/variant.h"
@@ -15,10 +16,32 @@ namespace tarnwick {
 
 namespace {
 
+// Whether the text holds a surrogate (a unit in D800..DFFF), tested four
+// units at a time: a unit masked to its top five bits and compared with
+// D800 by xor is zero exactly for a surrogate, and a zero unit borrows
+// into its top bit.
+bool HasSurrogate(const char16_t* units, size_t count) {
+  constexpr uint64_t kTop = 0xF800F800F800F800;
+  constexpr uint64_t kSurrogate = 0xD800D800D800D800;
+  constexpr uint64_t kOnes = 0x0001000100010001;
+  constexpr uint64_t kSigns = 0x8000800080008000;
+  uint64_t found = 0;
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, units + i, sizeof word);
+    const uint64_t masked = (word & kTop) ^ kSurrogate;
+    found |= (masked - kOnes) & ~masked & kSigns;
+  }
+  for (; i < count; ++i) found |= (units[i] & 0xF800) == 0xD800;
+  return found != 0;
+}
+
 // Code points of a UTF-16 text: a high surrogate followed by a low one is
 // one. Pairs cannot overlap, so this is the units less the adjacent
-// high-low pairs; the loop has no branch and is vectorised.
+// high-low pairs, counted only in a text that holds surrogates at all.
 uint64_t CodePoints(const std::u16string& text) {
+  if (!HasSurrogate(text.data(), text.size())) return text.size();
   uint64_t pairs = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     pairs += (text[i - 1] & 0xFC00) == 0xD800 && (text[i] & 0xFC00) == 0xDC00;

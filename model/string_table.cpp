@@ -23,14 +23,17 @@ const TXLSStringEntry TXLSStringTable::kEmptyEntry{};
 void TXLSStringEntry::Assign(std::u16string_view text) {
   Clear();
   const auto length = static_cast<uint32_t>(text.size());
-  char16_t* out = inline_;
-  if (length > kInline) out = heap_ = new char16_t[length];
+  char16_t* out = units_;
+  if (length > kInline) {
+    out = new char16_t[length];
+    std::memcpy(units_, &out, sizeof out);
+  }
   if (length > 0) std::memcpy(out, text.data(), length * sizeof(char16_t));
   length_ = length;
 }
 
 void TXLSStringEntry::Clear() {
-  if (length_ > kInline) delete[] heap_;
+  if (length_ > kInline) delete[] Block();
   length_ = 0;
 }
 

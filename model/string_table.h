@@ -18,7 +18,8 @@ namespace tarnwick {
 
 // One entry of the table: its text, held in the entry itself when it is
 // short (as nearly every cell text is), so that reading a cell's text
-// touches one cache line; a longer text has a block of its own.
+// touches one cache line; a longer text has a block of its own, whose
+// address the entry holds in place of the units.
 class alignas(64) TXLSStringEntry {
  public:
   TXLSStringEntry() = default;
@@ -26,19 +27,23 @@ class alignas(64) TXLSStringEntry {
   TXLSStringEntry& operator=(const TXLSStringEntry&) = delete;
   ~TXLSStringEntry() { Clear(); }
 
-  std::u16string_view Text() const { return {length_ <= kInline ? inline_ : heap_, length_}; }
+  std::u16string_view Text() const { return {length_ <= kInline ? units_ : Block(), length_}; }
   void Assign(std::u16string_view text);
   // The empty text, with the block of a long one freed.
   void Clear();
 
  private:
-  static constexpr uint32_t kInline = 28;
+  static constexpr uint32_t kInline = 30;
+  char16_t* Block() const {
+    char16_t* block;
+    std::memcpy(&block, units_, sizeof block);
+    return block;
+  }
+
   uint32_t length_ = 0;
-  union {
-    char16_t inline_[kInline];
-    char16_t* heap_;  // length_ > kInline
-  };
+  char16_t units_[kInline];
 };
+static_assert(sizeof(TXLSStringEntry) == 64);
 
 // One page of the table: entry e lives on page e / 100 at slot e % 100.
 struct TXLSIncrementArray {

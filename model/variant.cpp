@@ -117,8 +117,11 @@ TXLSVariant TXLSVariant::Wide(std::u16string_view text) {
   if (spare.closed) {
     new (&v.storage_.wide) std::u16string(text);
   } else {
-    new (&v.storage_.wide) std::u16string(std::move(spare.text));
-    v.storage_.wide.assign(text);
+    // Cleared and appended to: the text is never the spare's own, so the
+    // overlap checks of an assign are not needed.
+    std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(spare.text));
+    wide.clear();
+    wide.append(text.data(), text.size());
   }
   return v;
 }

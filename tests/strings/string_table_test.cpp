@@ -104,7 +104,7 @@ TEST(TXLSStringTable, TextsOfEveryLengthReadBackWhole) {
     for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(first + i % 26);
     return text;
   };
-  const std::vector<size_t> lengths = {0, 1, 7, 8, 27, 28, 29, 30, 64, 1000};
+  const std::vector<size_t> lengths = {0, 1, 7, 8, 29, 30, 31, 32, 64, 1000};
   TXLSStringTable table;
   for (size_t round = 0; round < lengths.size(); ++round) {
     std::vector<int32_t> indexes;

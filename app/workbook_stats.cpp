@@ -16,25 +16,29 @@ namespace tarnwick {
 
 namespace {
 
-// Whether the text holds a surrogate (a unit in D800..DFFF), tested four
-// units at a time: a unit masked to its top five bits and compared with
-// D800 by xor is zero exactly for a surrogate, and a zero unit borrows
-// into its top bit.
+// Whether the text holds a surrogate (a unit in D800..DFFF), tested eight
+// units at a time: the blocks from the start, then the last eight units
+// (overlapping the block before them), so a text of eight or more units
+// has no rest to test one by one.
 bool HasSurrogate(const char16_t* units, size_t count) {
-  constexpr uint64_t kTop = 0xF800F800F800F800;
-  constexpr uint64_t kSurrogate = 0xD800D800D800D800;
-  constexpr uint64_t kOnes = 0x0001000100010001;
-  constexpr uint64_t kSigns = 0x8000800080008000;
-  uint64_t found = 0;
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint64_t word;
-    std::memcpy(&word, units + i, sizeof word);
-    const uint64_t masked = (word & kTop) ^ kSurrogate;
-    found |= (masked - kOnes) & ~masked & kSigns;
+  if (count < 8) {
+    bool found = false;
+    for (size_t i = 0; i < count; ++i) found |= (units[i] & 0xF800) == 0xD800;
+    return found;
   }
-  for (; i < count; ++i) found |= (units[i] & 0xF800) == 0xD800;
-  return found != 0;
+  using TBlock = uint16_t __attribute__((vector_size(16)));
+  using TFound = int16_t __attribute__((vector_size(16)));
+  TFound found = {};
+  const auto test = [&](size_t at) {
+    TBlock block;
+    std::memcpy(&block, units + at, sizeof block);
+    found |= (block & 0xF800) == 0xD800;
+  };
+  for (size_t at = 0; at + 8 < count; at += 8) test(at);
+  test(count - 8);
+  uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
 // Code points of a UTF-16 text: a high surrogate followed by a low one is

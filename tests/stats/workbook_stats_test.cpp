@@ -94,10 +94,10 @@ TEST(WorkbookStats, CountsEveryKindOfValueOnEverySheet) {
   EXPECT_EQ(stats.Line(), "cells=11 nums=7 numsum=1.3725000000e+02 strs=4 chars=10");
 }
 
-// Texts are tested four units at a time for surrogates, the units left
-// over one by one: a pair, or a lone half, at every place of the short
-// texts, the first blocks and the rest must count as the unit-by-unit rule
-// says.
+// Texts are tested eight units at a time for surrogates, a longer text's
+// rest by its last eight: a pair, or a lone half, at every place of the
+// short texts, the first blocks and the overlapping rest must count as the
+// unit-by-unit rule says.
 TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
   const auto codePoints = [](const std::u16string& text) {
     uint64_t count = 0;

@@ -405,6 +405,37 @@ TEST(ReadSST, EveryTruncationYieldsAPrefix) {
   }
 }
 
+// A table cut inside a string and then read on from a second group (which
+// announces the count of all four) into the same strings: the cut string
+// goes on with the second group's first string and the rest follow it.
+TEST(ReadSST, ASecondGroupGoesOnWithTheCutString) {
+  TXLSSharedStrings strings;
+  uint32_t completed = 0;
+  uint32_t announced = 0;
+  ByteWriter first;
+  Plain(first, u"one");
+  first.U16(5).U8(0).Latin1(u"tw");  // cut after two of five characters
+  ASSERT_EQ(ReadSST(*Group({Sst(3, first)}), strings, completed, announced), 1);
+  EXPECT_EQ(completed, 1u);
+  EXPECT_EQ(strings.Count(), 2u);
+  EXPECT_EQ(strings.Item(2), u"tw");
+
+  ByteWriter second;
+  Plain(second, u"o");
+  second.U16(0).U8(0);  // an empty string
+  Plain(second, u"three");
+  ASSERT_EQ(ReadSST(*Group({Sst(4, second)}), strings, completed, announced), 1);
+  EXPECT_EQ(completed, 4u);
+  ASSERT_EQ(strings.Count(), 4u);
+  EXPECT_EQ(strings.Item(1), u"one");
+  EXPECT_EQ(strings.Item(2), u"two");
+  EXPECT_EQ(strings.Item(3), u"");
+  EXPECT_EQ(strings.Item(4), u"three");
+  EXPECT_EQ(strings.Item(0), u"");
+  EXPECT_EQ(strings.Item(5), u"");
+  EXPECT_EQ(strings.Item(UINT32_MAX), u"");
+}
+
 TEST(ReadSST, BillionsAnnouncedAcrossManyBodies) {
   // Every body a run of empty strings: the work stays with the bytes present.
   std::vector<Bytes> bodies;

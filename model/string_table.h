@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,7 +92,8 @@ class TXLSStringTable {
   // textOf() gives the text. While no entry has been freed since the hint
   // was taken, its entry is live, still holds the text and stays where it
   // was: it takes the reference without a lookup or a compare, and without
-  // asking for the text. (Past 2^32 frees every hint is renewed this way.)
+  // asking for the text. (Once more than 2^32 entries have been freed, no
+  // hint holds any more: each is renewed through its text.)
   template <class TextOf>
   int32_t AddStringAt(TXLSStringHint& hint, TextOf&& textOf) {
     if (hint.Index > 0 && hint.Generation == generation_) {

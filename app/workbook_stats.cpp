@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "model/utf8.h"
 #include "model/variant.h"
@@ -15,10 +16,36 @@ namespace tarnwick {
 
 namespace {
 
+// Whether the text holds a surrogate (a unit in D800..DFFF), tested eight
+// units at a time: the blocks from the start, then the last eight units
+// (overlapping the block before them), so a text of eight or more units
+// has no rest to test one by one.
+bool HasSurrogate(const char16_t* units, size_t count) {
+  if (count < 8) {
+    bool found = false;
+    for (size_t i = 0; i < count; ++i) found |= (units[i] & 0xF800) == 0xD800;
+    return found;
+  }
+  using TBlock = uint16_t __attribute__((vector_size(16)));
+  using TFound = int16_t __attribute__((vector_size(16)));
+  TFound found = {};
+  const auto test = [&](size_t at) {
+    TBlock block;
+    std::memcpy(&block, units + at, sizeof block);
+    found |= (block & 0xF800) == 0xD800;
+  };
+  for (size_t at = 0; at + 8 < count; at += 8) test(at);
+  test(count - 8);
+  uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 // Code points of a UTF-16 text: a high surrogate followed by a low one is
 // one. Pairs cannot overlap, so this is the units less the adjacent
-// high-low pairs; the loop has no branch and is vectorised.
+// high-low pairs, counted only in a text that holds surrogates at all.
 uint64_t CodePoints(const std::u16string& text) {
+  if (!HasSurrogate(text.data(), text.size())) return text.size();
   uint64_t pairs = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     pairs += (text[i - 1] & 0xFC00) == 0xD800 && (text[i] & 0xFC00) == 0xDC00;

@@ -14,7 +14,6 @@
 #include "bench/bench_workbooks.h"
 #include "formula/calculator.h"
 #include "model/range.h"
-#include "model/wide_string_array.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/compound_file.h"
@@ -110,7 +109,7 @@ void SstDecode(benchmark::State& state) {
       blob->SetDataLength(static_cast<uint32_t>(bytes.size()));
       group.SetBlob(i, std::move(blob));
     }
-    TWideStringArray strings;
+    TXLSSharedStrings strings;
     uint32_t announced = 0;
     completed = 0;
     ReadSST(group, strings, completed, announced);

@@ -41,14 +41,16 @@ int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
 // The same for a caller that stores the same text again and again, with
 // strings the string table of the sheet's workbook: hint is where its last
 // store of the text went (see TXLSStringTable::AddStringAt), brought up to
-// date unless the cell takes nothing. Inline: a reader stores text cell
+// date unless the cell takes nothing, and textOf() gives the text, asked
+// for only when the hint does not hold. Inline: a reader stores text cell
 // after text cell this way.
-inline int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSStringTable& strings,
-                             std::u16string_view text, TXLSStringHint& hint) {
+template <class TextOf>
+int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSStringTable& strings,
+                      TXLSStringHint& hint, TextOf&& textOf) {
   if (cell.MergedNonMaster()) return 0;
   // Let go first: freeing what the cell held may free the hint's entry.
   if (cell.Kind == ckString || cell.Kind == ckFormula) LetGoHeld(cell, sheet);
-  const int32_t index = strings.AddStringAt(hint, text);
+  const int32_t index = strings.AddStringAt(hint, textOf);
   cell.Kind = ckString;
   cell.StringIndex = static_cast<uint32_t>(index);
   return index;

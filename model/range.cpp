@@ -183,8 +183,8 @@ TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
       return {date ? TCellLookup::kDate : TCellLookup::kNumber, number};
     }
     if (cell->Kind == ckString) {
-      const std::u16string& text =
-          sheet_->Workbook().Strings().GetString(static_cast<int32_t>(cell->StringIndex));
+      const TXLSStringEntry& text =
+          sheet_->Workbook().Strings().EntryOf(static_cast<int32_t>(cell->StringIndex));
       return {reinterpret_cast<uintptr_t>(&text) | TCellLookup::kText, 0};
     }
   }

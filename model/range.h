@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "model/cell_ref.h"
+#include "model/string_table.h"
 #include "model/variant.h"
 #include "model/xls_object.h"
 
@@ -227,7 +228,7 @@ class TXLSRange final : public TXLSObject {
     double number;
   };
   static_assert(alignof(TXLSCellRef) > TCellLookup::kKindBits &&
-                alignof(std::u16string) > TCellLookup::kKindBits);
+                alignof(TXLSStringEntry) > TCellLookup::kKindBits);
   TCellLookup LookUpCell(uint16_t row, uint8_t col) const;
   // Value of one cell, built where the caller wants it, and of a larger
   // range.
@@ -238,7 +239,7 @@ class TXLSRange final : public TXLSObject {
     // Tested in the order of how common the kinds are.
     if (kind == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
     if (kind == TCellLookup::kText) {
-      return TXLSVariant::Wide(*reinterpret_cast<const std::u16string*>(pointer));
+      return TXLSVariant::Wide(reinterpret_cast<const TXLSStringEntry*>(pointer)->Text());
     }
     if (kind == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
     return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))

@@ -16,9 +16,26 @@ constexpr int32_t kSlack = 200;
 
 constexpr uint32_t kInitialBuckets = 8;
 
-const std::u16string kEmpty;
-
 }  // namespace
+
+const TXLSStringEntry TXLSStringTable::kEmptyEntry{};
+
+void TXLSStringEntry::Assign(std::u16string_view text) {
+  Clear();
+  const auto length = static_cast<uint32_t>(text.size());
+  char16_t* out = units_;
+  if (length > kInline) {
+    out = new char16_t[length];
+    std::memcpy(units_, &out, sizeof out);
+  }
+  if (length > 0) std::memcpy(out, text.data(), length * sizeof(char16_t));
+  length_ = length;
+}
+
+void TXLSStringEntry::Clear() {
+  if (length_ > kInline) delete[] Block();
+  length_ = 0;
+}
 
 TXLSStringTable::TXLSStringTable() : buckets_(kInitialBuckets, -1) {}
 
@@ -28,23 +45,21 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   ++totalRefs_;
   const uint32_t hash = THash::HashOf(text);
   if (int32_t found = Lookup(text, hash); found > 0) {
-    ++At(found).Count;
+    ++counts_[found];
     return found;
   }
   ++unique_;
   const int32_t index = NewIndex();
-  TXLSIncrementArray::Entry& entry = At(index);
-  entry.Count = 1;
-  entry.SaveIndex = -1;
-  entry.Text.assign(text);
+  counts_[index] = 1;
+  saveIndexes_[index] = -1;
+  At(index).Assign(text);
   Insert(hash, index);
   return index;
 }
 
 int32_t TXLSStringTable::Rehint(TXLSStringHint& hint, std::u16string_view text) {
   hint.Index = AddStringAt(hint.Index, text);
-  hint.Entry = &At(hint.Index);
-  hint.Generation = generation_;
+  hint.Generation = static_cast<uint32_t>(generation_);
   return hint.Index;
 }
 
@@ -63,20 +78,22 @@ int32_t TXLSStringTable::NewIndex() {
   if (index >= allocatedSlots_) {
     pages_[index / kPage] = std::make_unique<TXLSIncrementArray>();
     allocatedSlots_ += kPage;
+    FitSlots();
   }
   return index;
 }
 
 void TXLSStringTable::ReleaseString(int32_t index) {
   if (index < 1 || index > highest_) return;
-  TXLSIncrementArray::Entry& entry = At(index);
-  if (entry.Count == 0) return;
+  int32_t& count = counts_[index];
+  if (count == 0) return;
   --totalRefs_;
-  if (--entry.Count > 0) return;
+  if (--count > 0) return;
   --unique_;
   ++generation_;
-  Remove(THash::HashOf(entry.Text), index);
-  entry.Text = std::u16string();
+  TXLSStringEntry& entry = At(index);
+  Remove(THash::HashOf(entry.Text()), index);
+  entry.Clear();
   FreeIndex(index);
 }
 
@@ -101,44 +118,45 @@ void TXLSStringTable::FreeIndex(int32_t index) {
       allocatedSlots_ = static_cast<int32_t>(pages_.size()) * kPage;
     }
   }
+  FitSlots();
+}
+
+void TXLSStringTable::FitSlots() {
+  counts_.resize(static_cast<size_t>(allocatedSlots_));
+  saveIndexes_.resize(static_cast<size_t>(allocatedSlots_), -1);
 }
 
 void TXLSStringTable::ReplaceString(int32_t oldIndex, int32_t newIndex) {
   // The new reference is taken before the old one goes, so that moving a
   // cell's only reference onto the same entry keeps the entry alive.
   if (RefCount(newIndex) > 0) {
-    ++At(newIndex).Count;
+    ++counts_[newIndex];
     ++totalRefs_;
   }
   if (oldIndex > 0) ReleaseString(oldIndex);
 }
 
-const std::u16string& TXLSStringTable::Empty() {
-  return kEmpty;
-}
-
 int32_t TXLSStringTable::RefCount(int32_t index) const {
   if (index < 1 || index > highest_) return 0;
-  return At(index).Count;
+  return counts_[index];
 }
 
 int32_t TXLSStringTable::GetSaveIndex(int32_t index) const {
   if (index < 1 || index > highest_) return -1;
-  return At(index).SaveIndex;
+  return saveIndexes_[index];
 }
 
 void TXLSStringTable::Renumber() {
   int32_t next = 0;
   for (int32_t index = 1; index <= highest_; ++index) {
-    TXLSIncrementArray::Entry& entry = At(index);
-    entry.SaveIndex = entry.Count > 0 ? next++ : -1;
+    saveIndexes_[index] = counts_[index] > 0 ? next++ : -1;
   }
 }
 
 int32_t TXLSStringTable::Lookup(std::u16string_view text, uint32_t hash) const {
   for (int32_t item = buckets_[hash & mask_]; item >= 0; item = items_[item].Next) {
     const TSTHashEntry& it = items_[item];
-    if (it.Hash == hash && SameText(At(it.Index).Text, text)) return it.Index;
+    if (it.Hash == hash && SameText(At(it.Index).Text(), text)) return it.Index;
   }
   return 0;
 }

@@ -10,30 +10,52 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace tarnwick {
 
+// One entry of the table: its text, held in the entry itself when it is
+// short (as nearly every cell text is), so that reading a cell's text
+// touches one cache line; a longer text has a block of its own, whose
+// address the entry holds in place of the units.
+class alignas(64) TXLSStringEntry {
+ public:
+  TXLSStringEntry() = default;
+  TXLSStringEntry(const TXLSStringEntry&) = delete;
+  TXLSStringEntry& operator=(const TXLSStringEntry&) = delete;
+  ~TXLSStringEntry() { Clear(); }
+
+  std::u16string_view Text() const { return {length_ <= kInline ? units_ : Block(), length_}; }
+  void Assign(std::u16string_view text);
+  // The empty text, with the block of a long one freed.
+  void Clear();
+
+ private:
+  static constexpr uint32_t kInline = 30;
+  char16_t* Block() const {
+    char16_t* block;
+    std::memcpy(&block, units_, sizeof block);
+    return block;
+  }
+
+  uint32_t length_ = 0;
+  char16_t units_[kInline];
+};
+static_assert(sizeof(TXLSStringEntry) == 64);
+
 // One page of the table: entry e lives on page e / 100 at slot e % 100.
 struct TXLSIncrementArray {
   static constexpr int32_t kSize = 100;
-  struct Entry {
-    std::u16string Text;
-    int32_t SaveIndex = -1;  // place in the saved SST, set by Renumber
-    int32_t Count = 0;       // references held by cells
-  };
-  std::array<Entry, kSize> Entries;
+  std::array<TXLSStringEntry, kSize> Entries;
 };
 
-// Where a caller's last store of one text went in one table: the entry
-// (none when unknown), its index and the table's generation at that time
-// (see AddStringAt).
+// Where a caller's last store of one text went in one table: its index
+// (0 when unknown) and the table's generation at that time, of which 32
+// bits are kept (see AddStringAt).
 struct TXLSStringHint {
-  TXLSIncrementArray::Entry* Entry = nullptr;
   int32_t Index = 0;
-  uint64_t Generation = 0;
+  uint32_t Generation = 0;
 };
 
 // An item of the text index: the text itself is reached through Index.
@@ -59,27 +81,27 @@ class TXLSStringTable {
   // result is AddString's, since no two live entries hold the same text.
   // Inline: a reader stores text cell after text cell this way.
   int32_t AddStringAt(int32_t hint, std::u16string_view text) {
-    if (hint >= 1 && hint <= highest_) {
-      TXLSIncrementArray::Entry& entry = At(hint);
-      if (entry.Count > 0 && SameText(entry.Text, text)) {
-        ++totalRefs_;
-        ++entry.Count;
-        return hint;
-      }
+    if (hint >= 1 && hint <= highest_ && counts_[hint] > 0 && SameText(At(hint).Text(), text)) {
+      ++totalRefs_;
+      ++counts_[hint];
+      return hint;
     }
     return AddString(text);
   }
-  // AddStringAt for a hint of this table that this call brings up to date.
-  // While no entry has been freed since the hint was taken, its entry is
-  // live, still holds the text and stays where it was: it takes the
-  // reference without a lookup or a compare.
-  int32_t AddStringAt(TXLSStringHint& hint, std::u16string_view text) {
-    if (hint.Entry && hint.Generation == generation_) {
+  // AddStringAt for a hint of this table that this call brings up to date;
+  // textOf() gives the text. While no entry has been freed since the hint
+  // was taken, its entry is live, still holds the text and stays where it
+  // was: it takes the reference without a lookup or a compare, and without
+  // asking for the text. (Once more than 2^32 entries have been freed, no
+  // hint holds any more: each is renewed through its text.)
+  template <class TextOf>
+  int32_t AddStringAt(TXLSStringHint& hint, TextOf&& textOf) {
+    if (hint.Index > 0 && hint.Generation == generation_) {
       ++totalRefs_;
-      ++hint.Entry->Count;
+      ++counts_[hint.Index];
       return hint.Index;
     }
-    return Rehint(hint, text);
+    return Rehint(hint, textOf());
   }
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
@@ -89,10 +111,11 @@ class TXLSStringTable {
   void ReplaceString(int32_t oldIndex, int32_t newIndex);
 
   // The entry's text; empty for an index outside 1..HighestIndex() or a
-  // free entry. The reference stays valid until the entry is changed.
-  const std::u16string& GetString(int32_t index) const {
-    if (index < 1 || index > highest_) return Empty();
-    return At(index).Text;
+  // free entry. The text stays valid until the entry is changed.
+  std::u16string_view GetString(int32_t index) const { return EntryOf(index).Text(); }
+  // The entry GetString reads (an empty one outside 1..HighestIndex()).
+  const TXLSStringEntry& EntryOf(int32_t index) const {
+    return index >= 1 && index <= highest_ ? At(index) : kEmptyEntry;
   }
   // The entry's reference count; 0 outside 1..HighestIndex().
   int32_t RefCount(int32_t index) const;
@@ -111,28 +134,30 @@ class TXLSStringTable {
  private:
   // Equality of two texts as one block compare (the compare of char16_t
   // strings goes character by character).
-  static bool SameText(const std::u16string& a, std::u16string_view b) {
+  static bool SameText(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() &&
            (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
   }
 
   // index in 1..HighestIndex().
-  TXLSIncrementArray::Entry& At(int32_t index) {
+  TXLSStringEntry& At(int32_t index) {
     const auto slot = static_cast<uint32_t>(index);
     return pages_[slot / kPageSize]->Entries[slot % kPageSize];
   }
-  const TXLSIncrementArray::Entry& At(int32_t index) const {
+  const TXLSStringEntry& At(int32_t index) const {
     const auto slot = static_cast<uint32_t>(index);
     return pages_[slot / kPageSize]->Entries[slot % kPageSize];
   }
 
-  // AddStringAt for a hint of an earlier generation, which it renews.
+  // AddStringAt for a hint that does not hold, which it renews.
   [[gnu::noinline]] int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
 
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
-  static const std::u16string& Empty();
+  static const TXLSStringEntry kEmptyEntry;
   int32_t NewIndex();
   void FreeIndex(int32_t index);
+  // The counts and save indexes cover the allocated slots.
+  void FitSlots();
 
   // The text index.
   int32_t Lookup(std::u16string_view text, uint32_t hash) const;
@@ -144,6 +169,10 @@ class TXLSStringTable {
   std::vector<std::unique_ptr<TXLSIncrementArray>> pages_;
   int32_t allocatedSlots_ = 0;  // table slots covered by allocated pages
   int32_t highest_ = 0;
+  // By index, beside the entries: the references held by cells (what a
+  // store touches), and the place in the saved SST set by Renumber.
+  std::vector<int32_t> counts_;
+  std::vector<int32_t> saveIndexes_;
 
   // Free-index stack; its size is the stack's capacity.
   std::vector<int32_t> freeStack_;

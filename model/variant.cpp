@@ -109,7 +109,7 @@ const std::string& TXLSVariant::NoAnsi() {
   return empty;
 }
 
-TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
+TXLSVariant TXLSVariant::Wide(std::u16string_view text) {
   TXLSVariant v;
   v.type_ = VarType::WideString;
   v.live_ = true;
@@ -117,8 +117,11 @@ TXLSVariant TXLSVariant::Wide(const std::u16string& text) {
   if (spare.closed) {
     new (&v.storage_.wide) std::u16string(text);
   } else {
-    new (&v.storage_.wide) std::u16string(std::move(spare.text));
-    v.storage_.wide.assign(text);
+    // Cleared and appended to: the text is never the spare's own, so the
+    // overlap checks of an assign are not needed.
+    std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(spare.text));
+    wide.clear();
+    wide.append(text.data(), text.size());
   }
   return v;
 }

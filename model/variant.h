@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -96,8 +97,9 @@ class TXLSVariant {
   }
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
-  static TXLSVariant Wide(const std::u16string& text);
+  static TXLSVariant Wide(std::u16string_view text);
   static TXLSVariant Wide(std::u16string&& text);
+  static TXLSVariant Wide(const char16_t* text) { return Wide(std::u16string_view(text)); }
   static TXLSVariant Ansi(std::string text);
   static TXLSVariant Bool(bool value);
   // An integer kind (SmallInt, Integer, ShortInt, Byte, Word, LongWord, Int64).

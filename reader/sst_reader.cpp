@@ -6,10 +6,8 @@
 #include "reader/sst_reader.h"
 
 #include <array>
-#include <string>
 
 #include "model/host_conversions.h"
-#include "model/wide_string_array.h"
 #include "reader/blob_array.h"
 #include "reader/little_endian.h"
 
@@ -21,29 +19,24 @@ constexpr uint8_t kWideChars = 0x01;
 constexpr uint8_t kHasExtension = 0x04;
 constexpr uint8_t kHasRuns = 0x08;
 
-// The text of the string being decoded. Its characters are decoded straight
-// into one buffer and the whole text is stored once, when the string is
-// complete or the table ends, so a string costs one allocation of its own
-// however many CONTINUE pieces it is cut into.
+// The string being decoded: its characters are decoded straight onto the
+// end of the strings, however many CONTINUE pieces it is cut into.
 class TStringInProgress {
  public:
-  explicit TStringInProgress(TWideStringArray& strings)
+  explicit TStringInProgress(TXLSSharedStrings& strings)
       : strings_(strings), code_page_(HostSettings().CodePage) {}
 
   // Appends count characters at offset of body (UTF-16LE when wide, else
   // 8-bit through the host code page; the caller has checked that they are
-  // there) to the text at position, as if stored there at once; Store must
-  // follow before the array is read.
+  // there) to the text at position, the last string or a new one after it;
+  // Store ends the string.
   void Append(uint32_t position, const TXLSBlob& body, uint32_t offset, uint32_t count, bool wide) {
     if (!open_) {
-      position_ = position;
-      text_ = strings_.GetItem(position);
+      strings_.Open(position);
       open_ = true;
     }
     if (count == 0) return;
-    const size_t at = text_.size();
-    text_.resize(at + count);
-    char16_t* out = text_.data() + at;
+    char16_t* out = strings_.Extend(count);
     const uint8_t* in = body.Data() + offset;
     if (wide) {
       for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(LoadWord(in + 2 * i));
@@ -51,18 +44,11 @@ class TStringInProgress {
       for (uint32_t i = 0; i < count; ++i) out[i] = code_page_[in[i]];
     }
   }
-  void Store() {
-    if (!open_) return;
-    strings_.SetItem(position_, std::move(text_));
-    text_.clear();
-    open_ = false;
-  }
+  void Store() { open_ = false; }
 
  private:
-  TWideStringArray& strings_;
+  TXLSSharedStrings& strings_;
   const std::array<char16_t, 256>& code_page_;
-  uint32_t position_ = 0;
-  std::u16string text_;
   bool open_ = false;
 };
 
@@ -77,7 +63,7 @@ void SkipToBody(const TXLSBlobArray& group, uint32_t& n, const TXLSBlob*& body, 
 
 }  // namespace
 
-int ReadSST(const TXLSBlobArray& group, TWideStringArray& strings, uint32_t& completed,
+int ReadSST(const TXLSBlobArray& group, TXLSSharedStrings& strings, uint32_t& completed,
             uint32_t& announced) {
   uint32_t n = 0;
   const TXLSBlob* body = group.Blob(n);

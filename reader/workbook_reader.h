@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "model/string_table.h"
-#include "model/wide_string_array.h"
 #include "reader/blob_array.h"
 #include "reader/byte_source.h"
 #include "reader/note_tracker.h"
 #include "reader/record_loop.h"
 #include "reader/shared_formulas.h"
+#include "reader/sst_reader.h"
 
 namespace tarnwick {
 
@@ -133,10 +133,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // The caller sets cells_stored_.
   void StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col, double value,
                    int xf);
-  // hint: where the caller's last store of the same text went, brought up
-  // to date; none for a text stored once.
-  void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf,
-                 TXLSStringHint* hint = nullptr);
+  void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   // The records ReadCellOrRow hands on directly. Out of line, as the calls
@@ -166,7 +163,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSWorkbook& workbook_;
   uint16_t biff_version_ = 0;
   int state_ = kStateOutside;
-  TWideStringArray shared_strings_;  // SST index k at position k + 1
+  TXLSSharedStrings shared_strings_;  // SST index k at position k + 1
   // Where each SST string's last LABELSST cell went in the workbook's
   // string table, by SST index, one for each completed string: repeated
   // texts are then referenced without a lookup.

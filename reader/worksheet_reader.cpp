@@ -255,15 +255,10 @@ inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, in
 // A text as read, never taken for a formula or a quoted text: what the
 // value setter stores for the text with an apostrophe before it, stored
 // without building that text.
-[[gnu::always_inline]] inline void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col,
-                                                         std::u16string_view text, int xf,
-                                                         TXLSStringHint* hint) {
+void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text,
+                           int xf) {
   if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
-  if (hint)
-    SetCellString(cell, sheet, workbook_.Strings(), text, *hint);
-  else
-    SetCellString(cell, sheet, text);
+  SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet, text);
   cells_stored_ = true;
 }
 
@@ -420,7 +415,8 @@ void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
-// the shared strings gives the empty text.
+// the shared strings gives the empty text. A completed string goes through
+// its hint, so that its text is read only when the hint does not hold.
 void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 10)) return;
   const uint8_t* p = body.Data();
@@ -428,11 +424,17 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int col = LoadWord(p + 2);
   const int xf = LoadWord(p + 4);
   const uint32_t index = LoadLong(p + 6);
-  const std::u16string_view text =
-      index < UINT32_MAX ? std::u16string_view(shared_strings_.GetItem(index + 1)) : u"";
-  TXLSStringHint* hint = nullptr;
-  if (index < strings_completed_) hint = &string_hints_[index];
-  StoreText(sheet, row, col, text, xf, hint);
+  if (col > MaxCol) return;
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
+  if (index < strings_completed_) {
+    SetCellString(cell, sheet, workbook_.Strings(), string_hints_[index],
+                  [&] { return shared_strings_.Item(index + 1); });
+  } else {
+    // The string a table ends inside, or none (the highest index wraps to
+    // position 0, which is empty).
+    SetCellString(cell, sheet, shared_strings_.Item(index + 1));
+  }
+  cells_stored_ = true;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

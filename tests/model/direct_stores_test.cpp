@@ -22,7 +22,7 @@ std::string Describe(OneSheet& book, int row, int col) {
   if (cell->Kind == ckString) {
     const TXLSStringTable& strings = book.book->Strings();
     const auto index = static_cast<int32_t>(cell->StringIndex);
-    const std::u16string& held = strings.GetString(index);
+    const std::u16string_view held = strings.GetString(index);
     text += " '" + std::string(held.begin(), held.end()) + "' refs " +
             std::to_string(strings.RefCount(index));
   }

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "model/wide_string_array.h"
 #include "reader/compound_file.h"
 #include "reader/record_loop.h"
 #include "reader/sst_reader.h"
@@ -34,7 +33,7 @@ class SstCollector : public IRecordGroupDispatcher {
   }
   int SubstreamState() const override { return depth_; }
 
-  TWideStringArray strings;
+  TXLSSharedStrings strings;
   uint32_t completed = 0;
   uint32_t announced = 0;
   int sstGroups = 0;
@@ -75,9 +74,9 @@ TEST(ReadSSTFixture, LibreOfficeTableWithContinues) {
   EXPECT_EQ(collector.announced, 900u);
   EXPECT_EQ(collector.completed, 900u);
   for (int i = 0; i < 900; ++i) {
-    ASSERT_EQ(collector.strings.GetItem(static_cast<uint32_t>(i + 1)), TextOf(i)) << i;
+    ASSERT_EQ(collector.strings.Item(static_cast<uint32_t>(i + 1)), TextOf(i)) << i;
   }
-  EXPECT_EQ(collector.strings.GetItem(901), u"");
+  EXPECT_EQ(collector.strings.Item(901), u"");
 }
 
 }  // namespace

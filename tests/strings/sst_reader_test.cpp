@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "model/wide_string_array.h"
 #include "reader/blob_array.h"
 #include "support/biff_builder.h"
 
@@ -46,9 +45,10 @@ struct Decoded {
 
 Decoded Decode(const std::vector<Bytes>& bodies, size_t wanted) {
   Decoded out;
-  TWideStringArray strings;
+  TXLSSharedStrings strings;
   EXPECT_EQ(ReadSST(*Group(bodies), strings, out.completed, out.announced), 1);
-  for (size_t k = 1; k <= wanted; ++k) out.strings.push_back(strings.GetItem(k));
+  for (size_t k = 1; k <= wanted; ++k)
+    out.strings.emplace_back(strings.Item(static_cast<uint32_t>(k)));
   return out;
 }
 
@@ -403,6 +403,37 @@ TEST(ReadSST, EveryTruncationYieldsAPrefix) {
       for (size_t k = d.completed + 1; k < strings.size(); ++k) ASSERT_EQ(d.strings[k], u"") << k;
     }
   }
+}
+
+// A table cut inside a string and then read on from a second group (which
+// announces the count of all four) into the same strings: the cut string
+// goes on with the second group's first string and the rest follow it.
+TEST(ReadSST, ASecondGroupGoesOnWithTheCutString) {
+  TXLSSharedStrings strings;
+  uint32_t completed = 0;
+  uint32_t announced = 0;
+  ByteWriter first;
+  Plain(first, u"one");
+  first.U16(5).U8(0).Latin1(u"tw");  // cut after two of five characters
+  ASSERT_EQ(ReadSST(*Group({Sst(3, first)}), strings, completed, announced), 1);
+  EXPECT_EQ(completed, 1u);
+  EXPECT_EQ(strings.Count(), 2u);
+  EXPECT_EQ(strings.Item(2), u"tw");
+
+  ByteWriter second;
+  Plain(second, u"o");
+  second.U16(0).U8(0);  // an empty string
+  Plain(second, u"three");
+  ASSERT_EQ(ReadSST(*Group({Sst(4, second)}), strings, completed, announced), 1);
+  EXPECT_EQ(completed, 4u);
+  ASSERT_EQ(strings.Count(), 4u);
+  EXPECT_EQ(strings.Item(1), u"one");
+  EXPECT_EQ(strings.Item(2), u"two");
+  EXPECT_EQ(strings.Item(3), u"");
+  EXPECT_EQ(strings.Item(4), u"three");
+  EXPECT_EQ(strings.Item(0), u"");
+  EXPECT_EQ(strings.Item(5), u"");
+  EXPECT_EQ(strings.Item(UINT32_MAX), u"");
 }
 
 TEST(ReadSST, BillionsAnnouncedAcrossManyBodies) {

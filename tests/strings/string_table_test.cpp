@@ -95,6 +95,39 @@ TEST(TXLSStringTable, EmptyTextIsAnEntryLikeAnyOther) {
   EXPECT_EQ(table.RefCount(e), 2);
 }
 
+// Short texts are held in the entry, long ones beside it: texts of every
+// length around the change, each taking over an entry another length left,
+// read back whole and are found again by text.
+TEST(TXLSStringTable, TextsOfEveryLengthReadBackWhole) {
+  auto textOf = [](size_t length, char16_t first) {
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(first + i % 26);
+    return text;
+  };
+  const std::vector<size_t> lengths = {0, 1, 7, 8, 29, 30, 31, 32, 64, 1000};
+  TXLSStringTable table;
+  for (size_t round = 0; round < lengths.size(); ++round) {
+    std::vector<int32_t> indexes;
+    for (size_t k = 0; k < lengths.size(); ++k) {
+      const size_t length = lengths[(k + round) % lengths.size()];
+      indexes.push_back(table.AddString(textOf(length, static_cast<char16_t>(u'a' + round))));
+    }
+    for (size_t k = 0; k < lengths.size(); ++k) {
+      const std::u16string text =
+          textOf(lengths[(k + round) % lengths.size()], static_cast<char16_t>(u'a' + round));
+      ASSERT_EQ(table.GetString(indexes[k]), text) << round << " " << k;
+      ASSERT_EQ(table.AddStringAt(indexes[k], text), indexes[k]) << round << " " << k;
+    }
+    // Everything let go: the next round takes the freed entries with other lengths.
+    for (int32_t index : indexes) {
+      table.ReleaseString(index);
+      table.ReleaseString(index);
+      EXPECT_EQ(table.GetString(index), u"");
+    }
+  }
+  EXPECT_EQ(table.UniqueStrings(), 0u);
+}
+
 TEST(TXLSStringTable, RenumberCountsLiveEntriesInIndexOrder) {
   TXLSStringTable table;
   for (const char16_t* t : {u"a", u"b", u"c", u"d"}) table.AddString(t);
@@ -286,14 +319,14 @@ namespace {
 TEST(TXLSStringTable, HintOfAFreedEntryIsRenewed) {
   TXLSStringTable table;
   TXLSStringHint alpha;
-  const int32_t a = table.AddStringAt(alpha, u"alpha");
+  const int32_t a = table.AddStringAt(alpha, [] { return u"alpha"; });
   EXPECT_EQ(alpha.Index, a);
-  EXPECT_EQ(table.AddStringAt(alpha, u"alpha"), a);
+  EXPECT_EQ(table.AddStringAt(alpha, [] { return u"alpha"; }), a);
   EXPECT_EQ(table.RefCount(a), 2);
   table.ReleaseString(a);
   table.ReleaseString(a);  // freed: its index goes to the next new text
   EXPECT_EQ(table.AddString(u"beta"), a);
-  const int32_t again = table.AddStringAt(alpha, u"alpha");
+  const int32_t again = table.AddStringAt(alpha, [] { return u"alpha"; });
   EXPECT_NE(again, a);
   EXPECT_EQ(table.GetString(again), u"alpha");
   EXPECT_EQ(table.RefCount(a), 1);
@@ -314,7 +347,7 @@ TEST(TXLSStringTable, HintedAddsGiveWhatPlainAddsGive) {
   for (int step = 0; step < 60000; ++step) {
     const uint32_t text = random() % (step < 30000 ? kTexts : 40);
     if (random() % 3 != 0 || held[text].empty()) {
-      const int32_t index = hinted.AddStringAt(hints[text], TextOf(text));
+      const int32_t index = hinted.AddStringAt(hints[text], [&] { return TextOf(text); });
       ASSERT_EQ(index, plain.AddString(TextOf(text))) << step;
       held[text].push_back(index);
     } else {

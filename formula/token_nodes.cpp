@@ -17,6 +17,9 @@ bool IsNumericFold(uint32_t id) {
   return id == 0 || (id >= 4 && id <= 7);
 }
 
+// Its steps are inlined into one loop, so that the reader's state stays in
+// registers: formulas of plain cells decode their tokens at every
+// evaluation.
 class TNodeReader {
  public:
   TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,
@@ -49,7 +52,7 @@ class TNodeReader {
 
   // A node of kind taking operands off the operand count; nullptr when it
   // would not fit or too few operands are there.
-  TXLSTokenNode* Push(int32_t kind, int operands) {
+  [[gnu::always_inline]] TXLSTokenNode* Push(int32_t kind, int operands) {
     if (count_ == kMaxTokenNodes || depth_ < operands) return nullptr;
     TXLSTokenNode& node = nodes_[count_];
     node = TXLSTokenNode();
@@ -64,7 +67,7 @@ class TNodeReader {
     return &node;
   }
 
-  bool Token(uint8_t id) {
+  [[gnu::always_inline]] bool Token(uint8_t id) {
     if (id >= 0x03 && id <= 0x07) return Push(kBinaryKinds[id - 0x03], 2) != nullptr;
     switch (id) {
       case 0x13:
@@ -124,7 +127,7 @@ class TNodeReader {
     uint32_t Col;
   };
 
-  bool Reference(bool area, bool offsets) {
+  [[gnu::always_inline]] bool Reference(bool area, bool offsets) {
     TField first{};
     TField last{};
     int moves = 0;

@@ -266,31 +266,36 @@ std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) 
 }
 
 // The length-prefixed token array at offset of record when it lies inside
-// the record and decodes to token nodes, else nullptr.
-const uint8_t* NodeTokens(const TXLSBlob& record, uint32_t offset, int version) {
+// the record and decodes to token nodes (those of ReadTokenNodes with
+// shared, into nodes), else nullptr.
+const uint8_t* NodeTokens(const TXLSBlob& record, uint32_t offset, int version,
+                          const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count) {
   if (!record.Has(offset, 2)) return nullptr;
   const uint32_t length = record.ReadWord(offset);
   if (!record.Has(offset + 2, length)) return nullptr;
-  TXLSTokenNode nodes[kMaxTokenNodes];
-  int count = 0;
   const uint8_t* tokens = record.Data() + offset;
-  return ReadTokenNodes(tokens + 2, length, version >= 0x600, nullptr, nodes, count) ? tokens
-                                                                                     : nullptr;
+  return ReadTokenNodes(tokens + 2, length, version >= 0x600, shared, nodes, count) ? tokens
+                                                                                    : nullptr;
 }
 
 }  // namespace
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlob& record,
                                                                    uint32_t offset, int version) {
-  if (const uint8_t* tokens = NodeTokens(record, offset, version))
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  int count = 0;
+  if (const uint8_t* tokens = NodeTokens(record, offset, version, nullptr, nodes, count))
     return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, compiler_.Blocks());
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
 }
 
 TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,
                                                     int version) {
-  const uint8_t* tokens = NodeTokens(record, offset, version);
-  return TXLSTokenArrayHold(tokens ? TXLSTokenArray::New(tokens) : nullptr);
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  int count = 0;
+  const TXLSSharedBase origin{0, 0};
+  const uint8_t* tokens = NodeTokens(record, offset, version, &origin, nodes, count);
+  return TXLSTokenArrayHold(tokens ? TXLSTokenArray::New(tokens, nodes, count) : nullptr);
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedTokens(TXLSTokenArray& tokens,
@@ -347,12 +352,12 @@ int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formul
   if (formula.Evaluating) return kCalcCircular;
   formula.Evaluating = true;
   struct TClear {
-    bool& flag;
-    ~TClear() { flag = false; }
-  } clear{formula.Evaluating};
+    TXLSCompiledFormula& formula;
+    ~TClear() { formula.Evaluating = false; }
+  } clear{formula};
 
   if (formula.Stamp != 0 && formula.Stamp == counter) {
-    value = formula.CachedValue;
+    value = formula.CachedValue.Value();
     return kCalcOk;
   }
   int code = kCalcTooDeep;
@@ -363,8 +368,7 @@ int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formul
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
   }
   if (code == kCalcOk) {
-    // Copied inline and moved in: a number needs no call.
-    formula.CachedValue = TXLSVariant(value);
+    formula.CachedValue = value;
     formula.Stamp = counter;
   } else {
     formula.Stamp = 0;

@@ -76,10 +76,11 @@ class TXLSCalculator {
                                                   int version);
   std::unique_ptr<TXLSCompiledFormula> CompileSharedShape(const TXLSSyntaxItem& shape, int row,
                                                           int col);
-  // A copy of a SHRFMLA token array (length at offset) that its cells keep
-  // instead of a tree each (CompileSharedTokens), or nullptr when it is not
-  // one the calculator evaluates from its tokens; CompileSharedTokens then
-  // gives what CompileSharedRecord gives for each cell.
+  // A copy of a SHRFMLA token array (length at offset), with the nodes it
+  // decodes to, that its cells keep instead of a tree each
+  // (CompileSharedTokens), or nullptr when it is not one the calculator
+  // evaluates from its tokens; CompileSharedTokens then gives what
+  // CompileSharedRecord gives for each cell.
   TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version);
   std::unique_ptr<TXLSCompiledFormula> CompileSharedTokens(TXLSTokenArray& tokens, int version,
                                                            int row, int col);

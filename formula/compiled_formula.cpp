@@ -1,7 +1,9 @@
 // Copying a compiled formula to another cell.
 #include "formula/compiled_formula.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "formula/function_table.h"
@@ -53,15 +55,29 @@ std::unique_ptr<TXLSSyntaxItem> CopyNode(const TXLSSyntaxItem& node, int32_t row
 
 }  // namespace
 
+void TXLSCachedValue::SetOther(const TXLSVariant& value) {
+  if (other_)
+    *other_ = value;
+  else
+    other_ = new TXLSVariant(value);
+}
+
+void TXLSCachedValue::ClearOther() {
+  delete other_;
+  other_ = nullptr;
+}
+
 // The room a length-prefixed token array takes, rounded to whole 8 bytes.
 static size_t TokenRoom(const uint8_t* tokens) {
   return (size_t{2} + LoadWord(tokens) + 7) & ~size_t{7};
 }
 
-TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens) {
-  void* at = ::operator new(sizeof(TXLSTokenArray) + TokenRoom(tokens));
-  auto* array = new (at) TXLSTokenArray();
-  std::memcpy(reinterpret_cast<uint8_t*>(array + 1), tokens, size_t{2} + LoadWord(tokens));
+TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
+  const size_t nodeBytes = sizeof(TXLSTokenNode) * static_cast<size_t>(count);
+  void* at = ::operator new(sizeof(TXLSTokenArray) + nodeBytes + TokenRoom(tokens));
+  auto* array = new (at) TXLSTokenArray(count);
+  std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
+  std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
 }
 
@@ -99,15 +115,26 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
   formula->shared_ = true;
   formula->row_ = static_cast<uint16_t>(row);
   formula->col_ = static_cast<uint8_t>(col);
-  formula->tokens_ = tokens.Bytes();
+  formula->tokens_ = &tokens;
   return formula;
+}
+
+const uint8_t* TXLSCompiledFormula::Tokens() const {
+  if (shared_) return static_cast<const TXLSTokenArray*>(tokens_)->Bytes();
+  return static_cast<const uint8_t*>(tokens_);
 }
 
 bool TXLSCompiledFormula::TokenNodes(TXLSTokenNode* nodes, int& count) const {
   if (!tokens_) return false;
-  const TXLSSharedBase base{row_, col_};
-  return ReadTokenNodes(tokens_ + 2, LoadWord(tokens_), biff8_, shared_ ? &base : nullptr, nodes,
-                        count);
+  if (shared_) {
+    const auto& array = *static_cast<const TXLSTokenArray*>(tokens_);
+    count = array.Count();
+    std::copy_n(array.Nodes(), count, nodes);
+    PlaceTokenNodes(nodes, count, row_, col_);
+    return true;
+  }
+  const auto* tokens = static_cast<const uint8_t*>(tokens_);
+  return ReadTokenNodes(tokens + 2, LoadWord(tokens), biff8_, nullptr, nodes, count);
 }
 
 // The tokens decode (they were checked when the formula was made), so the
@@ -115,8 +142,9 @@ bool TXLSCompiledFormula::TokenNodes(TXLSTokenNode* nodes, int& count) const {
 // so no external sheet table is asked.
 const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
   if (!Tree && tokens_) {
+    const uint8_t* tokens = Tokens();
     TXLSBlob record(0);
-    record.Borrow(const_cast<uint8_t*>(tokens_), uint32_t{2} + LoadWord(tokens_), 0);
+    record.Borrow(const_cast<uint8_t*>(tokens), uint32_t{2} + LoadWord(tokens), 0);
     const TXLSSharedBase base{row_, col_};
     Tree = ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
                           shared_ ? &base : nullptr);
@@ -136,7 +164,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = formula->storage_.Block;
   if (formula->shared_)
-    reinterpret_cast<TXLSTokenArray*>(const_cast<uint8_t*>(formula->tokens_))[-1].Release();
+    static_cast<TXLSTokenArray*>(const_cast<void*>(formula->tokens_))->Release();
   formula->~TXLSCompiledFormula();
   if (block)
     block->Release();

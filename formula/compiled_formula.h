@@ -9,7 +9,9 @@
 // something needs it (text form, token writing, copying).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -20,12 +22,14 @@
 namespace tarnwick {
 
 // A token array (16-bit length, then the tokens) that the cells of a shared
-// formula hold; it dies with its last holder. One thread at a time uses
-// the holds.
+// formula hold, with the nodes it decodes to for the cell 0,0 so that each
+// cell's evaluation places them instead of decoding the tokens; it dies
+// with its last holder. One thread at a time uses the holds.
 class TXLSTokenArray {
  public:
-  // A copy of the length-prefixed array at tokens, held once.
-  static TXLSTokenArray* New(const uint8_t* tokens);
+  // A copy of the length-prefixed array at tokens and of its count nodes
+  // (ReadTokenNodes for the cell 0,0), held once.
+  static TXLSTokenArray* New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count);
   TXLSTokenArray(const TXLSTokenArray&) = delete;
   TXLSTokenArray& operator=(const TXLSTokenArray&) = delete;
 
@@ -33,13 +37,58 @@ class TXLSTokenArray {
   void Release() {
     if (--holds_ == 0) ::operator delete(this);
   }
+  // The nodes for the cell 0,0.
+  const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
+  int Count() const { return static_cast<int>(count_); }
   // The length, then the tokens.
-  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  TXLSTokenArray() = default;
+  explicit TXLSTokenArray(int count) : count_(static_cast<uint32_t>(count)) {}
 
-  uint64_t holds_ = 1;  // 8 bytes, so that the bytes behind stay aligned
+  uint32_t holds_ = 1;
+  uint32_t count_;  // 8 bytes together, so that the nodes behind stay aligned
+};
+
+// A formula's last result: a number inline, or Null, or (rarely) any other
+// value in a variant of its own on the heap. Null is the number NaN, which
+// no result ever is (results are finite; a NaN double would go to the heap
+// like any other value).
+class TXLSCachedValue {
+ public:
+  TXLSCachedValue() = default;
+  TXLSCachedValue(const TXLSCachedValue&) = delete;
+  TXLSCachedValue& operator=(const TXLSCachedValue&) = delete;
+  ~TXLSCachedValue() { delete other_; }
+
+  TXLSCachedValue& operator=(const TXLSVariant& value) {
+    if (value.Type() == VarType::Double && !std::isnan(value.AsDouble()))
+      SetNumber(value.AsDouble());
+    else if (value.IsNull())
+      SetNumber(kNull);
+    else
+      SetOther(value);
+    return *this;
+  }
+  bool IsNull() const { return !other_ && std::isnan(number_); }
+  TXLSVariant Value() const {
+    if (other_) return *other_;
+    return std::isnan(number_) ? TXLSVariant::Null() : TXLSVariant::Double(number_);
+  }
+
+ private:
+  static constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+  void SetNumber(double x) {
+    if (other_) ClearOther();
+    number_ = x;
+  }
+  // Out of line: the rare kinds of result.
+  void SetOther(const TXLSVariant& value);
+  void ClearOther();
+
+  TXLSVariant* other_ = nullptr;  // the value when it is not a number or Null
+  double number_ = kNull;
 };
 
 struct TXLSTokenArrayRelease {
@@ -70,8 +119,8 @@ class TXLSCompiledFormula {
   // of blocks. biff8 selects the layouts the tokens are in.
   static std::unique_ptr<TXLSCompiledFormula> NewOfTokens(const uint8_t* tokens, bool biff8,
                                                           TXLSSyntaxBlocks& blocks);
-  // A formula of the cell at row, col of a shared formula whose array
-  // (one ReadTokenNodes decodes) is tokens, holding it.
+  // A formula of the cell at row, col of a shared formula whose array is
+  // tokens, holding it.
   static std::unique_ptr<TXLSCompiledFormula> NewOfSharedTokens(TXLSTokenArray& tokens, bool biff8,
                                                                 int row, int col,
                                                                 TXLSSyntaxBlocks& blocks);
@@ -94,18 +143,24 @@ class TXLSCompiledFormula {
 
   // The tree; a formula with tokens has it once Syntax was asked for it.
   mutable std::unique_ptr<TXLSSyntaxItem> Tree;
-  TXLSVariant CachedValue = TXLSVariant::Null();
+  TXLSCachedValue CachedValue;
   // The recalculation stamp CachedValue was computed at; 0: nothing cached.
   uint32_t Stamp = 0;
   // Set while the calculator evaluates this formula (circular references).
-  bool Evaluating = false;
+  bool Evaluating : 1 = false;
 
  private:
-  bool biff8_ = false;
-  bool shared_ = false;  // tokens_ are a TXLSTokenArray's, the cell's held
-  uint8_t col_ = 0;      // the cell of a shared formula's
+  // The length, then the tokens; or nullptr.
+  const uint8_t* Tokens() const;
+
+  // The fields share the 8 bytes of the stamp's word.
+  bool biff8_ : 1 = false;
+  bool shared_ : 1 = false;  // tokens_ is the TXLSTokenArray the cell holds
+  uint8_t col_ = 0;          // the cell of a shared formula's
   uint16_t row_ = 0;
-  const uint8_t* tokens_ = nullptr;  // the length, then the tokens; or nullptr
+  // The tokens' copy, or for a shared formula's cell its TXLSTokenArray; or
+  // nullptr.
+  const void* tokens_ = nullptr;
   TXLSBlockLink storage_;
 };
 

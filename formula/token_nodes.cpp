@@ -17,6 +17,9 @@ bool IsNumericFold(uint32_t id) {
   return id == 0 || (id >= 4 && id <= 7);
 }
 
+// Its steps are inlined into one loop, so that the reader's state stays in
+// registers: formulas of plain cells decode their tokens at every
+// evaluation.
 class TNodeReader {
  public:
   TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,
@@ -49,11 +52,11 @@ class TNodeReader {
 
   // A node of kind taking operands off the operand count; nullptr when it
   // would not fit or too few operands are there.
-  TXLSTokenNode* Push(int32_t kind, int operands) {
+  [[gnu::always_inline]] TXLSTokenNode* Push(int32_t kind, int operands) {
     if (count_ == kMaxTokenNodes || depth_ < operands) return nullptr;
     TXLSTokenNode& node = nodes_[count_];
     node = TXLSTokenNode();
-    node.Kind = kind;
+    node.Kind = static_cast<int16_t>(kind);
     node.Count = static_cast<uint8_t>(operands);
     // The first operand's subtree starts where this one does.
     int start = count_;
@@ -64,7 +67,7 @@ class TNodeReader {
     return &node;
   }
 
-  bool Token(uint8_t id) {
+  [[gnu::always_inline]] bool Token(uint8_t id) {
     if (id >= 0x03 && id <= 0x07) return Push(kBinaryKinds[id - 0x03], 2) != nullptr;
     switch (id) {
       case 0x13:
@@ -124,29 +127,29 @@ class TNodeReader {
     uint32_t Col;
   };
 
-  bool Reference(bool area, bool offsets) {
+  [[gnu::always_inline]] bool Reference(bool area, bool offsets) {
     TField first{};
     TField last{};
+    int moves = 0;
     if (biff8_) {
       if (!Take(area ? 8 : 4)) return false;
       first.Row = LoadWord(at_);
       last.Row = area ? LoadWord(at_ + 2) : first.Row;
       const uint16_t firstCol = LoadWord(at_ + (area ? 4 : 2));
       const uint16_t lastCol = area ? LoadWord(at_ + 6) : firstCol;
-      Column(firstCol, first, offsets);
-      Column(lastCol, last, offsets);
+      moves = Column(firstCol, first, offsets) | Column(lastCol, last, offsets) << 2;
     } else {
       if (!Take(area ? 6 : 3)) return false;
       const uint16_t firstRow = LoadWord(at_);
       const uint16_t lastRow = area ? LoadWord(at_ + 2) : firstRow;
       first.Col = at_[area ? 4 : 2];
       last.Col = area ? at_[5] : first.Col;
-      Row5(firstRow, first, offsets);
-      Row5(lastRow, last, offsets);
+      moves = Row5(firstRow, first, offsets) | Row5(lastRow, last, offsets) << 2;
     }
     TXLSTokenNode* node = Push(kNodeReference, 0);
     if (!node) return false;
     node->Area = area;
+    node->Moves = static_cast<uint8_t>(moves);
     node->Ref.FirstRow = static_cast<uint16_t>(first.Row);
     node->Ref.LastRow = static_cast<uint16_t>(last.Row);
     node->Ref.FirstCol = static_cast<uint8_t>(first.Col);
@@ -156,20 +159,29 @@ class TNodeReader {
 
   // Relative coordinates of a shared formula's N tokens are signed offsets
   // from the cell: rows 16-bit in BIFF8 and 14-bit in BIFF5/7, columns
-  // 8-bit; the sum wraps at 65536 rows and 256 columns.
-  void Column(uint16_t field, TField& cell, bool offsets) const {
+  // 8-bit; the sum wraps at 65536 rows and 256 columns. Both give the
+  // fields that moved: kFirstRowMoves for the row, kFirstColMoves for the
+  // column.
+  int Column(uint16_t field, TField& cell, bool offsets) const {
     cell.Col = field & 0xFF;
-    if (!offsets || !shared_) return;
+    if (!offsets || !shared_) return 0;
     if (field & kRowRelative) cell.Row = (shared_->Row + static_cast<int16_t>(cell.Row)) & 0xFFFF;
     if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
+    return Moved(field);
   }
 
-  void Row5(uint16_t field, TField& cell, bool offsets) const {
+  int Row5(uint16_t field, TField& cell, bool offsets) const {
     cell.Row = field & 0x3FFF;
-    if (!offsets || !shared_) return;
+    if (!offsets || !shared_) return 0;
     if (field & kRowRelative)
       cell.Row = (shared_->Row + ((static_cast<int32_t>(cell.Row) ^ 0x2000) - 0x2000)) & 0xFFFF;
     if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
+    return Moved(field);
+  }
+
+  static int Moved(uint16_t field) {
+    return ((field & kRowRelative) ? kFirstRowMoves : 0) |
+           ((field & kColRelative) ? kFirstColMoves : 0);
   }
 
   const uint8_t* tokens_;

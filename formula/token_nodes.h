@@ -18,16 +18,20 @@ inline constexpr int kMaxTokenNodes = 16;
 
 // One node of a decoded array, in token order: every node follows its
 // operands, the last being the root. It is the node ReadTokenArray makes
-// of the token.
+// of the token. It has no initializers, so that the node lists an
+// evaluation keeps on the stack cost nothing to set up; TXLSTokenNode() is
+// all zero.
 struct TXLSTokenNode {
-  int32_t Kind = 0;      // kNodeReference, kNodeNumber, kNodeParentheses, kNodeNegate,
-                         // kNodePercent, the arithmetic kinds or kNodeFunction
-  uint8_t Count = 0;     // operands
-  uint8_t Start = 0;     // the first node of its subtree
-  uint8_t Function = 0;  // the fold's function id
-  bool Area = false;     // a reference to an area rather than to one cell
+  int16_t Kind;      // kNodeReference, kNodeNumber, kNodeParentheses, kNodeNegate,
+                     // kNodePercent, the arithmetic kinds or kNodeFunction
+  uint8_t Count;     // operands
+  uint8_t Start;     // the first node of its subtree
+  uint8_t Function;  // the fold's function id
+  bool Area;         // a reference to an area rather than to one cell
+  uint8_t Moves;     // kFirstRowMoves...: the corners' fields that move with
+                     // the cell of a shared formula
   union {
-    double Number = 0;
+    double Number;
     struct {
       uint16_t FirstRow;
       uint16_t LastRow;
@@ -36,6 +40,14 @@ struct TXLSTokenNode {
     } Ref;  // an area's corners; a cell's twice
   };
 };
+
+// The fields of a reference node read from an N form's relative row or
+// column: placing a shared formula's nodes at a cell adds the cell's row or
+// column to them.
+inline constexpr uint8_t kFirstRowMoves = 1;
+inline constexpr uint8_t kFirstColMoves = 2;
+inline constexpr uint8_t kLastRowMoves = 4;
+inline constexpr uint8_t kLastColMoves = 8;
 
 // Decodes the token array of length bytes at tokens into nodes (room for
 // kMaxTokenNodes) and sets count; false when it is not of the kind above.
@@ -46,5 +58,22 @@ struct TXLSTokenNode {
 // with it) or nullptr.
 bool ReadTokenNodes(const uint8_t* tokens, uint32_t length, bool biff8,
                     const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count);
+
+// Moves the count nodes ReadTokenNodes gave for the cell 0,0 of a shared
+// formula to the cell at row, col: they become what ReadTokenNodes gives for
+// that cell (rows wrap at 65536, columns at 256, as there).
+inline void PlaceTokenNodes(TXLSTokenNode* nodes, int count, int row, int col) {
+  for (int i = 0; i < count; ++i) {
+    TXLSTokenNode& node = nodes[i];
+    if (node.Moves == 0) continue;
+    if (node.Moves & kFirstRowMoves)
+      node.Ref.FirstRow = static_cast<uint16_t>(node.Ref.FirstRow + row);
+    if (node.Moves & kLastRowMoves)
+      node.Ref.LastRow = static_cast<uint16_t>(node.Ref.LastRow + row);
+    if (node.Moves & kFirstColMoves)
+      node.Ref.FirstCol = static_cast<uint8_t>(node.Ref.FirstCol + col);
+    if (node.Moves & kLastColMoves) node.Ref.LastCol = static_cast<uint8_t>(node.Ref.LastCol + col);
+  }
+}
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TEST(RecalculationTest, EvaluateCompiledUsesTheStampItIsGiven) {
   ASSERT_EQ(book.Calc().EvaluateCompiled(1, *formula, 5, value), kCalcOk);
   EXPECT_EQ(Show(value), "n:2");
   EXPECT_EQ(formula->Stamp, 5u);
-  EXPECT_EQ(Show(formula->CachedValue), "n:2");
+  EXPECT_EQ(Show(formula->CachedValue.Value()), "n:2");
 
   SetQuietly(book, 0, 0, N(4));
   ASSERT_EQ(book.Calc().EvaluateCompiled(1, *formula, 5, value), kCalcOk);
@@ -75,6 +76,34 @@ TEST(RecalculationTest, EvaluateCompiledUsesTheStampItIsGiven) {
   EXPECT_EQ(book.Calc().EvaluateCompiled(1, *formula, 9, value), kCalcCircular);
   EXPECT_TRUE(formula->Evaluating);
   EXPECT_EQ(formula->Stamp, 9u);
+}
+
+// The cache keeps a number inline and every other value as it came, and a
+// cached value of one kind is replaced by one of any other.
+TEST(RecalculationTest, TheCacheGivesBackEveryKindOfValue) {
+  TXLSCachedValue cache;
+  EXPECT_TRUE(cache.IsNull());
+  EXPECT_EQ(Show(cache.Value()), "Null");
+  const TXLSVariant values[] = {N(2.5),
+                                S("text"),
+                                TXLSVariant::Bool(true),
+                                TXLSVariant::Date(45000.5),
+                                N(0),
+                                TXLSVariant::Ansi("ansi"),
+                                TXLSVariant::Null(),
+                                TXLSVariant::Int(VarType::Integer, 3),
+                                N(std::numeric_limits<double>::quiet_NaN()),
+                                N(-7)};
+  for (const TXLSVariant& value : values) {
+    cache = value;
+    EXPECT_EQ(cache.IsNull(), value.IsNull()) << Show(value);
+    const TXLSVariant back = cache.Value();
+    EXPECT_EQ(back.Type(), value.Type()) << Show(value);
+    EXPECT_EQ(Show(back), Show(value));
+  }
+  cache = S("kept");
+  auto formula = std::make_unique<TXLSCompiledFormula>();
+  formula->CachedValue = S("freed with the formula");
 }
 
 TEST(RecalculationTest, CircularReferencesReadAsNull) {

@@ -207,7 +207,8 @@ TEST_F(TokenEvaluationTest, BiffFiveLayouts) {
 }
 
 // A shared formula's cells, its N forms moving with them (wrapping at the
-// sheet's edges) and its plain forms staying.
+// sheet's edges) and its plain forms staying, in both layouts: the cells
+// place the nodes their array decoded to once.
 TEST_F(TokenEvaluationTest, SharedFormulaCells) {
   auto refN = [](int rowOffset, int colOffset) {
     return Tokens{0x4C, static_cast<uint8_t>(rowOffset), static_cast<uint8_t>(rowOffset >> 8),
@@ -221,17 +222,34 @@ TEST_F(TokenEvaluationTest, SharedFormulaCells) {
       refN(1, 0) + areaN + Fold(2, 4),
       areaN + Fold(1, 0),
   };
-  const std::vector<std::pair<int, int>> cells = {{0, 0},  {0, 15},      {1, 2},
-                                                  {5, 20}, {65535, 255}, {65535, 0}};
-  for (const Tokens& tokens : arrays) {
+  // The BIFF5/7 forms: 14-bit signed row offsets under the two flags.
+  auto refN5 = [](int rowOffset, int colOffset) {
+    return Tokens{0x4C, static_cast<uint8_t>(rowOffset),
+                  static_cast<uint8_t>(((rowOffset >> 8) & 0x3F) | 0xC0),
+                  static_cast<uint8_t>(colOffset)};
+  };
+  const Tokens areaN5 = {0x2D, 0xFF, 0xFF, 0x02, 0xC0, 0xF1, 0x03};
+  const Tokens cell5 = {0x44, 0, 0, 0};
+  const std::vector<std::pair<Tokens, int>> arrays5 = {
+      {refN5(0, -2) + refN5(-1, 1) + Tokens{0x03}, kBiff5},
+      {refN5(0x1FFF, 0x7F) + refN5(-0x2000, 0x80) + Tokens{0x05}, kBiff5},
+      {areaN5 + cell5 + Fold(2, 7), kBiff5},
+      {areaN5 + Tokens{0x19, 0x10, 0, 0}, kBiff5},
+  };
+  std::vector<std::pair<Tokens, int>> all;
+  for (const Tokens& tokens : arrays) all.emplace_back(tokens, kBiff8);
+  all.insert(all.end(), arrays5.begin(), arrays5.end());
+  const std::vector<std::pair<int, int>> cells = {{0, 0},       {0, 15},    {1, 2},     {5, 20},
+                                                  {65535, 255}, {65535, 0}, {8191, 128}};
+  for (const auto& [tokens, version] : all) {
     auto record = test::SharedRecord(tokens);
-    TXLSTokenArrayHold shared = book_.Calc().ReadSharedTokens(*record, 8, kBiff8);
+    TXLSTokenArrayHold shared = book_.Calc().ReadSharedTokens(*record, 8, version);
     ASSERT_TRUE(shared) << Hex(tokens);
     for (auto [row, col] : cells) {
       const std::string what =
           Hex(tokens) + "at " + std::to_string(row) + "," + std::to_string(col);
-      auto fromTokens = book_.Calc().CompileSharedTokens(*shared, kBiff8, row, col);
-      auto tree = book_.Calc().CompileSharedRecord(*record, 8, kBiff8, row, col);
+      auto fromTokens = book_.Calc().CompileSharedTokens(*shared, version, row, col);
+      auto tree = book_.Calc().CompileSharedRecord(*record, 8, version, row, col);
       ASSERT_TRUE(fromTokens && tree) << what;
       EXPECT_TRUE(fromTokens->HasTokens());
       EXPECT_FALSE(tree->HasTokens());
@@ -252,7 +270,7 @@ TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   ASSERT_TRUE(formula && formula->HasTokens());
   TXLSVariant value;
   ASSERT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcOk);
-  EXPECT_EQ(Show(formula->CachedValue), "n:4");
+  EXPECT_EQ(Show(formula->CachedValue.Value()), "n:4");
   EXPECT_EQ(formula->Stamp, book_.Book().RecalcStamp());
   formula->Evaluating = true;
   EXPECT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcCircular);

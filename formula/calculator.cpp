@@ -285,7 +285,8 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlo
   TXLSTokenNode nodes[kMaxTokenNodes];
   int count = 0;
   if (const uint8_t* tokens = NodeTokens(record, offset, version, nullptr, nodes, count))
-    return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, compiler_.Blocks());
+    return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, nodes, count,
+                                            compiler_.Blocks());
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
 }
 
@@ -1011,41 +1012,38 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
 
 int TXLSCalculator::EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula,
                                    TXLSVariant& value) {
-  TXLSTokenNode nodes[kMaxTokenNodes];
-  int count = 0;
-  if (!formula.TokenNodes(nodes, count))
-    return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
-  return TokenValue(sheetIndex, nodes, count - 1, value);
+  const TXLSTokenArray* array = formula.TokenArray();
+  if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
+  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol()};
+  return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
 }
 
 // EvaluateNode wanting no conversion.
-int TXLSCalculator::TokenValue(int sheetIndex, const TXLSTokenNode* nodes, int index,
+int TXLSCalculator::TokenValue(int sheetIndex, const TTokens& tokens, int index,
                                TXLSVariant& value) {
   if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
   TDepthGuard guard(node_depth_);
-  const TXLSTokenNode& node = nodes[index];
+  const TXLSTokenNode& node = tokens.Nodes[index];
   switch (node.Kind) {
     case kNodeReference:
-      return AreaValue(sheetIndex, sheetIndex,
-                       {node.Ref.FirstRow, node.Ref.FirstCol, node.Ref.LastRow, node.Ref.LastCol},
-                       value);
+      return AreaValue(sheetIndex, sheetIndex, PlacedArea(node, tokens.Row, tokens.Col), value);
     case kNodeNumber:
       value = TXLSVariant::Double(node.Number);
       return kCalcOk;
     case kNodeParentheses:
-      return TokenValue(sheetIndex, nodes, index - 1, value);
+      return TokenValue(sheetIndex, tokens, index - 1, value);
     case kNodeNegate:
     case kNodePercent: {
       double x = 0;
-      const int code = TokenNumber(sheetIndex, nodes, index - 1, x);
+      const int code = TokenNumber(sheetIndex, tokens, index - 1, x);
       if (code != kCalcOk) return code;
       return NumberResult(node.Kind == kNodeNegate ? -x : x / 100, value);
     }
     case kNodeFunction:
-      return TokenFold(sheetIndex, nodes, index, value);
+      return TokenFold(sheetIndex, tokens, index, value);
     default: {  // the arithmetic kinds
       double x = 0;
-      const int code = TokenArithmetic(sheetIndex, nodes, index, x);
+      const int code = TokenArithmetic(sheetIndex, tokens, index, x);
       if (code != kCalcOk) return code;
       value = TXLSVariant::Double(x);
       return kCalcOk;
@@ -1054,23 +1052,21 @@ int TXLSCalculator::TokenValue(int sheetIndex, const TXLSTokenNode* nodes, int i
 }
 
 // EvaluateNumber.
-int TXLSCalculator::TokenNumber(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x) {
+int TXLSCalculator::TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x) {
   if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
   TDepthGuard guard(node_depth_);
-  const TXLSTokenNode& node = nodes[index];
+  const TXLSTokenNode& node = tokens.Nodes[index];
   switch (node.Kind) {
     case kNodeNumber:
       x = node.Number;
       return kCalcOk;
     case kNodeReference:
-      return AreaNumber(sheetIndex,
-                        {node.Ref.FirstRow, node.Ref.FirstCol, node.Ref.LastRow, node.Ref.LastCol},
-                        x);
+      return AreaNumber(sheetIndex, PlacedArea(node, tokens.Row, tokens.Col), x);
     case kNodeParentheses:
-      return TokenNumber(sheetIndex, nodes, index - 1, x);
+      return TokenNumber(sheetIndex, tokens, index - 1, x);
     case kNodeNegate:
     case kNodePercent: {
-      const int code = TokenNumber(sheetIndex, nodes, index - 1, x);
+      const int code = TokenNumber(sheetIndex, tokens, index - 1, x);
       if (code != kCalcOk) return code;
       x = node.Kind == kNodeNegate ? -x : x / 100;
       if (!std::isfinite(x)) return kCalcArithmeticFault;
@@ -1079,55 +1075,54 @@ int TXLSCalculator::TokenNumber(int sheetIndex, const TXLSTokenNode* nodes, int 
     }
     case kNodeFunction: {
       TXLSVariant value;
-      int code = TokenFold(sheetIndex, nodes, index, value);
+      int code = TokenFold(sheetIndex, tokens, index, value);
       if (code == kCalcOk) code = Convert(value, kWantNumber);
       if (code == kCalcOk) x = value.AsDouble();
       return code;
     }
     default:
-      return TokenArithmetic(sheetIndex, nodes, index, x);
+      return TokenArithmetic(sheetIndex, tokens, index, x);
   }
 }
 
 // ArithmeticNumber.
-int TXLSCalculator::TokenArithmetic(int sheetIndex, const TXLSTokenNode* nodes, int index,
-                                    double& x) {
+int TXLSCalculator::TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x) {
   const int right = index - 1;
-  const int left = nodes[right].Start - 1;
+  const int left = tokens.Nodes[right].Start - 1;
   double a = 0;
-  int code = TokenNumber(sheetIndex, nodes, left, a);
+  int code = TokenNumber(sheetIndex, tokens, left, a);
   if (code != kCalcOk) return code;
   double b = 0;
-  code = TokenNumber(sheetIndex, nodes, right, b);
+  code = TokenNumber(sheetIndex, tokens, right, b);
   if (code != kCalcOk) return code;
-  code = Arithmetic(nodes[index].Kind, a, b, x);
+  code = Arithmetic(tokens.Nodes[index].Kind, a, b, x);
   x += 0.0;  // -0 becomes 0
   return code;
 }
 
 // CallFold of a numeric fold.
-int TXLSCalculator::TokenFold(int sheetIndex, const TXLSTokenNode* nodes, int index,
+int TXLSCalculator::TokenFold(int sheetIndex, const TTokens& tokens, int index,
                               TXLSVariant& value) {
-  const TXLSTokenNode& node = nodes[index];
+  const TXLSTokenNode& node = tokens.Nodes[index];
   // The operands' roots, last first.
   uint8_t arguments[kMaxTokenNodes];
   int next = index - 1;
   for (int i = node.Count - 1; i >= 0; --i) {
     arguments[i] = static_cast<uint8_t>(next);
-    next = nodes[next].Start - 1;
+    next = tokens.Nodes[next].Start - 1;
   }
   TAccumulator accumulator(node.Function);
   for (int i = 0; i < node.Count; ++i) {
     int argument = arguments[i];
-    while (nodes[argument].Kind == kNodeParentheses) --argument;
+    while (tokens.Nodes[argument].Kind == kNodeParentheses) --argument;
     int code = kCalcOk;
-    if (nodes[argument].Kind == kNodeReference) {
-      const TXLSTokenNode& ref = nodes[argument];
-      code = VisitArea(sheetIndex, ref.Ref.FirstRow, ref.Ref.FirstCol, ref.Ref.LastRow,
-                       ref.Ref.LastCol, accumulator);
+    if (tokens.Nodes[argument].Kind == kNodeReference) {
+      const TArea area = PlacedArea(tokens.Nodes[argument], tokens.Row, tokens.Col);
+      code = VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                       accumulator);
     } else {
       TXLSVariant v;
-      code = TokenValue(sheetIndex, nodes, argument, v);
+      code = TokenValue(sheetIndex, tokens, argument, v);
       if (code == kCalcOk) code = accumulator.Add(v);
     }
     if (code != kCalcOk) return code;

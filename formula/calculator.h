@@ -106,11 +106,12 @@ class TXLSCalculator {
  private:
   class TAccumulator;
   // The corners of a rectangle of one sheet or of a span of sheets.
-  struct TArea {
-    int FirstRow;
-    int FirstCol;
-    int LastRow;
-    int LastCol;
+  using TArea = TXLSTokenArea;
+  // A formula's decoded nodes and the cell their references are placed at.
+  struct TTokens {
+    const TXLSTokenNode* Nodes;
+    int Row;
+    int Col;
   };
 
   TXLSFormula& BoundCompiler();
@@ -144,12 +145,12 @@ class TXLSCalculator {
   int CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   // The evaluation of a formula with tokens: the same steps as EvaluateNode,
   // EvaluateNumber, ArithmeticNumber and CallFold take over the tree the
-  // tokens read as, on the decoded nodes (index is a node of nodes).
+  // tokens read as, on the decoded nodes (index is a node of tokens).
   int EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula, TXLSVariant& value);
-  int TokenValue(int sheetIndex, const TXLSTokenNode* nodes, int index, TXLSVariant& value);
-  int TokenNumber(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x);
-  int TokenArithmetic(int sheetIndex, const TXLSTokenNode* nodes, int index, double& x);
-  int TokenFold(int sheetIndex, const TXLSTokenNode* nodes, int index, TXLSVariant& value);
+  int TokenValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int TokenFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

@@ -72,19 +72,29 @@ static size_t TokenRoom(const uint8_t* tokens) {
   return (size_t{2} + LoadWord(tokens) + 7) & ~size_t{7};
 }
 
-TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
-  const size_t nodeBytes = sizeof(TXLSTokenNode) * static_cast<size_t>(count);
-  void* at = ::operator new(sizeof(TXLSTokenArray) + nodeBytes + TokenRoom(tokens));
+size_t TXLSTokenArray::Room(const uint8_t* tokens, int count) {
+  return sizeof(TXLSTokenArray) + sizeof(TXLSTokenNode) * static_cast<size_t>(count) +
+         TokenRoom(tokens);
+}
+
+TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
+                                      int count) {
   auto* array = new (at) TXLSTokenArray(count);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
 }
 
+TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
+  return Place(::operator new(Room(tokens, count)), tokens, nodes, count);
+}
+
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
                                                                       bool biff8,
+                                                                      const TXLSTokenNode* nodes,
+                                                                      int count,
                                                                       TXLSSyntaxBlocks& blocks) {
-  const size_t bytes = sizeof(TXLSCompiledFormula) + TokenRoom(tokens);
+  const size_t bytes = sizeof(TXLSCompiledFormula) + TXLSTokenArray::Room(tokens, count);
   TXLSSyntaxBlock* block = nullptr;
   void* at = blocks.Take(bytes, block);
   if (!at) {
@@ -94,9 +104,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
   std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
   formula->storage_.Block = block;
   formula->biff8_ = biff8;
-  auto* copy = reinterpret_cast<uint8_t*>(formula.get() + 1);
-  std::memcpy(copy, tokens, size_t{2} + LoadWord(tokens));
-  formula->tokens_ = copy;
+  formula->tokens_ = TXLSTokenArray::Place(formula.get() + 1, tokens, nodes, count);
   return formula;
 }
 
@@ -119,30 +127,12 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
   return formula;
 }
 
-const uint8_t* TXLSCompiledFormula::Tokens() const {
-  if (shared_) return static_cast<const TXLSTokenArray*>(tokens_)->Bytes();
-  return static_cast<const uint8_t*>(tokens_);
-}
-
-bool TXLSCompiledFormula::TokenNodes(TXLSTokenNode* nodes, int& count) const {
-  if (!tokens_) return false;
-  if (shared_) {
-    const auto& array = *static_cast<const TXLSTokenArray*>(tokens_);
-    count = array.Count();
-    std::copy_n(array.Nodes(), count, nodes);
-    PlaceTokenNodes(nodes, count, row_, col_);
-    return true;
-  }
-  const auto* tokens = static_cast<const uint8_t*>(tokens_);
-  return ReadTokenNodes(tokens + 2, LoadWord(tokens), biff8_, nullptr, nodes, count);
-}
-
 // The tokens decode (they were checked when the formula was made), so the
 // tree is what reading the record gave before; it holds no 3-D reference,
 // so no external sheet table is asked.
 const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
   if (!Tree && tokens_) {
-    const uint8_t* tokens = Tokens();
+    const uint8_t* tokens = tokens_->Bytes();
     TXLSBlob record(0);
     record.Borrow(const_cast<uint8_t*>(tokens), uint32_t{2} + LoadWord(tokens), 0);
     const TXLSSharedBase base{row_, col_};
@@ -163,8 +153,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = formula->storage_.Block;
-  if (formula->shared_)
-    static_cast<TXLSTokenArray*>(const_cast<void*>(formula->tokens_))->Release();
+  if (formula->shared_) const_cast<TXLSTokenArray*>(formula->tokens_)->Release();
   formula->~TXLSCompiledFormula();
   if (block)
     block->Release();

@@ -3,10 +3,11 @@
 // the recalculation stamp it belongs to).
 //
 // A formula read from a token array the calculator evaluates from its
-// tokens (formula/token_nodes.h) keeps only the tokens: a copy of its own,
-// or for a cell of a shared formula a hold on the group's array and the
-// cell it lies at. Its tree is read from the tokens the first time
-// something needs it (text form, token writing, copying).
+// tokens (formula/token_nodes.h) keeps only the tokens with the nodes they
+// decode to: a copy of its own, or for a cell of a shared formula a hold on
+// the group's array and the cell it lies at. Its tree is read from the
+// tokens the first time something needs it (text form, token writing,
+// copying).
 #pragma once
 
 #include <cmath>
@@ -21,15 +22,21 @@
 
 namespace tarnwick {
 
-// A token array (16-bit length, then the tokens) that the cells of a shared
-// formula hold, with the nodes it decodes to for the cell 0,0 so that each
-// cell's evaluation places them instead of decoding the tokens; it dies
-// with its last holder. One thread at a time uses the holds.
+// A token array (16-bit length, then the tokens) with the nodes it decodes
+// to, so that an evaluation reads them instead of decoding the tokens. The
+// cells of a shared formula hold one on the heap, whose nodes are those of
+// the cell 0,0 (each cell places their references at itself); it dies with
+// its last holder. One thread at a time uses the holds. A formula of its
+// own keeps one in its own room, never held or released.
 class TXLSTokenArray {
  public:
   // A copy of the length-prefixed array at tokens and of its count nodes
-  // (ReadTokenNodes for the cell 0,0), held once.
+  // (what ReadTokenNodes gave for it), held once.
   static TXLSTokenArray* New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count);
+  // The same built at at, which has Room(tokens, count) bytes (8-aligned).
+  static TXLSTokenArray* Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
+                               int count);
+  static size_t Room(const uint8_t* tokens, int count);
   TXLSTokenArray(const TXLSTokenArray&) = delete;
   TXLSTokenArray& operator=(const TXLSTokenArray&) = delete;
 
@@ -37,7 +44,7 @@ class TXLSTokenArray {
   void Release() {
     if (--holds_ == 0) ::operator delete(this);
   }
-  // The nodes for the cell 0,0.
+  // The nodes.
   const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
   int Count() const { return static_cast<int>(count_); }
   // The length, then the tokens.
@@ -115,9 +122,11 @@ class TXLSCompiledFormula {
     return formula;
   }
   // A formula keeping a copy of the length-prefixed token array at tokens
-  // (one ReadTokenNodes decodes), with the copy right behind it in the room
-  // of blocks. biff8 selects the layouts the tokens are in.
+  // with the count nodes ReadTokenNodes decoded it to (no shared cell),
+  // both right behind it in the room of blocks. biff8 selects the layouts
+  // the tokens are in.
   static std::unique_ptr<TXLSCompiledFormula> NewOfTokens(const uint8_t* tokens, bool biff8,
+                                                          const TXLSTokenNode* nodes, int count,
                                                           TXLSSyntaxBlocks& blocks);
   // A formula of the cell at row, col of a shared formula whose array is
   // tokens, holding it.
@@ -134,9 +143,13 @@ class TXLSCompiledFormula {
 
   // Whether the formula keeps a token array (and is evaluated from it).
   bool HasTokens() const { return tokens_ != nullptr; }
-  // The token array's nodes for the cell the formula lies at (room for
-  // kMaxTokenNodes); false for a formula without tokens.
-  bool TokenNodes(TXLSTokenNode* nodes, int& count) const;
+  // The token array with its nodes, or nullptr for a formula without
+  // tokens. The nodes' references are placed at the cell PlacedRow,
+  // PlacedCol (see PlacedArea; 0, 0 for a formula of its own, whose nodes
+  // never move).
+  const TXLSTokenArray* TokenArray() const { return tokens_; }
+  int PlacedRow() const { return row_; }
+  int PlacedCol() const { return col_; }
   // The tree, read from the tokens first when it is not there yet; nullptr
   // when the formula has none.
   const TXLSSyntaxItem* Syntax() const;
@@ -150,17 +163,14 @@ class TXLSCompiledFormula {
   bool Evaluating : 1 = false;
 
  private:
-  // The length, then the tokens; or nullptr.
-  const uint8_t* Tokens() const;
-
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;
-  bool shared_ : 1 = false;  // tokens_ is the TXLSTokenArray the cell holds
+  bool shared_ : 1 = false;  // tokens_ is a shared formula's, held by the cell
   uint8_t col_ = 0;          // the cell of a shared formula's
   uint16_t row_ = 0;
-  // The tokens' copy, or for a shared formula's cell its TXLSTokenArray; or
+  // The array right behind the formula, or the shared formula's; or
   // nullptr.
-  const void* tokens_ = nullptr;
+  const TXLSTokenArray* tokens_ = nullptr;
   TXLSBlockLink storage_;
 };
 

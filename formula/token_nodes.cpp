@@ -18,8 +18,7 @@ bool IsNumericFold(uint32_t id) {
 }
 
 // Its steps are inlined into one loop, so that the reader's state stays in
-// registers: formulas of plain cells decode their tokens at every
-// evaluation.
+// registers: every formula cell read from a file passes here.
 class TNodeReader {
  public:
   TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,

@@ -2,7 +2,8 @@
 // a syntax tree: references and areas (the shared-formula forms among them),
 // numbers, + - * / ^, unary minus, percent, parentheses and the numeric
 // folds SUM, COUNT, AVERAGE, MIN and MAX. A formula cell of such an array
-// keeps only its tokens; its tree is read from them when something needs it.
+// keeps only its tokens and the nodes they decode to; its tree is read from
+// the tokens when something needs it.
 #pragma once
 
 #include <cstdint>
@@ -59,21 +60,22 @@ inline constexpr uint8_t kLastColMoves = 8;
 bool ReadTokenNodes(const uint8_t* tokens, uint32_t length, bool biff8,
                     const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count);
 
-// Moves the count nodes ReadTokenNodes gave for the cell 0,0 of a shared
-// formula to the cell at row, col: they become what ReadTokenNodes gives for
-// that cell (rows wrap at 65536, columns at 256, as there).
-inline void PlaceTokenNodes(TXLSTokenNode* nodes, int count, int row, int col) {
-  for (int i = 0; i < count; ++i) {
-    TXLSTokenNode& node = nodes[i];
-    if (node.Moves == 0) continue;
-    if (node.Moves & kFirstRowMoves)
-      node.Ref.FirstRow = static_cast<uint16_t>(node.Ref.FirstRow + row);
-    if (node.Moves & kLastRowMoves)
-      node.Ref.LastRow = static_cast<uint16_t>(node.Ref.LastRow + row);
-    if (node.Moves & kFirstColMoves)
-      node.Ref.FirstCol = static_cast<uint8_t>(node.Ref.FirstCol + col);
-    if (node.Moves & kLastColMoves) node.Ref.LastCol = static_cast<uint8_t>(node.Ref.LastCol + col);
-  }
+// The corners of a reference node that ReadTokenNodes gave for the cell
+// 0,0 of a shared formula, placed at the cell at row, col: what
+// ReadTokenNodes gives for that cell (rows wrap at 65536, columns at 256,
+// as there). A node that does not move keeps its corners.
+struct TXLSTokenArea {
+  int FirstRow;
+  int FirstCol;
+  int LastRow;
+  int LastCol;
+};
+inline TXLSTokenArea PlacedArea(const TXLSTokenNode& node, int row, int col) {
+  const auto moved = [&node](uint8_t flag, int at) { return (node.Moves & flag) ? at : 0; };
+  return {static_cast<uint16_t>(node.Ref.FirstRow + moved(kFirstRowMoves, row)),
+          static_cast<uint8_t>(node.Ref.FirstCol + moved(kFirstColMoves, col)),
+          static_cast<uint16_t>(node.Ref.LastRow + moved(kLastRowMoves, row)),
+          static_cast<uint8_t>(node.Ref.LastCol + moved(kLastColMoves, col))};
 }
 
 }  // namespace tarnwick

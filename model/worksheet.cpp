@@ -45,7 +45,11 @@ TXLSRef<IXLSRange> IXLSWorksheet::GetRange(int row1, int col1, int row2, int col
 }
 
 void IXLSWorksheet::SetCellFormula(int row, int col, std::unique_ptr<TXLSCompiledFormula> formula) {
-  TXLSCellRef& cell = cell_heap_.GetOrCreateCell(row, col);
+  SetCellFormula(cell_heap_.GetOrCreateCell(row, col), std::move(formula));
+}
+
+void IXLSWorksheet::SetCellFormula(TXLSCellRef& cell,
+                                   std::unique_ptr<TXLSCompiledFormula> formula) {
   if (!formula) return;
   if (cell.Kind == ckString) {
     workbook_.Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));

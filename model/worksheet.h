@@ -83,6 +83,8 @@ class IXLSWorksheet : public TXLSObject {
   // string or formula it held is let go. A null formula only creates the
   // cell.
   void SetCellFormula(int row, int col, std::unique_ptr<TXLSCompiledFormula> formula);
+  // The same for a cell of this sheet's store at hand.
+  void SetCellFormula(TXLSCellRef& cell, std::unique_ptr<TXLSCompiledFormula> formula);
 
   // 1-based position in the workbook's sheet collection.
   uint16_t Index() const { return index_; }

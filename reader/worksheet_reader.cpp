@@ -302,8 +302,9 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   } else {
     formula = calculator.CompileRecord(body, 20, biff_version_);
   }
-  if (formula) sheet.SetCellFormula(row, col, std::move(formula));
-  sheet.SetCellXF(row, col, xf);
+  // The cell is found once, for its format and its formula.
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
+  if (formula) sheet.SetCellFormula(cell, std::move(formula));
 }
 
 // SHRFMLA: the formula shared by a range of cells. The cells of the range

@@ -341,15 +341,10 @@ int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
   return BoundCompiler().WriteTokens(*tree, tokens);
 }
 
-int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
-                                    TXLSVariant& value) {
-  const int code = EvaluateCompiled(sheetIndex, formula, workbook_.RecalcStamp(), value);
-  if (code != kCalcOk) value = TXLSVariant::Null();
-  return code;
-}
-
-int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
-                                     TXLSVariant& value) {
+// Inlined into both entries: every formula cell read passes here.
+[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex,
+                                                           TXLSCompiledFormula& formula,
+                                                           uint32_t counter, TXLSVariant& value) {
   if (formula.Evaluating) return kCalcCircular;
   formula.Evaluating = true;
   struct TClear {
@@ -376,6 +371,18 @@ int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formul
     formula.CachedValue = TXLSVariant::Null();
   }
   return code;
+}
+
+int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
+                                    TXLSVariant& value) {
+  const int code = Evaluate(sheetIndex, formula, workbook_.RecalcStamp(), value);
+  if (code != kCalcOk) value = TXLSVariant::Null();
+  return code;
+}
+
+int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
+                                     TXLSVariant& value) {
+  return Evaluate(sheetIndex, formula, counter, value);
 }
 
 int TXLSCalculator::Convert(TXLSVariant& value, int wanted) {
@@ -574,7 +581,7 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
   const TXLSRangeItem* ref = node.Reference.get();
   if (ref && !ref->Is3d()) {
     const bool area = ref->IsArea();
-    return AreaNumber(sheetIndex,
+    return AreaNumber(sheetIndex, workbook_.Sheets().Item(sheetIndex),
                       {ref->FirstRow, ref->FirstCol, area ? ref->LastRow : ref->FirstRow,
                        area ? ref->LastCol : ref->FirstCol},
                       x);
@@ -583,9 +590,9 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
 }
 
 // What VariantNumber gives for a reference node of the area.
-int TXLSCalculator::AreaNumber(int sheetIndex, const TArea& area, double& x) {
+int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area,
+                               double& x) {
   if (area.FirstRow == area.LastRow && area.FirstCol == area.LastCol) {
-    const IXLSWorksheet* sheet = workbook_.Sheets().Item(sheetIndex);
     if (!sheet || area.FirstRow < 0 || area.FirstRow > kMaxRow || area.FirstCol < 0 ||
         area.FirstCol > kMaxCol)
       return kCalcBadReference;
@@ -793,33 +800,37 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
   }
   IXLSWorksheet* worksheet = workbook_.Sheets().Item(sheet);
   if (!worksheet) return fails ? kCalcBadReference : kCalcOk;
-  // One reference is all the visit captures, so that it needs no heap
-  // block however the visit is passed.
-  struct TVisit {
-    TXLSCalculator& calculator;
-    IXLSWorksheet& sheet;
-    TAccumulator& accumulator;
-    int code;
-  } visit{*this, *worksheet, accumulator, kCalcOk};
+  const int code = FoldCells(*worksheet, {firstRow, firstCol, lastRow, lastCol}, accumulator);
+  if (code != kCalcOk) return code;
+  return fails ? kCalcBadReference : kCalcOk;
+}
+
+int TXLSCalculator::FoldCells(IXLSWorksheet& worksheet, const TArea& area,
+                              TAccumulator& accumulator) {
+  const TXLSCellHeap& cells = worksheet.CellHeap();
+  int code = kCalcOk;
   // SUM's number cells go straight to its total.
   auto visitCells = [&](auto totals) {
-    worksheet->CellHeap().VisitCells(
-        firstRow, firstCol, lastRow, lastCol, [&visit](TXLSCellRef& cell) {
-          if (cell.Kind != ckNumber || cell.MergedNonMaster())
-            visit.code = visit.calculator.AddCell(cell, visit.sheet, visit.accumulator);
-          else if constexpr (decltype(totals)::value)
-            visit.code = visit.accumulator.AddToTotal(cell.Number);
-          else
-            visit.code = visit.accumulator.AddNumber(cell.Number);
-          return visit.code == kCalcOk ? 1 : 0;
-        });
+    auto add = [&](TXLSCellRef& cell) {
+      if (cell.Kind != ckNumber || cell.MergedNonMaster())
+        code = AddCell(cell, worksheet, accumulator);
+      else if constexpr (decltype(totals)::value)
+        code = accumulator.AddToTotal(cell.Number);
+      else
+        code = accumulator.AddNumber(cell.Number);
+      return code == kCalcOk ? 1 : 0;
+    };
+    // A fold over one row (the usual SUM of a row) walks only that row.
+    if (area.FirstRow == area.LastRow)
+      cells.VisitRowCells(area.FirstRow, area.FirstCol, area.LastCol, add);
+    else
+      cells.VisitCells(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, add);
   };
   if (accumulator.Totals())
     visitCells(std::true_type());
   else
     visitCells(std::false_type());
-  if (visit.code != kCalcOk) return visit.code;
-  return fails ? kCalcBadReference : kCalcOk;
+  return code;
 }
 
 // Numbers go to the fold as they are stored (VisitArea adds them itself)
@@ -1010,11 +1021,13 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
 // The nodes are those of the tree the tokens read as: a node's operands
 // are the subtrees right before it, the last ending just before it.
 
-int TXLSCalculator::EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula,
-                                   TXLSVariant& value) {
+[[gnu::always_inline]] inline int TXLSCalculator::EvaluateTokens(int sheetIndex,
+                                                                 const TXLSCompiledFormula& formula,
+                                                                 TXLSVariant& value) {
   const TXLSTokenArray* array = formula.TokenArray();
   if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
-  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol()};
+  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(),
+                       workbook_.Sheets().Item(sheetIndex)};
   return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
 }
 
@@ -1061,7 +1074,7 @@ int TXLSCalculator::TokenNumber(int sheetIndex, const TTokens& tokens, int index
       x = node.Number;
       return kCalcOk;
     case kNodeReference:
-      return AreaNumber(sheetIndex, PlacedArea(node, tokens.Row, tokens.Col), x);
+      return AreaNumber(sheetIndex, tokens.Sheet, PlacedArea(node, tokens.Row, tokens.Col), x);
     case kNodeParentheses:
       return TokenNumber(sheetIndex, tokens, index - 1, x);
     case kNodeNegate:
@@ -1117,9 +1130,13 @@ int TXLSCalculator::TokenFold(int sheetIndex, const TTokens& tokens, int index,
     while (tokens.Nodes[argument].Kind == kNodeParentheses) --argument;
     int code = kCalcOk;
     if (tokens.Nodes[argument].Kind == kNodeReference) {
+      // Placed corners lie in the sheet, and a sheet that is there has a
+      // valid index: VisitArea's checks would pass.
       const TArea area = PlacedArea(tokens.Nodes[argument], tokens.Row, tokens.Col);
-      code = VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
-                       accumulator);
+      code = tokens.Sheet && area.FirstRow <= area.LastRow && area.FirstCol <= area.LastCol
+                 ? FoldCells(*tokens.Sheet, area, accumulator)
+                 : VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                             accumulator);
     } else {
       TXLSVariant v;
       code = TokenValue(sheetIndex, tokens, argument, v);

@@ -107,24 +107,32 @@ class TXLSCalculator {
   class TAccumulator;
   // The corners of a rectangle of one sheet or of a span of sheets.
   using TArea = TXLSTokenArea;
-  // A formula's decoded nodes and the cell their references are placed at.
+  // A formula's decoded nodes, the cell their references are placed at and
+  // the sheet it is evaluated on (Item of its index, looked up once).
   struct TTokens {
     const TXLSTokenNode* Nodes;
     int Row;
     int Col;
+    IXLSWorksheet* Sheet;
   };
 
   TXLSFormula& BoundCompiler();
+  // EvaluateCompiled's steps.
+  inline int Evaluate(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
+                      TXLSVariant& value);
   // One value for a reference: the cell's value, or for several cells the
   // SUM fold of them (Null when none holds a number).
   int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
   int AreaValue(int firstSheet, int lastSheet, const TArea& area, TXLSVariant& value);
   // A reference of the sheet being evaluated as a number (as EvaluateNumber
-  // reads one).
-  int AreaNumber(int sheetIndex, const TArea& area, double& x);
+  // reads one); sheet is that sheet's Item.
+  int AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area, double& x);
   int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
+  // VisitArea's fold of the cells of a rectangle of worksheet that lies in
+  // the sheet and is not empty.
+  int FoldCells(IXLSWorksheet& worksheet, const TArea& area, TAccumulator& accumulator);
   int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TAccumulator& accumulator);
   int EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int wanted, TXLSVariant& value);
   int EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x);
@@ -146,7 +154,7 @@ class TXLSCalculator {
   // The evaluation of a formula with tokens: the same steps as EvaluateNode,
   // EvaluateNumber, ArithmeticNumber and CallFold take over the tree the
   // tokens read as, on the decoded nodes (index is a node of tokens).
-  int EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula, TXLSVariant& value);
+  inline int EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula, TXLSVariant& value);
   int TokenValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);

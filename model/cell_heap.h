@@ -120,6 +120,9 @@ class TXLSCellHeap {
   // rectangle is visited too.
   template <typename Visit>
   int VisitCells(int firstRow, int firstCol, int lastRow, int lastCol, Visit&& visit) const;
+  // VisitCells of the rectangle of one row, without its steps over rows.
+  template <typename Visit>
+  int VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const;
 
   // The comment of the position, or nullptr.
   TXLSComment* ExistingComment(int row, int col) const;
@@ -204,6 +207,11 @@ class TXLSCellHeap {
     const int right = std::min(lastCol - base, kBlockMask);
     return (~uint64_t{0} << left) & (~uint64_t{0} >> (63 - right));
   }
+  // The visit of one row of rows from column firstCol to lastCol, both in
+  // the sheet (VisitCells' inner steps).
+  template <typename Visit>
+  [[gnu::always_inline]] static int VisitRow(const RowBlock& rows, int row, int firstCol,
+                                             int lastCol, Visit& visit);
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
   IXLSWorksheet& worksheet_;
@@ -254,6 +262,31 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
 }
 
 template <typename Visit>
+inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, int lastCol,
+                                  Visit& visit) {
+  const int firstBlock = firstCol >> kBlockBits;
+  const int lastBlock = lastCol >> kBlockBits;
+  const uint32_t blocksInRange = (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
+  // The taken mask is read again after each block: the visitor may add
+  // blocks further on in the row.
+  for (int block = firstBlock; block <= lastBlock; ++block) {
+    const uint32_t ahead = rows.taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
+    if (ahead == 0) break;
+    block = std::countr_zero(ahead);
+    const ColumnBlock& cols = *rows.rows[row & 0xFF][block];
+    const uint64_t mask = ColumnMask(block, firstCol, lastCol);
+    // Re-read after each visit: the visitor may add cells to the block.
+    for (uint64_t bits = cols.present & mask; bits != 0;) {
+      const int at = std::countr_zero(bits);
+      const int result = visit(*cols.cells[at]);
+      if (result != 1) return result;
+      bits = cols.present & mask & (~uint64_t{1} << at);
+    }
+  }
+  return 1;
+}
+
+template <typename Visit>
 int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
                              Visit&& visit) const {
   firstRow = std::max(firstRow, 0);
@@ -261,35 +294,26 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
   lastRow = std::min(lastRow, MaxRow);
   lastCol = std::min(lastCol, MaxCol);
   if (firstRow > lastRow || firstCol > lastCol) return 1;
-  const int firstBlock = firstCol >> kBlockBits;
-  const int lastBlock = lastCol >> kBlockBits;
   for (int rowBlock = firstRow >> 8; rowBlock <= lastRow >> 8; ++rowBlock) {
     const RowBlock* rows = row_blocks_[rowBlock];
     if (rows == &no_rows_) continue;
     const int top = std::max(firstRow, rowBlock << 8);
     const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
-    const uint32_t blocksInRange =
-        (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
     for (int row = top; row <= bottom; ++row) {
-      // The taken mask is read again after each block: the visitor may add
-      // blocks further on in the row.
-      for (int block = firstBlock; block <= lastBlock; ++block) {
-        const uint32_t ahead = rows->taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
-        if (ahead == 0) break;
-        block = std::countr_zero(ahead);
-        const ColumnBlock& cols = *rows->rows[row & 0xFF][block];
-        const uint64_t mask = ColumnMask(block, firstCol, lastCol);
-        // Re-read after each visit: the visitor may add cells to the block.
-        for (uint64_t bits = cols.present & mask; bits != 0;) {
-          const int at = std::countr_zero(bits);
-          const int result = visit(*cols.cells[at]);
-          if (result != 1) return result;
-          bits = cols.present & mask & (~uint64_t{1} << at);
-        }
-      }
+      const int result = VisitRow(*rows, row, firstCol, lastCol, visit);
+      if (result != 1) return result;
     }
   }
   return 1;
+}
+
+template <typename Visit>
+int TXLSCellHeap::VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const {
+  firstCol = std::max(firstCol, 0);
+  lastCol = std::min(lastCol, MaxCol);
+  if (static_cast<unsigned>(row) > MaxRow || firstCol > lastCol) return 1;
+  // An absent row block takes no column block: its masks are all clear.
+  return VisitRow(*row_blocks_[row >> 8], row, firstCol, lastCol, visit);
 }
 
 }  // namespace tarnwick

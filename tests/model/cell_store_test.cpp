@@ -101,6 +101,41 @@ TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
   EXPECT_EQ(visits, 2);
 }
 
+// The one-row visit must see what VisitCells sees over the same row, for
+// column ranges inside, across and outside the row's blocks, rows without
+// cells or row blocks, and positions off the sheet.
+TEST(CellHeapTest, RowVisitMatchesTheRectangleVisitOfTheRow) {
+  OneSheet s;
+  for (auto [row, col] : std::vector<std::pair<int, int>>{
+           {2, 0}, {2, 7}, {2, 15}, {2, 16}, {2, 47}, {2, 200}, {2, 255}, {3, 9}, {MaxRow, 255}})
+    s.Heap().GetOrCreateCell(row, col);
+  using Seen = std::vector<std::pair<int, int>>;
+  auto visitor = [](Seen& seen, int stopAt) {
+    return [&seen, stopAt](TXLSCellRef& cell) {
+      seen.emplace_back(cell.Row, cell.Col);
+      return static_cast<int>(seen.size()) == stopAt ? 5 : 1;
+    };
+  };
+  const std::vector<std::pair<int, int>> columns{
+      {0, 255}, {-9, 999}, {0, 0},     {1, 6},     {7, 16}, {15, 15},   {16, 47},
+      {17, 46}, {48, 199}, {100, 255}, {255, 255}, {9, 3},  {256, 300}, {-5, -1}};
+  for (int row : {-1, 0, 2, 3, 4, 300, MaxRow, MaxRow + 1}) {
+    for (auto [first, last] : columns) {
+      for (int stopAt : {0, 1, 3}) {
+        Seen byRow;
+        Seen byRectangle;
+        const int rowResult = s.Heap().VisitRowCells(row, first, last, visitor(byRow, stopAt));
+        const int rectangleResult =
+            s.Heap().VisitCells(row, first, row, last, visitor(byRectangle, stopAt));
+        const std::string what = std::to_string(row) + " " + std::to_string(first) + ".." +
+                                 std::to_string(last) + " stop " + std::to_string(stopAt);
+        EXPECT_EQ(rowResult, rectangleResult) << what;
+        EXPECT_EQ(byRow, byRectangle) << what;
+      }
+    }
+  }
+}
+
 // Hopping between rows and blocks in any order while creating must give
 // the cells a plain lookup finds.
 TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {

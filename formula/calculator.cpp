@@ -589,6 +589,26 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
   return VariantNumber(sheetIndex, node, x);
 }
 
+namespace {
+
+// Whether the cell of sheet at row, col reads as a number without its
+// value: one holding a number or a date gives it, a missing or blank one
+// (or a merged one other than the master) 0. row and col lie in the sheet.
+inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double& x) {
+  const TXLSCellRef* cell = sheet.CellHeap().GetCell(row, col);
+  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+    x = 0;
+    return true;
+  }
+  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
+    x = cell->Number;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // What VariantNumber gives for a reference node of the area.
 int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area,
                                double& x) {
@@ -596,15 +616,7 @@ int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const
     if (!sheet || area.FirstRow < 0 || area.FirstRow > kMaxRow || area.FirstCol < 0 ||
         area.FirstCol > kMaxCol)
       return kCalcBadReference;
-    const TXLSCellRef* cell = sheet->CellHeap().GetCell(area.FirstRow, area.FirstCol);
-    if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
-      x = 0;
-      return kCalcOk;
-    }
-    if (cell->Kind == ckNumber || cell->Kind == ckDate) {
-      x = cell->Number;
-      return kCalcOk;
-    }
+    if (PlainCellNumber(*sheet, area.FirstRow, area.FirstCol, x)) return kCalcOk;
   }
   TXLSVariant value;
   int code = AreaValue(sheetIndex, sheetIndex, area, value);
@@ -1073,8 +1085,15 @@ int TXLSCalculator::TokenNumber(int sheetIndex, const TTokens& tokens, int index
     case kNodeNumber:
       x = node.Number;
       return kCalcOk;
-    case kNodeReference:
-      return AreaNumber(sheetIndex, tokens.Sheet, PlacedArea(node, tokens.Row, tokens.Col), x);
+    case kNodeReference: {
+      // A cell holding a number reads here; placed corners lie in the
+      // sheet.
+      const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
+      if (tokens.Sheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol &&
+          PlainCellNumber(*tokens.Sheet, area.FirstRow, area.FirstCol, x))
+        return kCalcOk;
+      return AreaNumber(sheetIndex, tokens.Sheet, area, x);
+    }
     case kNodeParentheses:
       return TokenNumber(sheetIndex, tokens, index - 1, x);
     case kNodeNegate:

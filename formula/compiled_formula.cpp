@@ -1,7 +1,6 @@
 // Copying a compiled formula to another cell.
 #include "formula/compiled_formula.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>

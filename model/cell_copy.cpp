@@ -34,6 +34,8 @@ void ClearCell(IXLSWorksheet& sheet, int row, int col, int flags) {
 static void CopyValue(const TXLSCellRef& source, IXLSWorksheet& from, TXLSCellRef& dest,
                       IXLSWorksheet& to, bool shiftReferences) {
   TXLSStringTable& strings = to.Workbook().Strings();
+  // The formula shares the storage the value is written to.
+  dest.ReleaseFormula();
   const int32_t oldIndex = dest.Kind == ckString ? static_cast<int32_t>(dest.StringIndex) : 0;
   if (source.Kind == ckString && &from.Workbook() != &to.Workbook()) {
     const int32_t index = strings.AddString(
@@ -48,13 +50,13 @@ static void CopyValue(const TXLSCellRef& source, IXLSWorksheet& from, TXLSCellRe
     else if (source.Kind == ckNumber || source.Kind == ckDate)
       dest.Number = source.Number;
   }
-  dest.Kind = source.Kind;
-  dest.Formula.reset();
   if (source.Kind == ckFormula) {
     to.CellHeap().NoteFormula();
-    dest.Formula = shiftReferences ? CopyWithOffset(*source.Formula, dest.Row - source.Row,
-                                                    dest.Col - source.Col)
-                                   : CopyWithOffset(*source.Formula, 0, 0);
+    dest.SetFormula(shiftReferences ? CopyWithOffset(*source.Formula(), dest.Row - source.Row,
+                                                     dest.Col - source.Col)
+                                    : CopyWithOffset(*source.Formula(), 0, 0));
+  } else {
+    dest.Kind = source.Kind;
   }
 }
 

@@ -3,10 +3,11 @@
 // created by the store the first time anything is stored at a position and
 // live until the store dies; clearing a cell leaves its record as a blank.
 //
-// The record is kept small because a sheet can hold a million of them:
-// the number and the shared-string index share storage (only the one the
-// kind names is meaningful), the merged area itself lives in the sheet's
-// merged-area table, and comments live beside the cells in the store.
+// The record is kept small (16 bytes) because a sheet can hold a million
+// of them: the number, the shared-string index and the formula share
+// storage (only the one the kind names is meaningful), the merged area
+// itself lives in the sheet's merged-area table, and comments live beside
+// the cells in the store.
 #pragma once
 
 #include <cstdint>
@@ -37,19 +38,27 @@ struct TXLSComment {
 // The shared-string index of a cell whose string was released.
 inline constexpr uint32_t kReleasedString = 0xFFFFFFFFu;
 
-// Only the cell store constructs and destroys cells, where the formula type
-// is complete.
+// Only the cell store constructs and destroys cells.
 struct TXLSCellRef {
   TXLSCellRef() = default;
   TXLSCellRef(const TXLSCellRef&) = delete;
   TXLSCellRef& operator=(const TXLSCellRef&) = delete;
-  ~TXLSCellRef() = default;
+  // Frees the formula of a formula cell.
+  ~TXLSCellRef();
+
+  // The formula of a formula cell, nullptr for any other kind.
+  TXLSCompiledFormula* Formula() const { return Kind == ckFormula ? formula_ : nullptr; }
+  // Makes the cell a formula cell holding formula; a formula it held is
+  // freed first. Anything else it held must have been let go.
+  void SetFormula(std::unique_ptr<TXLSCompiledFormula> formula);
+  // Frees the formula of a formula cell, which becomes a blank.
+  void ReleaseFormula();
 
   union {
-    double Number = 0;     // ckNumber, ckDate
-    uint32_t StringIndex;  // ckString: 1-based index into the shared string table
+    double Number = 0;              // ckNumber, ckDate
+    uint32_t StringIndex;           // ckString: 1-based index into the shared string table
+    TXLSCompiledFormula* formula_;  // ckFormula: owned
   };
-  std::unique_ptr<TXLSCompiledFormula> Formula;  // set only while Kind is ckFormula
   int32_t XF = 0;  // the cell's own XF index; 0 or less: no format of its own
   uint16_t Row = 0;
   uint8_t Col = 0;

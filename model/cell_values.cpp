@@ -18,8 +18,7 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
     std::unique_ptr<TXLSCompiledFormula> formula =
         workbook.EnsureCalculator().CompileFormula(WideToAnsi(text.substr(1)));
     if (formula) {
-      cell.Kind = ckFormula;
-      cell.Formula = std::move(formula);
+      cell.SetFormula(std::move(formula));
       sheet.CellHeap().NoteFormula();
       return;
     }
@@ -37,7 +36,7 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
     sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
     cell.StringIndex = kReleasedString;
   } else {
-    cell.Formula.reset();
+    cell.ReleaseFormula();
   }
   cell.Kind = ckBlank;
 }
@@ -109,8 +108,8 @@ static TXLSVariant ValueOf(const TXLSCellRef& cell, IXLSWorksheet& sheet, int& c
       return TXLSVariant::Date(cell.Number);
     case ckFormula: {
       TXLSVariant value;
-      code =
-          sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula, value);
+      code = sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula(),
+                                                                 value);
       return value;
     }
     default:  // ckBlank
@@ -145,7 +144,7 @@ TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
       TXLSCalculator* calculator = workbook.Calculator();
       if (!calculator) calculator = &workbook.EnsureCalculator();
       TXLSVariant value;
-      calculator->EvaluateFormula(sheet.Index(), *cell.Formula, value);
+      calculator->EvaluateFormula(sheet.Index(), *cell.Formula(), value);
       return value;
     }
     if (!KnownKind(cell)) return TXLSVariant::Null();
@@ -164,7 +163,7 @@ void ReadCellFormula(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant&
   if (cell.MergedNonMaster()) {
     value = TXLSVariant::Null();
   } else if (cell.Kind == ckFormula) {
-    std::string text = sheet.Workbook().EnsureCalculator().GetFormulaText(*cell.Formula);
+    std::string text = sheet.Workbook().EnsureCalculator().GetFormulaText(*cell.Formula());
     value = text.empty() ? TXLSVariant::Null() : TXLSVariant::Ansi(std::move(text));
   } else {
     GetCellValue(cell, sheet, value);

@@ -55,8 +55,7 @@ void IXLSWorksheet::SetCellFormula(TXLSCellRef& cell,
     workbook_.Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
     cell.StringIndex = kReleasedString;
   }
-  cell.Kind = ckFormula;
-  cell.Formula = std::move(formula);
+  cell.SetFormula(std::move(formula));
   cell_heap_.NoteFormula();
 }
 

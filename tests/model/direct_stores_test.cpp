@@ -26,7 +26,7 @@ std::string Describe(OneSheet& book, int row, int col) {
     text += " '" + std::string(held.begin(), held.end()) + "' refs " +
             std::to_string(strings.RefCount(index));
   }
-  text += cell->Formula ? " formula" : "";
+  text += cell->Formula() ? " formula" : "";
   text += " total " + std::to_string(book.book->Strings().TotalReferences());
   text += " unique " + std::to_string(book.book->Strings().UniqueStrings());
   return text;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "formula/calculator.h"
+#include "formula/compiled_formula.h"
 #include "model/a1_reference.h"
 #include "model/cell_values.h"
 #include "model_fixture.h"
@@ -585,6 +587,64 @@ TEST(RangeTest, ClearContentsAndClear) {
   EXPECT_EQ(s.Heap().GetCell(0, 0)->XF, 0);
   EXPECT_EQ(s.At(0, 0)->ExistingComment(), nullptr);
   EXPECT_NE(s.Heap().GetCell(0, 0), nullptr);  // the record stays
+}
+
+// A formula shares its cell's storage with the number and the text: every
+// way of giving a formula cell something else frees the formula (the leak
+// check sees any that is not) and leaves exactly the new value.
+TEST(RangeTest, FormulaCellTakesEveryOtherValue) {
+  struct TCase {
+    const char* what;
+    void (*give)(OneSheet&);
+    TXLSVariant expected;
+  };
+  const TCase cases[] = {
+      {"number", [](OneSheet& s) { s.Store(0, 0, TXLSVariant::Double(7)); },
+       TXLSVariant::Double(7)},
+      {"text", [](OneSheet& s) { s.Store(0, 0, TXLSVariant::Wide(u"x")); },
+       TXLSVariant::Wide(u"x")},
+      {"another formula", [](OneSheet& s) { s.Store(0, 0, TXLSVariant::Wide(u"=2*4")); },
+       TXLSVariant::Double(8)},
+      {"nothing", [](OneSheet& s) { s.Store(0, 0, TXLSVariant::Null()); }, TXLSVariant::Null()},
+      {"direct number",
+       [](OneSheet& s) { SetCellNumber(s.Heap().GetOrCreateCell(0, 0), s.sheet, 3); },
+       TXLSVariant::Double(3)},
+      {"formula of a reader",
+       [](OneSheet& s) {
+         s.sheet.SetCellFormula(s.Heap().GetOrCreateCell(0, 0),
+                                s.book->EnsureCalculator().CompileFormula("5-1"));
+       },
+       TXLSVariant::Double(4)},
+      {"copied number",
+       [](OneSheet& s) {
+         s.Store(0, 2, TXLSVariant::Double(9));
+         s.sheet.GetRange(1, 3, 1, 3)->Copy(*s.sheet.GetRange(1, 1, 1, 1));
+       },
+       TXLSVariant::Double(9)},
+      {"copied formula",
+       [](OneSheet& s) {
+         s.Store(0, 2, TXLSVariant::Wide(u"=6/2"));
+         s.sheet.GetRange(1, 3, 1, 3)->Copy(*s.sheet.GetRange(1, 1, 1, 1));
+       },
+       TXLSVariant::Double(3)},
+      {"copied blank",
+       [](OneSheet& s) {
+         s.Heap().GetOrCreateCell(0, 2);
+         s.sheet.GetRange(1, 3, 1, 3)->Copy(*s.sheet.GetRange(1, 1, 1, 1));
+       },
+       TXLSVariant::Null()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneSheet s;
+    s.Store(0, 0, TXLSVariant::Wide(u"=1+2"));
+    ASSERT_EQ(s.ValueAt(0, 0), TXLSVariant::Double(3));
+    c.give(s);
+    EXPECT_EQ(s.ValueAt(0, 0), c.expected);
+    const TXLSCellRef* cell = s.Heap().GetCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Formula() != nullptr, cell->Kind == ckFormula);
+  }
 }
 
 TEST(RangeTest, CopyShiftsFormulasAndCutMovesCells) {

@@ -553,9 +553,8 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
       break;
     case kNodeDivide:
       if (b == 0) return kCalcDivisionFault;
-      x = a / b;
-      if (!std::isfinite(x)) return kCalcDivisionFault;
-      return kCalcOk;
+      x = a / b + 0.0;  // -0 becomes 0
+      return std::isfinite(x) ? kCalcOk : kCalcDivisionFault;
     case kNodeAdd:
       x = a + b;
       break;
@@ -566,7 +565,17 @@ int Arithmetic(int32_t kind, double a, double b, double& x) {
       x = std::pow(a, b);
       break;
   }
+  x += 0.0;  // -0 becomes 0
   return std::isfinite(x) ? kCalcOk : kCalcArithmeticFault;
+}
+
+// Negation or percent of x in place: a number, or a fault when it is not
+// finite; -0 becomes 0.
+int UnaryNumber(int32_t kind, double& x) {
+  x = kind == kNodeNegate ? -x : x / 100;
+  if (!std::isfinite(x)) return kCalcArithmeticFault;
+  x += 0.0;
+  return kCalcOk;
 }
 
 }  // namespace
@@ -644,10 +653,7 @@ int TXLSCalculator::EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, d
     case kNodePercent: {
       const int code = EvaluateNumber(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, x);
       if (code != kCalcOk || node->Kind == kNodePlus) return code;
-      x = node->Kind == kNodeNegate ? -x : x / 100;
-      if (!std::isfinite(x)) return kCalcArithmeticFault;
-      x += 0.0;  // -0 becomes 0
-      return kCalcOk;
+      return UnaryNumber(node->Kind, x);
     }
     case kNodeMultiply:
     case kNodeDivide:
@@ -668,9 +674,7 @@ int TXLSCalculator::ArithmeticNumber(int sheetIndex, const TXLSSyntaxItem& node,
   double b = 0;
   code = EvaluateNumber(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, b);
   if (code != kCalcOk) return code;
-  code = Arithmetic(node.Kind, a, b, x);
-  x += 0.0;  // -0 becomes 0
-  return code;
+  return Arithmetic(node.Kind, a, b, x);
 }
 
 // The other node kinds through their variant.
@@ -1085,25 +1089,15 @@ int TXLSCalculator::TokenNumber(int sheetIndex, const TTokens& tokens, int index
     case kNodeNumber:
       x = node.Number;
       return kCalcOk;
-    case kNodeReference: {
-      // A cell holding a number reads here; placed corners lie in the
-      // sheet.
-      const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
-      if (tokens.Sheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol &&
-          PlainCellNumber(*tokens.Sheet, area.FirstRow, area.FirstCol, x))
-        return kCalcOk;
-      return AreaNumber(sheetIndex, tokens.Sheet, area, x);
-    }
+    case kNodeReference:
+      return AreaNumber(sheetIndex, tokens.Sheet, PlacedArea(node, tokens.Row, tokens.Col), x);
     case kNodeParentheses:
       return TokenNumber(sheetIndex, tokens, index - 1, x);
     case kNodeNegate:
     case kNodePercent: {
       const int code = TokenNumber(sheetIndex, tokens, index - 1, x);
       if (code != kCalcOk) return code;
-      x = node.Kind == kNodeNegate ? -x : x / 100;
-      if (!std::isfinite(x)) return kCalcArithmeticFault;
-      x += 0.0;  // -0 becomes 0
-      return kCalcOk;
+      return UnaryNumber(node.Kind, x);
     }
     case kNodeFunction: {
       TXLSVariant value;
@@ -1127,9 +1121,7 @@ int TXLSCalculator::TokenArithmetic(int sheetIndex, const TTokens& tokens, int i
   double b = 0;
   code = TokenNumber(sheetIndex, tokens, right, b);
   if (code != kCalcOk) return code;
-  code = Arithmetic(tokens.Nodes[index].Kind, a, b, x);
-  x += 0.0;  // -0 becomes 0
-  return code;
+  return Arithmetic(tokens.Nodes[index].Kind, a, b, x);
 }
 
 // CallFold of a numeric fold.

@@ -88,12 +88,8 @@ TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* 
   return Place(::operator new(Room(tokens, count)), tokens, nodes, count);
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
-                                                                      bool biff8,
-                                                                      const TXLSTokenNode* nodes,
-                                                                      int count,
-                                                                      TXLSSyntaxBlocks& blocks) {
-  const size_t bytes = sizeof(TXLSCompiledFormula) + TXLSTokenArray::Room(tokens, count);
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewInRoom(size_t bytes,
+                                                                    TXLSSyntaxBlocks& blocks) {
   TXLSSyntaxBlock* block = nullptr;
   void* at = blocks.Take(bytes, block);
   if (!at) {
@@ -102,6 +98,16 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
   }
   std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
   formula->storage_.Block = block;
+  return formula;
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
+                                                                      bool biff8,
+                                                                      const TXLSTokenNode* nodes,
+                                                                      int count,
+                                                                      TXLSSyntaxBlocks& blocks) {
+  std::unique_ptr<TXLSCompiledFormula> formula =
+      NewInRoom(sizeof(TXLSCompiledFormula) + TXLSTokenArray::Room(tokens, count), blocks);
   formula->biff8_ = biff8;
   formula->tokens_ = TXLSTokenArray::Place(formula.get() + 1, tokens, nodes, count);
   return formula;
@@ -109,14 +115,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
     TXLSTokenArray& tokens, bool biff8, int row, int col, TXLSSyntaxBlocks& blocks) {
-  TXLSSyntaxBlock* block = nullptr;
-  void* at = blocks.Take(sizeof(TXLSCompiledFormula), block);
-  if (!at) {
-    at = ::operator new(sizeof(TXLSCompiledFormula));
-    block = nullptr;
-  }
-  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
-  formula->storage_.Block = block;
+  std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
   tokens.Hold();
   formula->biff8_ = biff8;
   formula->shared_ = true;
@@ -150,9 +149,12 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
   return std::make_unique<TXLSCompiledFormula>(std::move(tree));
 }
 
+TXLSCompiledFormula::~TXLSCompiledFormula() {
+  if (shared_) tokens_->Release();
+}
+
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
   TXLSSyntaxBlock* block = formula->storage_.Block;
-  if (formula->shared_) const_cast<TXLSTokenArray*>(formula->tokens_)->Release();
   formula->~TXLSCompiledFormula();
   if (block)
     block->Release();

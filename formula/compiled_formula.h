@@ -109,6 +109,8 @@ class TXLSCompiledFormula {
   explicit TXLSCompiledFormula(std::unique_ptr<TXLSSyntaxItem> tree) : Tree(std::move(tree)) {}
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
+  // Lets go of a shared formula's token array.
+  ~TXLSCompiledFormula();
 
   // A formula holding tree, placed in the room left in the block of the
   // tree's root when there is enough (usually so for a tree just read from
@@ -163,6 +165,10 @@ class TXLSCompiledFormula {
   bool Evaluating : 1 = false;
 
  private:
+  // An empty formula in bytes of room (at least its own size) from blocks,
+  // or from the heap when they have none that large.
+  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks);
+
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;
   bool shared_ : 1 = false;  // tokens_ is a shared formula's, held by the cell
@@ -170,7 +176,7 @@ class TXLSCompiledFormula {
   uint16_t row_ = 0;
   // The array right behind the formula, or the shared formula's; or
   // nullptr.
-  const TXLSTokenArray* tokens_ = nullptr;
+  TXLSTokenArray* tokens_ = nullptr;
   TXLSBlockLink storage_;
 };
 

@@ -156,25 +156,22 @@ class TNodeReader {
     return true;
   }
 
-  // Relative coordinates of a shared formula's N tokens are signed offsets
-  // from the cell: rows 16-bit in BIFF8 and 14-bit in BIFF5/7, columns
-  // 8-bit; the sum wraps at 65536 rows and 256 columns. Both give the
-  // fields that moved: kFirstRowMoves for the row, kFirstColMoves for the
-  // column.
+  // The relative parts of a shared formula's N tokens placed at its cell
+  // (SharedRow, SharedCol). Both give the fields that moved: kFirstRowMoves
+  // for the row, kFirstColMoves for the column.
   int Column(uint16_t field, TField& cell, bool offsets) const {
     cell.Col = field & 0xFF;
-    if (!offsets || !shared_) return 0;
-    if (field & kRowRelative) cell.Row = (shared_->Row + static_cast<int16_t>(cell.Row)) & 0xFFFF;
-    if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
-    return Moved(field);
+    return offsets && shared_ ? Place(field, cell) : 0;
   }
 
   int Row5(uint16_t field, TField& cell, bool offsets) const {
     cell.Row = field & 0x3FFF;
-    if (!offsets || !shared_) return 0;
-    if (field & kRowRelative)
-      cell.Row = (shared_->Row + ((static_cast<int32_t>(cell.Row) ^ 0x2000) - 0x2000)) & 0xFFFF;
-    if (field & kColRelative) cell.Col = (shared_->Col + static_cast<int8_t>(cell.Col)) & 0xFF;
+    return offsets && shared_ ? Place(field, cell) : 0;
+  }
+
+  int Place(uint16_t field, TField& cell) const {
+    if (field & kRowRelative) cell.Row = SharedRow(*shared_, cell.Row, biff8_);
+    if (field & kColRelative) cell.Col = SharedCol(*shared_, cell.Col);
     return Moved(field);
   }
 

@@ -374,19 +374,11 @@ class TTokenReader {
     cell.ColRelative = (field & kColRelative) != 0;
   }
 
-  // Relative coordinates of a shared formula's N tokens are signed offsets
-  // from the cell: rows 16-bit in BIFF8 and 14-bit in BIFF5/7, columns 8-bit;
-  // the sum wraps at 65536 rows and 256 columns.
   void ApplySharedOffsets(TCellField& cell) const {
-    if (cell.RowRelative) {
-      const int32_t offset =
-          biff8_ ? static_cast<int16_t>(cell.Row) : ((cell.Row ^ 0x2000) - 0x2000);
-      cell.Row = (shared_->Row + offset) & 0xFFFF;
-    }
-    if (cell.ColRelative) {
-      const int32_t offset = static_cast<int8_t>(cell.Col);
-      cell.Col = (shared_->Col + offset) & 0xFF;
-    }
+    if (cell.RowRelative)
+      cell.Row = static_cast<int32_t>(SharedRow(*shared_, static_cast<uint32_t>(cell.Row), biff8_));
+    if (cell.ColRelative)
+      cell.Col = static_cast<int32_t>(SharedCol(*shared_, static_cast<uint32_t>(cell.Col)));
   }
 
   const TXLSBlob& record_;

@@ -19,6 +19,19 @@ struct TXLSSharedBase {
   int32_t Col = 0;
 };
 
+// A relative coordinate of a shared formula's N token placed at the cell:
+// the offset is signed, rows 16-bit in BIFF8 and 14-bit in BIFF5/7 (row is
+// the field's row bits), columns 8-bit; the sum wraps at 65536 rows and 256
+// columns.
+inline uint32_t SharedRow(const TXLSSharedBase& base, uint32_t row, bool biff8) {
+  const int32_t offset =
+      biff8 ? static_cast<int16_t>(row) : ((static_cast<int32_t>(row) ^ 0x2000) - 0x2000);
+  return static_cast<uint32_t>(base.Row + offset) & 0xFFFF;
+}
+inline uint32_t SharedCol(const TXLSSharedBase& base, uint32_t col) {
+  return static_cast<uint32_t>(base.Col + static_cast<int8_t>(col)) & 0xFF;
+}
+
 // The tree of the token array whose 16-bit length is at offset of record,
 // or nullptr when it is unreadable: an unknown or unsupported token, a token
 // running past the record, an operator or function without enough operands,

@@ -136,19 +136,7 @@ int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& val
 }
 
 TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
-  if (!cell.MergedNonMaster()) {
-    // A formula straight to the calculator, which gives Null unless its
-    // code is 1.
-    if (cell.Kind == ckFormula) {
-      TXLSWorkbook& workbook = sheet.Workbook();
-      TXLSCalculator* calculator = workbook.Calculator();
-      if (!calculator) calculator = &workbook.EnsureCalculator();
-      TXLSVariant value;
-      calculator->EvaluateFormula(sheet.Index(), *cell.Formula(), value);
-      return value;
-    }
-    if (!KnownKind(cell)) return TXLSVariant::Null();
-  }
+  if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
   int code = 1;
   TXLSVariant value = ValueOf(cell, sheet, code);
   if (code != 1) value = TXLSVariant::Null();

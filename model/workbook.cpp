@@ -118,11 +118,9 @@ std::u16string TXLSWorkbook::SheetNameAt(int32_t index) const {
   return sheet ? sheet->Name() : std::u16string();
 }
 
-TXLSCalculator& TXLSWorkbook::EnsureCalculator() {
-  if (!calculator_) {
-    calculator_ = std::make_unique<TXLSCalculator>(*this);
-    calculator_->SetTokenFormat(file_format_);
-  }
+TXLSCalculator& TXLSWorkbook::CreateCalculator() {
+  calculator_ = std::make_unique<TXLSCalculator>(*this);
+  calculator_->SetTokenFormat(file_format_);
   return *calculator_;
 }
 

@@ -110,7 +110,8 @@ class TXLSWorkbook final : public IXLSWorkbook {
 
   // The calculator, created on first need (bound to the current external
   // sheet table, with the file format as its token format).
-  TXLSCalculator& EnsureCalculator();
+  // Inline: every formula cell read asks for it.
+  TXLSCalculator& EnsureCalculator() { return calculator_ ? *calculator_ : CreateCalculator(); }
   TXLSCalculator* Calculator() const { return calculator_.get(); }
 
   TXLSWorkSheets& Sheets() { return *sheets_; }
@@ -152,6 +153,8 @@ class TXLSWorkbook final : public IXLSWorkbook {
   void SetMacroStorage(std::unique_ptr<TXLSFileStorage> storage);
 
  private:
+  // EnsureCalculator's first call.
+  [[gnu::noinline]] TXLSCalculator& CreateCalculator();
   std::unique_ptr<TXLSExternSheet> NewExternSheets();
 
   std::u16string sheet_name_prefix_ = u"Sheet";

@@ -154,12 +154,7 @@ TXLSCompiledFormula::~TXLSCompiledFormula() {
 }
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
-  TXLSSyntaxBlock* block = formula->storage_.Block;
-  formula->~TXLSCompiledFormula();
-  if (block)
-    block->Release();
-  else
-    ::operator delete(formula);
+  DestroyInBlock(formula, formula->storage_.Block);
 }
 
 // The copy is built breadth-first with a work list of (source, copy) pairs,

@@ -36,12 +36,7 @@ void* TXLSRangeItem::operator new(size_t bytes) {
 }
 
 void TXLSRangeItem::operator delete(TXLSRangeItem* item, std::destroying_delete_t) {
-  TXLSSyntaxBlock* block = item->Storage.Block;
-  item->~TXLSRangeItem();
-  if (block)
-    block->Release();
-  else
-    ::operator delete(item);
+  DestroyInBlock(item, item->Storage.Block);
 }
 
 void* TXLSSyntaxItem::operator new(size_t bytes) {
@@ -61,12 +56,7 @@ std::unique_ptr<TXLSSyntaxItem> TXLSSyntaxItem::NewReferenceOnHeap() {
 }
 
 void TXLSSyntaxItem::operator delete(TXLSSyntaxItem* node, std::destroying_delete_t) {
-  TXLSSyntaxBlock* block = node->storage_.Block;
-  node->~TXLSSyntaxItem();
-  if (block)
-    block->Release();
-  else
-    ::operator delete(node);
+  DestroyInBlock(node, node->storage_.Block);
 }
 
 // A node without children (every node once its children are taken) is

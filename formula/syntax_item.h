@@ -125,6 +125,18 @@ class TXLSSyntaxBlocks {
   TXLSSyntaxBlock* current_ = nullptr;  // held by this object
 };
 
+// Destroys object and gives its memory back where it came from: block, or
+// the heap when nullptr. What the destroying deletes of the objects placed
+// in blocks do.
+template <typename T>
+void DestroyInBlock(T* object, TXLSSyntaxBlock* block) {
+  object->~T();
+  if (block)
+    block->Release();
+  else
+    ::operator delete(object);
+}
+
 // Where an object's memory came from: a block, or the heap when nullptr.
 // Copying an object does not copy where it lives.
 class TXLSBlockLink {

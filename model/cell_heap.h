@@ -59,6 +59,17 @@ class TXLSCellHeap {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
     return BlockOf(row, col).cells[col & kBlockMask];
   }
+  // GetCell, giving with it the cell `ahead` columns on when that lies in the
+  // same column block (else nullptr): a look ahead for a reader going along
+  // a row, which costs no second block lookup.
+  TXLSCellRef* GetCell(int row, int col, int ahead, const TXLSCellRef*& next) const {
+    next = nullptr;
+    if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
+    const ColumnBlock& block = BlockOf(row, col);
+    const int slot = col & kBlockMask;
+    if (slot + ahead <= kBlockMask) next = block.cells[slot + ahead];
+    return block.cells[slot];
+  }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
   // the row's) and counts a use of it, grows the bounding box, and is

@@ -36,6 +36,11 @@ thread_local TRangePool range_pool;
 // the 1900-system serial of the same day.
 constexpr double kDate1904Offset = 1462;
 
+// How many columns ahead a cell read fetches the text entry of the cell
+// there: far enough for the fetch to arrive before that read, near enough
+// to stay in the column block of the cell read.
+constexpr int kTextReadAhead = 2;
+
 bool InSheetRow(int row) {
   return row >= 0 && row <= MaxRow;
 }
@@ -174,7 +179,14 @@ TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
 }
 
 TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
-  const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col);
+  const TXLSCellRef* next;
+  const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col, kTextReadAhead, next);
+  // A text entry lies anywhere in memory: the one of a text a little further
+  // along the row is fetched now, so that reading it later does not wait.
+  if (next && next->Kind == ckString) {
+    __builtin_prefetch(
+        &sheet_->Workbook().Strings().EntryOf(static_cast<int32_t>(next->StringIndex)));
+  }
   // Plain numbers and texts, the common cells, are read here directly.
   if (cell && !cell->MergedNonMaster()) {
     if (cell->Kind == ckNumber) {

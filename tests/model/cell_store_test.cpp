@@ -157,6 +157,20 @@ TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
   for (auto [row, col] : distinct)
     EXPECT_EQ(&s.Heap().GetOrCreateCell(row, col), s.Heap().GetCell(row, col));
   EXPECT_EQ(s.Heap().CellCount(), distinct.size());
+  // The look ahead gives the cell further along the row only inside the
+  // 16-column block of the cell looked up.
+  for (auto [row, col] : distinct) {
+    for (int ahead : {1, 2, 15}) {
+      const TXLSCellRef* next = &s.Heap().GetOrCreateCell(0, 0);
+      EXPECT_EQ(s.Heap().GetCell(row, col, ahead, next), s.Heap().GetCell(row, col));
+      const TXLSCellRef* expected =
+          col % 16 + ahead < 16 ? s.Heap().GetCell(row, col + ahead) : nullptr;
+      EXPECT_EQ(next, expected) << row << "," << col << " ahead " << ahead;
+    }
+  }
+  const TXLSCellRef* outside = &s.Heap().GetOrCreateCell(0, 0);
+  EXPECT_EQ(s.Heap().GetCell(MaxRow + 1, 0, 1, outside), nullptr);
+  EXPECT_EQ(outside, nullptr);
 
   std::sort(distinct.begin(), distinct.end());
   std::vector<std::pair<int, int>> seen;

@@ -51,7 +51,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
     owned_row_blocks_.push_back(std::make_unique<RowBlock>());
     rows = owned_row_blocks_.back().get();
   }
-  ColumnBlock*& cols = rows->rows[row & 0xFF][col >> kBlockBits];
+  ColumnBlock*& cols = rows->columns[col >> kBlockBits][row & 0xFF];
   if (cols == &no_columns_) {
     if (slab_used_ == kSlabBlocks) {
       block_slabs_.push_back(std::make_unique<ColumnBlock[]>(kSlabBlocks));

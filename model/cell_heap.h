@@ -157,16 +157,18 @@ class TXLSCellHeap {
     uint64_t present;  // bit c set: cells[c] exists
     std::array<TXLSCellRef*, kBlockColumns> cells;
   };
-  // The rows' column blocks; absent ones are the shared empty block. Bit b
-  // of a row's taken mask is set when its block b exists, so a visit skips
-  // absent blocks without looking at them.
+  // The column blocks of 256 rows, by block column and then by row, so that
+  // going down the rows of a sheet a few blocks wide reads few cache lines;
+  // absent blocks are the shared empty one. Bit b of a row's taken mask is
+  // set when its block b exists, so a visit skips absent blocks without
+  // looking at them.
   struct RowBlock {
     constexpr RowBlock() {
-      rows[0].fill(&no_columns_);
-      // Whole rows copied: far fewer stores than one per pointer.
-      for (auto& row : rows) row = rows[0];
+      columns[0].fill(&no_columns_);
+      // Whole columns copied: far fewer stores than one per pointer.
+      for (auto& column : columns) column = columns[0];
     }
-    std::array<std::array<ColumnBlock*, kBlocksPerRow>, 256> rows;
+    std::array<std::array<ColumnBlock*, 256>, kBlocksPerRow> columns;
     std::array<uint32_t, 256> taken{};
   };
   static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
@@ -185,7 +187,7 @@ class TXLSCellHeap {
 
   // The column block of a position, the shared empty one when absent.
   ColumnBlock& BlockOf(unsigned row, unsigned col) const {
-    return *row_blocks_[row >> 8]->rows[row & 0xFF][col >> kBlockBits];
+    return *row_blocks_[row >> 8]->columns[col >> kBlockBits][row & 0xFF];
   }
   // The column block of a position, created with its row block: BlockOf
   // gave the shared empty one.
@@ -284,7 +286,7 @@ inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, i
     const uint32_t ahead = rows.taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
     if (ahead == 0) break;
     block = std::countr_zero(ahead);
-    const ColumnBlock& cols = *rows.rows[row & 0xFF][block];
+    const ColumnBlock& cols = *rows.columns[block][row & 0xFF];
     const uint64_t mask = ColumnMask(block, firstCol, lastCol);
     // Re-read after each visit: the visitor may add cells to the block.
     for (uint64_t bits = cols.present & mask; bits != 0;) {

@@ -20,27 +20,29 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 
 // Only string and formula cells need anything here: a cell holds a
 // formula exactly while its kind is ckFormula, so destroying any other cell
-// would do nothing and is left out. The chunks then only give their storage
-// back. Column blocks need no destruction. With neither formulas nor string
-// references to give back, no cell is looked at.
+// would do nothing and is left out. The slabs then only give their storage
+// back. With neither formulas nor string references to give back, no cell
+// is looked at; otherwise the cells are met block by block in the order the
+// blocks were taken.
 TXLSCellHeap::~TXLSCellHeap() {
   // The kinds that need something done, as bits.
   const unsigned held =
       (holds_formulas_ ? 1u << ckFormula : 0) | (release_strings_ ? 1u << ckString : 0);
   if (held == 0) return;
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
-  uint32_t left = CellCount();
-  for (const auto& chunk : chunks_) {
-    const uint32_t count = std::min(left, kChunkCells);
-    left -= count;
-    TXLSCellRef* const end = chunk.get() + count;
-    for (TXLSCellRef* cell = chunk.get(); cell != end; ++cell) {
-      const unsigned kind = cell->Kind;
-      if (((held >> kind) & 1) == 0) continue;
-      if (kind == ckFormula)
-        cell->~TXLSCellRef();
-      else
-        strings.ReleaseString(static_cast<int32_t>(cell->StringIndex));
+  for (size_t slab = 0; slab < block_slabs_.size(); ++slab) {
+    ColumnBlock* const first = block_slabs_[slab].get();
+    ColumnBlock* const end = first + (slab + 1 == block_slabs_.size() ? slab_used_ : kSlabBlocks);
+    for (ColumnBlock* block = first; block != end; ++block) {
+      for (uint64_t bits = block->present; bits != 0; bits &= bits - 1) {
+        TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
+        const unsigned kind = cell.Kind;
+        if (((held >> kind) & 1) == 0) continue;
+        if (kind == ckFormula)
+          cell.~TXLSCellRef();
+        else
+          strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
+      }
     }
   }
 }
@@ -65,18 +67,18 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return *cols;
 }
 
-// A new chunk or block is taken in a function of its own, and the merge
-// flags are set in another, so that the usual creation calls nothing and
-// saves no registers.
+// A new block is taken in a function of its own, and the merge flags are
+// set in another, so that the usual creation calls nothing and saves no
+// registers.
 [[gnu::always_inline]] inline TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row,
                                                                  int col, int xf) {
-  if (next_cell_ == chunk_end_ || &cols == &no_columns_) return NewCellWithRoom(cols, row, col, xf);
-  TXLSCellRef& cell = *new (next_cell_++) TXLSCellRef();
+  if (&cols == &no_columns_) return NewCellInNewBlock(row, col, xf);
+  TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
   cell.XF = xf;
   cell.Row = static_cast<uint16_t>(row);
   cell.Col = static_cast<uint8_t>(col);
-  cols.cells[col & kBlockMask] = &cell;
   cols.present |= uint64_t{1} << (col & kBlockMask);
+  ++cell_count_;
   if (!col_in_box_[col & MaxCol]) {
     col_in_box_[col & MaxCol] = true;
     GrowCols(col);
@@ -84,14 +86,8 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return merged_.Empty() ? cell : FlagMerged(cell);
 }
 
-TXLSCellRef& TXLSCellHeap::NewCellWithRoom(ColumnBlock& cols, int row, int col, int xf) {
-  if (next_cell_ == chunk_end_) {
-    Storage<TXLSCellRef, kChunkCells> chunk(std::allocator<TXLSCellRef>().allocate(kChunkCells));
-    next_cell_ = chunk.get();
-    chunk_end_ = chunk.get() + kChunkCells;
-    chunks_.push_back(std::move(chunk));
-  }
-  return NewCell(&cols == &no_columns_ ? TakeBlock(row, col) : cols, row, col, xf);
+TXLSCellRef& TXLSCellHeap::NewCellInNewBlock(int row, int col, int xf) {
+  return NewCell(TakeBlock(row, col), row, col, xf);
 }
 
 // The cell has no XF of its own yet, so it takes the column's or the row's.

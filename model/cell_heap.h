@@ -6,13 +6,13 @@
 // blocks are one shared empty block of each kind, so a lookup follows three
 // pointers without testing any of them.
 //
-// Column blocks of 16 columns hold pointers to the cells and a bit per
+// Column blocks of 16 columns hold the cells themselves and a bit per
 // column that has one, and each row has a bit per column block it has, so
 // visiting a rectangle costs its rows and cells rather than its width. A
 // block of 16 suits the usual sheet, whose rows are narrow: a row of 16
-// cells takes one block of 136 bytes. The cells sit in fixed-size chunks,
-// constructed as they are created, so the address of a cell never changes
-// and freeing the store touches each cell once.
+// cells takes one block of 264 bytes, and reading along it reads those
+// bytes and no others. A cell is constructed in its block when it is
+// created, and blocks never move, so the address of a cell never changes.
 //
 // The store also keeps the bounding box of every cell ever created, the
 // sheet's merged areas and the cells' comments.
@@ -57,7 +57,7 @@ class TXLSCellHeap {
   // outside the sheet have no cell.
   TXLSCellRef* GetCell(int row, int col) const {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
-    return BlockOf(row, col).cells[col & kBlockMask];
+    return BlockOf(row, col).Cell(col & kBlockMask);
   }
   // GetCell, giving with it the cell `ahead` columns on when that lies in the
   // same column block (else nullptr): a look ahead for a reader going along
@@ -65,10 +65,10 @@ class TXLSCellHeap {
   TXLSCellRef* GetCell(int row, int col, int ahead, const TXLSCellRef*& next) const {
     next = nullptr;
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
-    const ColumnBlock& block = BlockOf(row, col);
+    ColumnBlock& block = BlockOf(row, col);
     const int slot = col & kBlockMask;
-    if (slot + ahead <= kBlockMask) next = block.cells[slot + ahead];
-    return block.cells[slot];
+    if (slot + ahead <= kBlockMask) next = block.Cell(slot + ahead);
+    return block.Cell(slot);
   }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
@@ -77,7 +77,7 @@ class TXLSCellHeap {
   // and 0 <= col <= MaxCol.
   TXLSCellRef& GetOrCreateCell(int row, int col) {
     ColumnBlock& cols = BlockOf(row, col);
-    TXLSCellRef* cell = cols.cells[col & kBlockMask];
+    TXLSCellRef* cell = cols.Cell(col & kBlockMask);
     return cell ? *cell : CreateCell(cols, row, col);
   }
   // The cell at the position (created when absent) given xf as its own XF:
@@ -86,7 +86,7 @@ class TXLSCellHeap {
   // only. Same requirements as GetOrCreateCell.
   TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf) {
     ColumnBlock& cols = BlockOf(row, col);
-    TXLSCellRef* cell = cols.cells[col & kBlockMask];
+    TXLSCellRef* cell = cols.Cell(col & kBlockMask);
     if (!cell) return CreateCellWithXF(cols, row, col, xf);
     SetOwnXF(*cell, xf);
     return *cell;
@@ -118,9 +118,7 @@ class TXLSCellHeap {
   void IncludeInBox(int firstRow, int firstCol, int lastRow, int lastCol);
 
   // Number of cells created.
-  uint32_t CellCount() const {
-    return static_cast<uint32_t>(chunks_.size() * kChunkCells - (chunk_end_ - next_cell_));
-  }
+  uint32_t CellCount() const { return cell_count_; }
 
   // Visits the existing cells inside the rectangle (clipped to the sheet),
   // rows ascending and, within a row, columns ascending. Stops at the first
@@ -150,12 +148,19 @@ class TXLSCellHeap {
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
   static constexpr int kSlabBlocks = 64;
-  static constexpr uint32_t kChunkCells = 1024;
 
-  // Zero bytes are an empty block, so a slab of them is cleared in one go.
+  // The cells of 16 columns of one row. Only those whose bit is set in
+  // present are constructed: a new block needs its mask cleared and no more.
+  // The store destroys the cells that need it.
   struct ColumnBlock {
-    uint64_t present;  // bit c set: cells[c] exists
-    std::array<TXLSCellRef*, kBlockColumns> cells;
+    ColumnBlock() {}  // NOLINT: the cells stay unconstructed
+    ~ColumnBlock() {}
+    TXLSCellRef* Cell(int slot) { return (present >> slot) & 1 ? &cells[slot] : nullptr; }
+
+    uint64_t present = 0;  // bit c set: cells[c] exists
+    union {
+      TXLSCellRef cells[kBlockColumns];
+    };
   };
   // The column blocks of 256 rows, by block column and then by row, so that
   // going down the rows of a sheet a few blocks wide reads few cache lines;
@@ -176,15 +181,6 @@ class TXLSCellHeap {
   static ColumnBlock no_columns_;
   static RowBlock no_rows_;
 
-  // Storage for count items taken from std::allocator, given back without
-  // destroying anything.
-  template <typename T, size_t count>
-  struct FreeStorage {
-    void operator()(T* items) const { std::allocator<T>().deallocate(items, count); }
-  };
-  template <typename T, size_t count>
-  using Storage = std::unique_ptr<T[], FreeStorage<T, count>>;
-
   // The column block of a position, the shared empty one when absent.
   ColumnBlock& BlockOf(unsigned row, unsigned col) const {
     return *row_blocks_[row >> 8]->columns[col >> kBlockBits][row & 0xFF];
@@ -195,8 +191,8 @@ class TXLSCellHeap {
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use.
   TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf);
-  // NewCell when a new chunk or a new block is needed first.
-  [[gnu::noinline]] TXLSCellRef& NewCellWithRoom(ColumnBlock& cols, int row, int col, int xf);
+  // NewCell when the position's block is still to be taken.
+  [[gnu::noinline]] TXLSCellRef& NewCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
   TXLSCellRef& CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf);
   // Sets the merge flags of a new cell inside a merged area.
@@ -236,11 +232,7 @@ class TXLSCellHeap {
   // slab_used_ taken.
   std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
   int slab_used_ = kSlabBlocks;
-  // Cell storage; every chunk is constructed but the last, which is up to
-  // next_cell_.
-  std::vector<Storage<TXLSCellRef, kChunkCells>> chunks_;
-  TXLSCellRef* next_cell_ = nullptr;
-  TXLSCellRef* chunk_end_ = nullptr;
+  uint32_t cell_count_ = 0;
   bool release_strings_ = true;
   bool holds_formulas_ = false;  // a cell may hold a formula (see NoteFormula)
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
@@ -260,7 +252,7 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
     const int blockEnd = std::min(end, (col | kBlockMask) + 1);
     for (; col < blockEnd; ++col) {
       const int xf = xfOf(col - first);
-      TXLSCellRef* cell = cols->cells[col & kBlockMask];
+      TXLSCellRef* cell = cols->Cell(col & kBlockMask);
       if (cell) {
         SetOwnXF(*cell, xf);
       } else {
@@ -286,12 +278,12 @@ inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, i
     const uint32_t ahead = rows.taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
     if (ahead == 0) break;
     block = std::countr_zero(ahead);
-    const ColumnBlock& cols = *rows.columns[block][row & 0xFF];
+    ColumnBlock& cols = *rows.columns[block][row & 0xFF];
     const uint64_t mask = ColumnMask(block, firstCol, lastCol);
     // Re-read after each visit: the visitor may add cells to the block.
     for (uint64_t bits = cols.present & mask; bits != 0;) {
       const int at = std::countr_zero(bits);
-      const int result = visit(*cols.cells[at]);
+      const int result = visit(cols.cells[at]);
       if (result != 1) return result;
       bits = cols.present & mask & (~uint64_t{1} << at);
     }

@@ -172,7 +172,7 @@ TEST(RangeTest, StoringThroughItemAllocatesOnlyForNewBlocks) {
   OneSheet s;
   TXLSRef<IXLSRange> cells = s.sheet.Cells();
   for (int col = 1; col <= 16; ++col) cells->Item(1, col)->SetValue(TXLSVariant::Double(col));
-  // Row 1 now has its blocks and the first cell chunk has room.
+  // Row 1 now has its first block, and the slab it came from has room.
   const std::size_t before = test::AllocationCount();
   for (int col = 17; col <= 100; ++col) cells->Item(1, col)->SetValue(TXLSVariant::Double(col));
   EXPECT_EQ(test::AllocationCount(), before);

@@ -11,6 +11,7 @@
 namespace tarnwick {
 
 TXLSCellHeap::ColumnBlock TXLSCellHeap::no_columns_;
+constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_;
 constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_;
 
 TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
@@ -53,7 +54,12 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
     owned_row_blocks_.push_back(std::make_unique<RowBlock>());
     rows = owned_row_blocks_.back().get();
   }
-  ColumnBlock*& cols = rows->columns[col >> kBlockBits][row & 0xFF];
+  BlockColumn*& column = rows->columns[col >> kBlockBits];
+  if (column == &no_block_column_) {
+    owned_block_columns_.push_back(std::make_unique<BlockColumn>());
+    column = owned_block_columns_.back().get();
+  }
+  ColumnBlock*& cols = column->rows[row & 0xFF];
   if (cols == &no_columns_) {
     if (slab_used_ == kSlabBlocks) {
       block_slabs_.push_back(std::make_unique<ColumnBlock[]>(kSlabBlocks));

@@ -1,10 +1,11 @@
 // A sheet's cell store: a sparse table addressed by (row, column) with a
-// fixed depth of three steps (row block by the high byte of the row, the
-// row's column block by its low byte and column >> 4, the cell by the low 4
-// bits), no hashing and no search. Blocks are allocated on first use and
-// freed with the store; a lookup never allocates. Absent row and column
-// blocks are one shared empty block of each kind, so a lookup follows three
-// pointers without testing any of them.
+// fixed depth of four steps (row block by the high byte of the row, its
+// block column by column >> 4, the row's column block there by the low
+// byte of the row, the cell by the low 4 bits of the column), no hashing
+// and no search. Blocks are allocated on first use and freed with the
+// store; a lookup never allocates. Absent blocks are one shared empty block
+// of each kind, so a lookup follows three pointers without testing any of
+// them.
 //
 // Column blocks of 16 columns hold the cells themselves and a bit per
 // column that has one, and each row has a bit per column block it has, so
@@ -162,28 +163,30 @@ class TXLSCellHeap {
       TXLSCellRef cells[kBlockColumns];
     };
   };
-  // The column blocks of 256 rows, by block column and then by row, so that
-  // going down the rows of a sheet a few blocks wide reads few cache lines;
-  // absent blocks are the shared empty one. Bit b of a row's taken mask is
-  // set when its block b exists, so a visit skips absent blocks without
-  // looking at them.
+  // The column blocks of one block column over 256 rows, absent ones the
+  // shared empty block: going down the rows of a sheet a few blocks wide
+  // reads few cache lines, and a block column nothing uses takes no room.
+  struct BlockColumn {
+    constexpr BlockColumn() { rows.fill(&no_columns_); }
+    std::array<ColumnBlock*, 256> rows;
+  };
+  // The block columns of 256 rows, absent ones the shared empty one. Bit b
+  // of a row's taken mask is set when its block b exists, so a visit skips
+  // absent blocks without looking at them.
   struct RowBlock {
-    constexpr RowBlock() {
-      columns[0].fill(&no_columns_);
-      // Whole columns copied: far fewer stores than one per pointer.
-      for (auto& column : columns) column = columns[0];
-    }
-    std::array<std::array<ColumnBlock*, 256>, kBlocksPerRow> columns;
+    constexpr RowBlock() { columns.fill(&no_block_column_); }
+    std::array<BlockColumn*, kBlocksPerRow> columns;
     std::array<uint32_t, 256> taken{};
   };
   static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
   // The blocks that stand for absent ones: nothing is ever stored in them.
   static ColumnBlock no_columns_;
+  static BlockColumn no_block_column_;
   static RowBlock no_rows_;
 
   // The column block of a position, the shared empty one when absent.
   ColumnBlock& BlockOf(unsigned row, unsigned col) const {
-    return *row_blocks_[row >> 8]->columns[col >> kBlockBits][row & 0xFF];
+    return *row_blocks_[row >> 8]->columns[col >> kBlockBits]->rows[row & 0xFF];
   }
   // The column block of a position, created with its row block: BlockOf
   // gave the shared empty one.
@@ -225,9 +228,11 @@ class TXLSCellHeap {
 
   IXLSWorksheet& worksheet_;
   TXLSKeyList& xf_table_;  // the workbook's XF table
-  // The row blocks, no_rows_ where absent; those allocated are owned below.
+  // The row blocks, no_rows_ where absent; those allocated are owned below,
+  // with the block columns.
   std::array<RowBlock*, 256> row_blocks_;
   std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
+  std::vector<std::unique_ptr<BlockColumn>> owned_block_columns_;
   // Column blocks come from slabs of empty blocks; the last slab has
   // slab_used_ taken.
   std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
@@ -278,7 +283,7 @@ inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, i
     const uint32_t ahead = rows.taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
     if (ahead == 0) break;
     block = std::countr_zero(ahead);
-    ColumnBlock& cols = *rows.columns[block][row & 0xFF];
+    ColumnBlock& cols = *rows.columns[block]->rows[row & 0xFF];
     const uint64_t mask = ColumnMask(block, firstCol, lastCol);
     // Re-read after each visit: the visitor may add cells to the block.
     for (uint64_t bits = cols.present & mask; bits != 0;) {

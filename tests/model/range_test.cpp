@@ -171,8 +171,10 @@ TEST(RangeTest, GetRangeClampsAndOrders) {
 TEST(RangeTest, StoringThroughItemAllocatesOnlyForNewBlocks) {
   OneSheet s;
   TXLSRef<IXLSRange> cells = s.sheet.Cells();
+  for (int col = 1; col <= 100; ++col) cells->Item(2, col)->SetValue(TXLSVariant::Double(col));
   for (int col = 1; col <= 16; ++col) cells->Item(1, col)->SetValue(TXLSVariant::Double(col));
-  // Row 1 now has its first block, and the slab it came from has room.
+  // Row 1 now has its first block; the slab it came from has room, and
+  // row 2 took the block columns of the rest.
   const std::size_t before = test::AllocationCount();
   for (int col = 17; col <= 100; ++col) cells->Item(1, col)->SetValue(TXLSVariant::Double(col));
   EXPECT_EQ(test::AllocationCount(), before);

@@ -1044,7 +1044,76 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
   if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
   const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(),
                        workbook_.Sheets().Item(sheetIndex)};
+  // The root of a Numeric array is an operator, whose value is its number
+  // (TokenValue's negation and percent check it as UnaryNumber does).
+  if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
+    double x = 0;
+    const int code = NumericTokens(sheetIndex, tokens, array->Count(), x);
+    if (code == kCalcOk) value = TXLSVariant::Double(x);
+    return code;
+  }
   return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
+}
+
+namespace {
+
+// The depth of node index in the tree of the count nodes (the root's is 1).
+int TokenDepth(const TXLSTokenNode* nodes, int count, int index) {
+  int depth = 1;
+  for (int at = count - 1; at != index; ++depth) {
+    // The operand whose subtree holds index: the last one, or one before.
+    int operand = at - 1;
+    while (nodes[operand].Start > index) operand = nodes[operand].Start - 1;
+    at = operand;
+  }
+  return depth;
+}
+
+}  // namespace
+
+// The nodes come in the order the recursive steps finish them (every
+// operand before its operator, a left operand before the right one), so a
+// failure stops the pass where it stops them. No depth check can fail (the
+// caller saw to that); a reference that is not a plain cell is read at the
+// depth the recursive steps would read it at, for the formula cells it may
+// evaluate.
+int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x) {
+  double stack[kMaxTokenNodes];
+  int top = 0;
+  for (int i = 0; i < count; ++i) {
+    const TXLSTokenNode& node = tokens.Nodes[i];
+    int code = kCalcOk;
+    switch (node.Kind) {
+      case kNodeNumber:
+        stack[top++] = node.Number;
+        break;
+      case kNodeReference: {
+        const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
+        double& operand = stack[top++];
+        if (tokens.Sheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol &&
+            PlainCellNumber(*tokens.Sheet, area.FirstRow, area.FirstCol, operand))
+          break;
+        const int depth = node_depth_;
+        node_depth_ += TokenDepth(tokens.Nodes, count, i);
+        code = AreaNumber(sheetIndex, tokens.Sheet, area, operand);
+        node_depth_ = depth;
+        break;
+      }
+      case kNodeParentheses:
+        break;
+      case kNodeNegate:
+      case kNodePercent:
+        code = UnaryNumber(node.Kind, stack[top - 1]);
+        break;
+      default:  // the arithmetic kinds
+        --top;
+        code = Arithmetic(node.Kind, stack[top - 1], stack[top], stack[top - 1]);
+        break;
+    }
+    if (code != kCalcOk) return code;
+  }
+  x = stack[0];
+  return kCalcOk;
 }
 
 // EvaluateNode wanting no conversion.

@@ -159,6 +159,9 @@ class TXLSCalculator {
   int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  // TokenNumber of the root of a Numeric array, in one pass over its nodes
+  // with the operands on a stack; node_depth_ leaves room for every node.
+  int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

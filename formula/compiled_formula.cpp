@@ -76,9 +76,17 @@ size_t TXLSTokenArray::Room(const uint8_t* tokens, int count) {
          TokenRoom(tokens);
 }
 
+TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
+    : count_(static_cast<uint16_t>(count)) {
+  const int32_t root = nodes[count - 1].Kind;
+  numeric_ = root >= kNodeNegate && root != kNodeFunction;
+  for (int i = 0; i < count; ++i)
+    if (nodes[i].Kind == kNodeFunction) numeric_ = false;
+}
+
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
                                       int count) {
-  auto* array = new (at) TXLSTokenArray(count);
+  auto* array = new (at) TXLSTokenArray(nodes, count);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
@@ -86,19 +94,6 @@ TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXL
 
 TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
   return Place(::operator new(Room(tokens, count)), tokens, nodes, count);
-}
-
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewInRoom(size_t bytes,
-                                                                    TXLSSyntaxBlocks& blocks) {
-  TXLSSyntaxBlock* block = nullptr;
-  void* at = blocks.Take(bytes, block);
-  if (!at) {
-    at = ::operator new(bytes);
-    block = nullptr;
-  }
-  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
-  formula->storage_.Block = block;
-  return formula;
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,

@@ -47,14 +47,20 @@ class TXLSTokenArray {
   // The nodes.
   const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
   int Count() const { return static_cast<int>(count_); }
+  // Whether the nodes are arithmetic over numbers and references only (no
+  // fold), under an operator at the root: such an array evaluates to a
+  // number in one pass over its nodes.
+  bool Numeric() const { return numeric_; }
   // The length, then the tokens.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  explicit TXLSTokenArray(int count) : count_(static_cast<uint32_t>(count)) {}
+  TXLSTokenArray(const TXLSTokenNode* nodes, int count);
 
+  // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;
-  uint32_t count_;  // 8 bytes together, so that the nodes behind stay aligned
+  uint16_t count_;
+  bool numeric_;
 };
 
 // A formula's last result: a number inline, or Null, or (rarely) any other
@@ -166,8 +172,19 @@ class TXLSCompiledFormula {
 
  private:
   // An empty formula in bytes of room (at least its own size) from blocks,
-  // or from the heap when they have none that large.
-  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks);
+  // or from the heap when they have none that large. Inline: every formula
+  // cell read passes here.
+  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks) {
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks.Take(bytes, block);
+    if (!at) {
+      at = ::operator new(bytes);
+      block = nullptr;
+    }
+    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
+    formula->storage_.Block = block;
+    return formula;
+  }
 
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;

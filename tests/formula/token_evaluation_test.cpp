@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,45 @@ TEST_F(TokenEvaluationTest, SharedFormulaCells) {
       auto copiedTree = CopyWithOffset(*tree, 1, 1);
       EXPECT_EQ(book_.Calc().GetFormulaText(*copied), book_.Calc().GetFormulaText(*copiedTree))
           << what;
+    }
+  }
+}
+
+// Chains of cells, each an arithmetic of the next one nested in
+// parentheses, read from their near end: the node depths the evaluations
+// reach on the way down (and where they run out) are those of the trees
+// the same tokens read as, whichever operand leads to the next cell.
+TEST_F(TokenEvaluationTest, ChainsReachTheDepthsOfTheirTrees) {
+  for (int cells : {100, 200, 300}) {
+    for (int parentheses : {0, 1, 6, 12}) {
+      for (bool left : {true, false}) {
+        test::CalcBook tokens{1};
+        test::CalcBook trees{1};
+        for (int row = 0; row < cells; ++row) {
+          Tokens next = row + 1 < cells ? Cell(row + 1, 0) : Int(1);
+          for (int i = 0; i < parentheses; ++i) next = next + Tokens{0x15};
+          const Tokens array =
+              left ? next + Int(2) + Tokens{0x03, 0x13} : Num(0.5) + next + Tokens{0x05, 0x14};
+          auto record = test::FormulaRecord(array);
+          auto fromTokens = tokens.Calc().CompileRecord(*record, 20, kBiff8);
+          ASSERT_TRUE(fromTokens && fromTokens->HasTokens()) << Hex(array);
+          tokens.Sheet().SetCellFormula(row, 0, std::move(fromTokens));
+          auto tree = trees.Calc().Compiler().ReadTokens(*record, 20, kBiff8);
+          ASSERT_TRUE(tree) << Hex(array);
+          trees.Sheet().SetCellFormula(row, 0,
+                                       std::make_unique<TXLSCompiledFormula>(std::move(tree)));
+        }
+        const std::string what = std::to_string(cells) + " cells, " + std::to_string(parentheses) +
+                                 (left ? " left" : " right");
+        TXLSVariant a;
+        TXLSVariant b;
+        const int codeA = tokens.Calc().EvaluateFormula(
+            1, *tokens.Sheet().CellHeap().GetCell(0, 0)->Formula(), a);
+        const int codeB =
+            trees.Calc().EvaluateFormula(1, *trees.Sheet().CellHeap().GetCell(0, 0)->Formula(), b);
+        EXPECT_EQ(codeA, codeB) << what;
+        EXPECT_EQ(Show(a), Show(b)) << what;
+      }
     }
   }
 }

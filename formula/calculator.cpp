@@ -12,6 +12,7 @@
 #include "formula/calculator.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -288,6 +290,43 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlo
     return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, nodes, count,
                                             compiler_.Blocks());
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXLSBlob& record,
+                                                                       int version, int row,
+                                                                       int col) {
+  constexpr uint32_t kOffset = 20;
+  if (version < 0x600 || !record.Has(kOffset, 2)) return CompileRecord(record, kOffset, version);
+  const uint32_t length = record.ReadWord(kOffset);
+  if (length == 0 || length > kCellTokenBytes || !record.Has(kOffset + 2, length))
+    return CompileRecord(record, kOffset, version);
+  const uint8_t* tokens = record.Data() + kOffset;
+  if (!cell_tokens_) cell_tokens_ = std::make_unique<TCellTokens[]>(kCellTokenSlots);
+  TCellTokens& slot =
+      cell_tokens_[(static_cast<uint32_t>(col) * 5 + length * 3 + tokens[2] + tokens[1 + length]) %
+                   kCellTokenSlots];
+  if (slot.Tokens && LoadWord(slot.Tokens->Bytes()) == length) {
+    uint8_t moved[kCellTokenBytes];
+    std::memcpy(moved, slot.Tokens->Bytes() + 2, length);
+    MoveRelativeFields(moved, slot.Fields, row, col);
+    if (std::memcmp(moved, tokens + 2, length) == 0)
+      return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
+  }
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  TXLSTokenFields fields;
+  int count = 0;
+  if (!ReadTokenNodes(tokens + 2, length, true, nullptr, nodes, count, &fields))
+    return Wrap(BoundCompiler().ReadTokens(record, kOffset, version));
+  if (fields.NForms)
+    return TXLSCompiledFormula::NewOfTokens(tokens, true, nodes, count, compiler_.Blocks());
+  // The cell's tokens and nodes moved to the cell 0, 0.
+  uint8_t moved[2 + kCellTokenBytes];
+  std::memcpy(moved, tokens, 2 + length);
+  MoveRelativeFields(moved + 2, fields, -row, -col);
+  MoveRelativeNodes(nodes, fields, -row, -col);
+  slot.Tokens.reset(TXLSTokenArray::New(moved, nodes, count));
+  slot.Fields = fields;
+  return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
 }
 
 TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,

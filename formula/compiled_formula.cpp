@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "formula/function_table.h"
 #include "reader/blob.h"
@@ -126,11 +127,24 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
 const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
   if (!Tree && tokens_) {
     const uint8_t* tokens = tokens_->Bytes();
+    const uint32_t bytes = uint32_t{2} + LoadWord(tokens);
     TXLSBlob record(0);
-    record.Borrow(const_cast<uint8_t*>(tokens), uint32_t{2} + LoadWord(tokens), 0);
+    std::vector<uint8_t> cellTokens;
+    if (cell_relative_) {
+      // The cell's own tokens back: the array's moved by the cell.
+      cellTokens.assign(tokens, tokens + bytes);
+      TXLSTokenNode nodes[kMaxTokenNodes];
+      TXLSTokenFields fields;
+      int count = 0;
+      if (!ReadTokenNodes(tokens + 2, bytes - 2, true, nullptr, nodes, count, &fields))
+        return nullptr;
+      MoveRelativeFields(cellTokens.data() + 2, fields, row_, col_);
+      tokens = cellTokens.data();
+    }
+    record.Borrow(const_cast<uint8_t*>(tokens), bytes, 0);
     const TXLSSharedBase base{row_, col_};
     Tree = ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
-                          shared_ ? &base : nullptr);
+                          shared_ && !cell_relative_ ? &base : nullptr);
   }
   return Tree.get();
 }

@@ -141,6 +141,17 @@ class TXLSCompiledFormula {
   static std::unique_ptr<TXLSCompiledFormula> NewOfSharedTokens(TXLSTokenArray& tokens, bool biff8,
                                                                 int row, int col,
                                                                 TXLSSyntaxBlocks& blocks);
+  // A formula of the cell at row, col whose BIFF8 tokens are those of
+  // tokens with the relative rows and columns of their references moved by
+  // the cell (MoveRelativeFields), holding tokens: the cells whose formula
+  // is the same, moved, hold one array whose nodes are placed at each cell.
+  static std::unique_ptr<TXLSCompiledFormula> NewOfCellTokens(TXLSTokenArray& tokens, int row,
+                                                              int col, TXLSSyntaxBlocks& blocks) {
+    std::unique_ptr<TXLSCompiledFormula> formula =
+        NewOfSharedTokens(tokens, true, row, col, blocks);
+    formula->cell_relative_ = true;
+    return formula;
+  }
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
@@ -189,7 +200,9 @@ class TXLSCompiledFormula {
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;
   bool shared_ : 1 = false;  // tokens_ is a shared formula's, held by the cell
-  uint8_t col_ = 0;          // the cell of a shared formula's
+  // tokens_ holds the cell's tokens moved to 0, 0 (NewOfCellTokens).
+  bool cell_relative_ : 1 = false;
+  uint8_t col_ = 0;  // the cell of a shared formula's
   uint16_t row_ = 0;
   // The array right behind the formula, or the shared formula's; or
   // nullptr.

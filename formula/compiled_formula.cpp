@@ -109,18 +109,6 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
   return formula;
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
-    TXLSTokenArray& tokens, bool biff8, int row, int col, TXLSSyntaxBlocks& blocks) {
-  std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
-  tokens.Hold();
-  formula->biff8_ = biff8;
-  formula->shared_ = true;
-  formula->row_ = static_cast<uint16_t>(row);
-  formula->col_ = static_cast<uint8_t>(col);
-  formula->tokens_ = &tokens;
-  return formula;
-}
-
 // The tokens decode (they were checked when the formula was made), so the
 // tree is what reading the record gave before; it holds no 3-D reference,
 // so no external sheet table is asked.
@@ -156,10 +144,6 @@ void* TXLSCompiledFormula::operator new(size_t bytes) {
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
     std::unique_ptr<TXLSSyntaxItem> tree) {
   return std::make_unique<TXLSCompiledFormula>(std::move(tree));
-}
-
-TXLSCompiledFormula::~TXLSCompiledFormula() {
-  if (shared_) tokens_->Release();
 }
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {

@@ -116,7 +116,9 @@ class TXLSCompiledFormula {
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
   // Lets go of a shared formula's token array.
-  ~TXLSCompiledFormula();
+  ~TXLSCompiledFormula() {
+    if (shared_) tokens_->Release();
+  }
 
   // A formula holding tree, placed in the room left in the block of the
   // tree's root when there is enough (usually so for a tree just read from
@@ -140,7 +142,16 @@ class TXLSCompiledFormula {
   // tokens, holding it.
   static std::unique_ptr<TXLSCompiledFormula> NewOfSharedTokens(TXLSTokenArray& tokens, bool biff8,
                                                                 int row, int col,
-                                                                TXLSSyntaxBlocks& blocks);
+                                                                TXLSSyntaxBlocks& blocks) {
+    std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
+    tokens.Hold();
+    formula->biff8_ = biff8;
+    formula->shared_ = true;
+    formula->row_ = static_cast<uint16_t>(row);
+    formula->col_ = static_cast<uint8_t>(col);
+    formula->tokens_ = &tokens;
+    return formula;
+  }
   // A formula of the cell at row, col whose BIFF8 tokens are those of
   // tokens with the relative rows and columns of their references moved by
   // the cell (MoveRelativeFields), holding tokens: the cells whose formula

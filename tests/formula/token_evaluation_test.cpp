@@ -372,8 +372,9 @@ TEST_F(TokenEvaluationTest, CellRecordsRepeatingEarlierCells) {
         }
         // The cells of a formula moving whole hold the first one's array.
         if (version == kBiff8 && (name == "left two added" || name == "A times 2 plus C") &&
-            col == lastCol)
+            col == lastCol) {
           EXPECT_EQ(fromCell->TokenArray(), last) << what;
+        }
         last = fromCell->TokenArray();
         lastCol = col;
       }

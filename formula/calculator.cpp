@@ -83,7 +83,7 @@ std::string AnsiText(const TXLSVariant& v) {
   return v.Type() == VarType::WideString ? WideToAnsi(v.AsWide()) : v.AsAnsi();
 }
 
-bool IsFiniteValue(const TXLSVariant& v) {
+[[gnu::always_inline]] inline bool IsFiniteValue(const TXLSVariant& v) {
   if (v.Type() == VarType::Double) return std::isfinite(v.AsDouble());
   return !v.IsNumeric() || std::isfinite(v.AsDouble());
 }
@@ -585,7 +585,7 @@ int TXLSCalculator::EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int
 namespace {
 
 // The operators whose result is a number computed from two numbers.
-int Arithmetic(int32_t kind, double a, double b, double& x) {
+[[gnu::always_inline]] inline int Arithmetic(int32_t kind, double a, double b, double& x) {
   switch (kind) {
     case kNodeMultiply:
       x = a * b;

@@ -12,6 +12,7 @@
 #include "formula/calculator.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -81,7 +83,7 @@ std::string AnsiText(const TXLSVariant& v) {
   return v.Type() == VarType::WideString ? WideToAnsi(v.AsWide()) : v.AsAnsi();
 }
 
-bool IsFiniteValue(const TXLSVariant& v) {
+[[gnu::always_inline]] inline bool IsFiniteValue(const TXLSVariant& v) {
   if (v.Type() == VarType::Double) return std::isfinite(v.AsDouble());
   return !v.IsNumeric() || std::isfinite(v.AsDouble());
 }
@@ -288,6 +290,43 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlo
     return TXLSCompiledFormula::NewOfTokens(tokens, version >= 0x600, nodes, count,
                                             compiler_.Blocks());
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXLSBlob& record,
+                                                                       int version, int row,
+                                                                       int col) {
+  constexpr uint32_t kOffset = 20;
+  if (version < 0x600 || !record.Has(kOffset, 2)) return CompileRecord(record, kOffset, version);
+  const uint32_t length = record.ReadWord(kOffset);
+  if (length == 0 || length > kCellTokenBytes || !record.Has(kOffset + 2, length))
+    return CompileRecord(record, kOffset, version);
+  const uint8_t* tokens = record.Data() + kOffset;
+  if (!cell_tokens_) cell_tokens_ = std::make_unique<TCellTokens[]>(kCellTokenSlots);
+  TCellTokens& slot =
+      cell_tokens_[(static_cast<uint32_t>(col) * 5 + length * 3 + tokens[2] + tokens[1 + length]) %
+                   kCellTokenSlots];
+  if (slot.Tokens && LoadWord(slot.Tokens->Bytes()) == length) {
+    uint8_t moved[kCellTokenBytes];
+    std::memcpy(moved, slot.Tokens->Bytes() + 2, length);
+    MoveRelativeFields(moved, slot.Fields, row, col);
+    if (std::memcmp(moved, tokens + 2, length) == 0)
+      return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
+  }
+  TXLSTokenNode nodes[kMaxTokenNodes];
+  TXLSTokenFields fields;
+  int count = 0;
+  if (!ReadTokenNodes(tokens + 2, length, true, nullptr, nodes, count, &fields))
+    return Wrap(BoundCompiler().ReadTokens(record, kOffset, version));
+  if (fields.NForms)
+    return TXLSCompiledFormula::NewOfTokens(tokens, true, nodes, count, compiler_.Blocks());
+  // The cell's tokens and nodes moved to the cell 0, 0.
+  uint8_t moved[2 + kCellTokenBytes];
+  std::memcpy(moved, tokens, 2 + length);
+  MoveRelativeFields(moved + 2, fields, -row, -col);
+  MoveRelativeNodes(nodes, fields, -row, -col);
+  slot.Tokens.reset(TXLSTokenArray::New(moved, nodes, count));
+  slot.Fields = fields;
+  return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
 }
 
 TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,
@@ -546,7 +585,7 @@ int TXLSCalculator::EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int
 namespace {
 
 // The operators whose result is a number computed from two numbers.
-int Arithmetic(int32_t kind, double a, double b, double& x) {
+[[gnu::always_inline]] inline int Arithmetic(int32_t kind, double a, double b, double& x) {
   switch (kind) {
     case kNodeMultiply:
       x = a * b;
@@ -1044,7 +1083,76 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
   if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
   const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(),
                        workbook_.Sheets().Item(sheetIndex)};
+  // The root of a Numeric array is an operator, whose value is its number
+  // (TokenValue's negation and percent check it as UnaryNumber does).
+  if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
+    double x = 0;
+    const int code = NumericTokens(sheetIndex, tokens, array->Count(), x);
+    if (code == kCalcOk) value = TXLSVariant::Double(x);
+    return code;
+  }
   return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
+}
+
+namespace {
+
+// The depth of node index in the tree of the count nodes (the root's is 1).
+int TokenDepth(const TXLSTokenNode* nodes, int count, int index) {
+  int depth = 1;
+  for (int at = count - 1; at != index; ++depth) {
+    // The operand whose subtree holds index: the last one, or one before.
+    int operand = at - 1;
+    while (nodes[operand].Start > index) operand = nodes[operand].Start - 1;
+    at = operand;
+  }
+  return depth;
+}
+
+}  // namespace
+
+// The nodes come in the order the recursive steps finish them (every
+// operand before its operator, a left operand before the right one), so a
+// failure stops the pass where it stops them. No depth check can fail (the
+// caller saw to that); a reference that is not a plain cell is read at the
+// depth the recursive steps would read it at, for the formula cells it may
+// evaluate.
+int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x) {
+  double stack[kMaxTokenNodes];
+  int top = 0;
+  for (int i = 0; i < count; ++i) {
+    const TXLSTokenNode& node = tokens.Nodes[i];
+    int code = kCalcOk;
+    switch (node.Kind) {
+      case kNodeNumber:
+        stack[top++] = node.Number;
+        break;
+      case kNodeReference: {
+        const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
+        double& operand = stack[top++];
+        if (tokens.Sheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol &&
+            PlainCellNumber(*tokens.Sheet, area.FirstRow, area.FirstCol, operand))
+          break;
+        const int depth = node_depth_;
+        node_depth_ += TokenDepth(tokens.Nodes, count, i);
+        code = AreaNumber(sheetIndex, tokens.Sheet, area, operand);
+        node_depth_ = depth;
+        break;
+      }
+      case kNodeParentheses:
+        break;
+      case kNodeNegate:
+      case kNodePercent:
+        code = UnaryNumber(node.Kind, stack[top - 1]);
+        break;
+      default:  // the arithmetic kinds
+        --top;
+        code = Arithmetic(node.Kind, stack[top - 1], stack[top], stack[top - 1]);
+        break;
+    }
+    if (code != kCalcOk) return code;
+  }
+  x = stack[0];
+  return kCalcOk;
 }
 
 // EvaluateNode wanting no conversion.

@@ -65,6 +65,12 @@ class TXLSCalculator {
   // A compiled formula of the FORMULA token array at offset, or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileRecord(const TXLSBlob& record, uint32_t offset,
                                                      int version);
+  // CompileRecord of the FORMULA record (tokens at offset 20) of the cell at
+  // row, col, the same formula: a BIFF8 one evaluated from its tokens may
+  // hold the array of an earlier cell whose tokens are the same with the
+  // relative rows and columns moved by the two cells' distance.
+  std::unique_ptr<TXLSCompiledFormula> CompileCellRecord(const TXLSBlob& record, int version,
+                                                         int row, int col);
   // A compiled formula of a SHRFMLA token array (length at offset 8) for the
   // cell at row, col that uses it, or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileSharedRecord(const TXLSBlob& record, uint32_t offset,
@@ -159,11 +165,27 @@ class TXLSCalculator {
   int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  // TokenNumber of the root of a Numeric array, in one pass over its nodes
+  // with the operands on a stack; node_depth_ leaves room for every node.
+  int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
+
+  // The arrays CompileCellRecord gave last, moved to the cell 0, 0, with
+  // where their references lie; looked up by the cell's column and the
+  // tokens' length and ends, so that each of a few formulas repeated down a
+  // column finds the array of its cell before.
+  struct TCellTokens {
+    TXLSTokenArrayHold Tokens;
+    TXLSTokenFields Fields;
+  };
+  static constexpr int kCellTokenSlots = 64;
+  // The longest tokens kept there.
+  static constexpr uint32_t kCellTokenBytes = 64;
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;
-  int formula_depth_ = 0;  // formula evaluations in progress
-  int node_depth_ = 0;     // node evaluations in progress, across all formulas
+  std::unique_ptr<TCellTokens[]> cell_tokens_;  // kCellTokenSlots, made at first use
+  int formula_depth_ = 0;                       // formula evaluations in progress
+  int node_depth_ = 0;                          // node evaluations in progress, across all formulas
 };
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "formula/function_table.h"
 #include "reader/blob.h"
@@ -76,9 +77,17 @@ size_t TXLSTokenArray::Room(const uint8_t* tokens, int count) {
          TokenRoom(tokens);
 }
 
+TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
+    : count_(static_cast<uint16_t>(count)) {
+  const int32_t root = nodes[count - 1].Kind;
+  numeric_ = root >= kNodeNegate && root != kNodeFunction;
+  for (int i = 0; i < count; ++i)
+    if (nodes[i].Kind == kNodeFunction) numeric_ = false;
+}
+
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
                                       int count) {
-  auto* array = new (at) TXLSTokenArray(count);
+  auto* array = new (at) TXLSTokenArray(nodes, count);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
@@ -86,19 +95,6 @@ TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXL
 
 TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
   return Place(::operator new(Room(tokens, count)), tokens, nodes, count);
-}
-
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewInRoom(size_t bytes,
-                                                                    TXLSSyntaxBlocks& blocks) {
-  TXLSSyntaxBlock* block = nullptr;
-  void* at = blocks.Take(bytes, block);
-  if (!at) {
-    at = ::operator new(bytes);
-    block = nullptr;
-  }
-  std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
-  formula->storage_.Block = block;
-  return formula;
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
@@ -113,29 +109,30 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
   return formula;
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfSharedTokens(
-    TXLSTokenArray& tokens, bool biff8, int row, int col, TXLSSyntaxBlocks& blocks) {
-  std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
-  tokens.Hold();
-  formula->biff8_ = biff8;
-  formula->shared_ = true;
-  formula->row_ = static_cast<uint16_t>(row);
-  formula->col_ = static_cast<uint8_t>(col);
-  formula->tokens_ = &tokens;
-  return formula;
-}
-
 // The tokens decode (they were checked when the formula was made), so the
 // tree is what reading the record gave before; it holds no 3-D reference,
 // so no external sheet table is asked.
 const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
   if (!Tree && tokens_) {
     const uint8_t* tokens = tokens_->Bytes();
+    const uint32_t bytes = uint32_t{2} + LoadWord(tokens);
     TXLSBlob record(0);
-    record.Borrow(const_cast<uint8_t*>(tokens), uint32_t{2} + LoadWord(tokens), 0);
+    std::vector<uint8_t> cellTokens;
+    if (cell_relative_) {
+      // The cell's own tokens back: the array's moved by the cell.
+      cellTokens.assign(tokens, tokens + bytes);
+      TXLSTokenNode nodes[kMaxTokenNodes];
+      TXLSTokenFields fields;
+      int count = 0;
+      if (!ReadTokenNodes(tokens + 2, bytes - 2, true, nullptr, nodes, count, &fields))
+        return nullptr;
+      MoveRelativeFields(cellTokens.data() + 2, fields, row_, col_);
+      tokens = cellTokens.data();
+    }
+    record.Borrow(const_cast<uint8_t*>(tokens), bytes, 0);
     const TXLSSharedBase base{row_, col_};
     Tree = ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
-                          shared_ ? &base : nullptr);
+                          shared_ && !cell_relative_ ? &base : nullptr);
   }
   return Tree.get();
 }
@@ -147,10 +144,6 @@ void* TXLSCompiledFormula::operator new(size_t bytes) {
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
     std::unique_ptr<TXLSSyntaxItem> tree) {
   return std::make_unique<TXLSCompiledFormula>(std::move(tree));
-}
-
-TXLSCompiledFormula::~TXLSCompiledFormula() {
-  if (shared_) tokens_->Release();
 }
 
 void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {

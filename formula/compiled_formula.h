@@ -47,14 +47,20 @@ class TXLSTokenArray {
   // The nodes.
   const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
   int Count() const { return static_cast<int>(count_); }
+  // Whether the nodes are arithmetic over numbers and references only (no
+  // fold), under an operator at the root: such an array evaluates to a
+  // number in one pass over its nodes.
+  bool Numeric() const { return numeric_; }
   // The length, then the tokens.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  explicit TXLSTokenArray(int count) : count_(static_cast<uint32_t>(count)) {}
+  TXLSTokenArray(const TXLSTokenNode* nodes, int count);
 
+  // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;
-  uint32_t count_;  // 8 bytes together, so that the nodes behind stay aligned
+  uint16_t count_;
+  bool numeric_;
 };
 
 // A formula's last result: a number inline, or Null, or (rarely) any other
@@ -110,7 +116,9 @@ class TXLSCompiledFormula {
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
   // Lets go of a shared formula's token array.
-  ~TXLSCompiledFormula();
+  ~TXLSCompiledFormula() {
+    if (shared_) tokens_->Release();
+  }
 
   // A formula holding tree, placed in the room left in the block of the
   // tree's root when there is enough (usually so for a tree just read from
@@ -134,7 +142,27 @@ class TXLSCompiledFormula {
   // tokens, holding it.
   static std::unique_ptr<TXLSCompiledFormula> NewOfSharedTokens(TXLSTokenArray& tokens, bool biff8,
                                                                 int row, int col,
-                                                                TXLSSyntaxBlocks& blocks);
+                                                                TXLSSyntaxBlocks& blocks) {
+    std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
+    tokens.Hold();
+    formula->biff8_ = biff8;
+    formula->shared_ = true;
+    formula->row_ = static_cast<uint16_t>(row);
+    formula->col_ = static_cast<uint8_t>(col);
+    formula->tokens_ = &tokens;
+    return formula;
+  }
+  // A formula of the cell at row, col whose BIFF8 tokens are those of
+  // tokens with the relative rows and columns of their references moved by
+  // the cell (MoveRelativeFields), holding tokens: the cells whose formula
+  // is the same, moved, hold one array whose nodes are placed at each cell.
+  static std::unique_ptr<TXLSCompiledFormula> NewOfCellTokens(TXLSTokenArray& tokens, int row,
+                                                              int col, TXLSSyntaxBlocks& blocks) {
+    std::unique_ptr<TXLSCompiledFormula> formula =
+        NewOfSharedTokens(tokens, true, row, col, blocks);
+    formula->cell_relative_ = true;
+    return formula;
+  }
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
@@ -166,13 +194,26 @@ class TXLSCompiledFormula {
 
  private:
   // An empty formula in bytes of room (at least its own size) from blocks,
-  // or from the heap when they have none that large.
-  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks);
+  // or from the heap when they have none that large. Inline: every formula
+  // cell read passes here.
+  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks) {
+    TXLSSyntaxBlock* block = nullptr;
+    void* at = blocks.Take(bytes, block);
+    if (!at) {
+      at = ::operator new(bytes);
+      block = nullptr;
+    }
+    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
+    formula->storage_.Block = block;
+    return formula;
+  }
 
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;
   bool shared_ : 1 = false;  // tokens_ is a shared formula's, held by the cell
-  uint8_t col_ = 0;          // the cell of a shared formula's
+  // tokens_ holds the cell's tokens moved to 0, 0 (NewOfCellTokens).
+  bool cell_relative_ : 1 = false;
+  uint8_t col_ = 0;  // the cell of a shared formula's
   uint16_t row_ = 0;
   // The array right behind the formula, or the shared formula's; or
   // nullptr.

@@ -22,8 +22,18 @@ bool IsNumericFold(uint32_t id) {
 class TNodeReader {
  public:
   TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,
-              TXLSTokenNode* nodes)
-      : tokens_(tokens), length_(length), biff8_(biff8), shared_(shared), nodes_(nodes) {}
+              TXLSTokenNode* nodes, TXLSTokenFields* fields)
+      : tokens_(tokens),
+        length_(length),
+        biff8_(biff8),
+        shared_(shared),
+        nodes_(nodes),
+        fields_(fields) {
+    if (fields_) {
+      fields_->Count = 0;
+      fields_->NForms = false;
+    }
+  }
 
   bool Read(int& count) {
     while (pos_ < length_) {
@@ -130,6 +140,7 @@ class TNodeReader {
     TField first{};
     TField last{};
     int moves = 0;
+    uint8_t relative = 0;  // BIFF8's, for fields_
     if (biff8_) {
       if (!Take(area ? 8 : 4)) return false;
       first.Row = LoadWord(at_);
@@ -137,6 +148,7 @@ class TNodeReader {
       const uint16_t firstCol = LoadWord(at_ + (area ? 4 : 2));
       const uint16_t lastCol = area ? LoadWord(at_ + 6) : firstCol;
       moves = Column(firstCol, first, offsets) | Column(lastCol, last, offsets) << 2;
+      relative = static_cast<uint8_t>(Moved(firstCol) | Moved(lastCol) << 2);
     } else {
       if (!Take(area ? 6 : 3)) return false;
       const uint16_t firstRow = LoadWord(at_);
@@ -144,6 +156,11 @@ class TNodeReader {
       first.Col = at_[area ? 4 : 2];
       last.Col = area ? at_[5] : first.Col;
       moves = Row5(firstRow, first, offsets) | Row5(lastRow, last, offsets) << 2;
+    }
+    if (fields_ && count_ < kMaxTokenNodes) {
+      fields_->References[fields_->Count++] = {static_cast<uint16_t>(at_ - tokens_),
+                                               static_cast<uint8_t>(count_), relative, area};
+      fields_->NForms |= offsets;
     }
     TXLSTokenNode* node = Push(kNodeReference, 0);
     if (!node) return false;
@@ -185,6 +202,7 @@ class TNodeReader {
   const bool biff8_;
   const TXLSSharedBase* shared_;
   TXLSTokenNode* nodes_;
+  TXLSTokenFields* fields_;
   int count_ = 0;
   int depth_ = 0;  // operands on the stack
   uint32_t pos_ = 0;
@@ -195,8 +213,42 @@ class TNodeReader {
 }  // namespace
 
 bool ReadTokenNodes(const uint8_t* tokens, uint32_t length, bool biff8,
-                    const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count) {
-  return TNodeReader(tokens, length, biff8, shared, nodes).Read(count);
+                    const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count,
+                    TXLSTokenFields* fields) {
+  return TNodeReader(tokens, length, biff8, shared, nodes, fields).Read(count);
+}
+
+// A cell's fields: row 0, column 2; an area's: rows 0 and 2, columns 4 and
+// 6.
+void MoveRelativeFields(uint8_t* tokens, const TXLSTokenFields& fields, int row, int col) {
+  const auto moveRow = [row](uint8_t* field) {
+    const uint16_t value = static_cast<uint16_t>(LoadWord(field) + row);
+    field[0] = static_cast<uint8_t>(value);
+    field[1] = static_cast<uint8_t>(value >> 8);
+  };
+  for (int i = 0; i < fields.Count; ++i) {
+    const TXLSTokenFields::TReference& ref = fields.References[i];
+    uint8_t* at = tokens + ref.At;
+    const int firstCol = ref.Area ? 4 : 2;
+    if (ref.Relative & kFirstRowMoves) moveRow(at);
+    if (ref.Relative & kFirstColMoves) at[firstCol] = static_cast<uint8_t>(at[firstCol] + col);
+    if (!ref.Area) continue;
+    if (ref.Relative & kLastRowMoves) moveRow(at + 2);
+    if (ref.Relative & kLastColMoves) at[6] = static_cast<uint8_t>(at[6] + col);
+  }
+}
+
+void MoveRelativeNodes(TXLSTokenNode* nodes, const TXLSTokenFields& fields, int row, int col) {
+  for (int i = 0; i < fields.Count; ++i) {
+    const TXLSTokenFields::TReference& ref = fields.References[i];
+    TXLSTokenNode& node = nodes[ref.Node];
+    const auto by = [&ref](uint8_t flag, int offset) { return (ref.Relative & flag) ? offset : 0; };
+    node.Moves = ref.Relative;
+    node.Ref.FirstRow = static_cast<uint16_t>(node.Ref.FirstRow + by(kFirstRowMoves, row));
+    node.Ref.LastRow = static_cast<uint16_t>(node.Ref.LastRow + by(kLastRowMoves, row));
+    node.Ref.FirstCol = static_cast<uint8_t>(node.Ref.FirstCol + by(kFirstColMoves, col));
+    node.Ref.LastCol = static_cast<uint8_t>(node.Ref.LastCol + by(kLastColMoves, col));
+  }
 }
 
 }  // namespace tarnwick

@@ -50,15 +50,43 @@ inline constexpr uint8_t kFirstColMoves = 2;
 inline constexpr uint8_t kLastRowMoves = 4;
 inline constexpr uint8_t kLastColMoves = 8;
 
+// The references of a decoded BIFF8 array as its tokens hold them: for each
+// reference node, where its token's fields lie (the offset right behind the
+// id) and which of its rows and columns are relative (kFirstRowMoves...,
+// from the flags of its column words); and whether any is an N form.
+struct TXLSTokenFields {
+  struct TReference {
+    uint16_t At;
+    uint8_t Node;
+    uint8_t Relative;
+    bool Area;
+  };
+  TReference References[kMaxTokenNodes];
+  int Count;
+  bool NForms;
+};
 // Decodes the token array of length bytes at tokens into nodes (room for
 // kMaxTokenNodes) and sets count; false when it is not of the kind above.
 // For those that are, it is exactly when ReadTokenArray of the same array
 // gives a tree (every token lies inside the length, each operator finds its
 // operands, one node is left) and the nodes are that tree's. biff8 selects
 // the BIFF8 layouts; shared is the cell of a shared formula (N forms move
-// with it) or nullptr.
+// with it) or nullptr. fields, when not nullptr, gets the references of a
+// BIFF8 array. Whether the tokens decode does not depend on the rows and columns
+// their references hold.
 bool ReadTokenNodes(const uint8_t* tokens, uint32_t length, bool biff8,
-                    const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count);
+                    const TXLSSharedBase* shared, TXLSTokenNode* nodes, int& count,
+                    TXLSTokenFields* fields = nullptr);
+
+// Moves the relative rows and columns of the references with fields (no
+// N forms among them) in their BIFF8 tokens by row and col: a row field
+// wraps at 65536, a column's low byte (the column the nodes hold) at 256,
+// and the flags stay.
+void MoveRelativeFields(uint8_t* tokens, const TXLSTokenFields& fields, int row, int col);
+// The same for the nodes the tokens decoded to, whose Moves then name the
+// fields that moved: placing the nodes at a cell (PlacedArea) moves them on
+// by that cell.
+void MoveRelativeNodes(TXLSTokenNode* nodes, const TXLSTokenFields& fields, int row, int col);
 
 // The corners of a reference node that ReadTokenNodes gave for the cell
 // 0,0 of a shared formula, placed at the cell at row, col: what

@@ -28,12 +28,17 @@ bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
 void TXLSSharedFormulas::Clear() {
   formulas_.clear();
   waiting_.clear();
+  last_ = nullptr;
 }
 
-TXLSSharedFormula* TXLSSharedFormulas::Find(int firstRow, int firstCol) {
+TXLSSharedFormula* TXLSSharedFormulas::FindInMap(int firstRow, int firstCol) {
   if (firstCol > 0xFF) return nullptr;
-  const auto found = formulas_.find(Key(firstRow, firstCol));
-  return found == formulas_.end() ? nullptr : &found->second;
+  const uint32_t key = Key(firstRow, firstCol);
+  const auto found = formulas_.find(key);
+  if (found == formulas_.end()) return nullptr;
+  last_ = &found->second;
+  last_key_ = key;
+  return last_;
 }
 
 // SHRFMLA: first row 0, last row 2, first column 4, last column 5 (a byte

@@ -51,8 +51,13 @@ class TXLSSharedFormulas {
   // Forgets every formula and waiting cell (a new worksheet begins).
   void Clear();
 
-  // The shared formula whose range starts at the cell, or nullptr.
-  TXLSSharedFormula* Find(int firstRow, int firstCol);
+  // The shared formula whose range starts at the cell, or nullptr. The one
+  // found last is kept at hand: the cells of a group come one after another.
+  TXLSSharedFormula* Find(int firstRow, int firstCol) {
+    if (last_ && static_cast<uint32_t>(firstCol) <= 0xFF && last_key_ == Key(firstRow, firstCol))
+      return last_;
+    return FindInMap(firstRow, firstCol);
+  }
   // Keeps a SHRFMLA body (refused with nullptr when its token array does
   // not lie wholly inside it) and hands the cells that were waiting
   // for it to waiting, in the order they asked. A later SHRFMLA for the
@@ -78,10 +83,15 @@ class TXLSSharedFormulas {
 
  private:
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
+  TXLSSharedFormula* FindInMap(int firstRow, int firstCol);
 
   std::unordered_map<uint32_t, TXLSSharedFormula> formulas_;
   std::unordered_map<uint32_t, std::vector<TXLSCellPosition>> waiting_;
   uint64_t charged_ = 0;  // token bytes compiled for shared cells so far
+  // The formula Find gave last (entries keep their place in the map), and
+  // its key.
+  TXLSSharedFormula* last_ = nullptr;
+  uint32_t last_key_ = 0;
 };
 
 }  // namespace tarnwick

@@ -300,7 +300,7 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
       shared_formulas_.Wait(firstRow, firstCol, row, col);
     }
   } else {
-    formula = calculator.CompileRecord(body, 20, biff_version_);
+    formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
   // The cell is found once, for its format and its formula.
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,161 @@ TEST_F(TokenEvaluationTest, SharedFormulaCells) {
       auto copiedTree = CopyWithOffset(*tree, 1, 1);
       EXPECT_EQ(book_.Calc().GetFormulaText(*copied), book_.Calc().GetFormulaText(*copiedTree))
           << what;
+    }
+  }
+}
+
+// FORMULA records compiled for their cells: a cell whose tokens are an
+// earlier cell's with the relative rows and columns moved by the distance
+// holds that cell's array, and every cell (the first of a formula, one
+// repeating it, one whose tokens only look alike) gives what its record's
+// tree gives, in value, text and copies.
+TEST_F(TokenEvaluationTest, CellRecordsRepeatingEarlierCells) {
+  // A BIFF8 reference with its flags: 0x80 row relative, 0x40 column.
+  auto ref = [](int row, int col, uint8_t flags, uint8_t id = 0x44) {
+    return Tokens{id, static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8),
+                  static_cast<uint8_t>(col), flags};
+  };
+  auto area = [](int firstRow, int lastRow, int firstCol, int lastCol, uint8_t firstFlags,
+                 uint8_t lastFlags) {
+    return Tokens{0x25,
+                  static_cast<uint8_t>(firstRow),
+                  static_cast<uint8_t>(firstRow >> 8),
+                  static_cast<uint8_t>(lastRow),
+                  static_cast<uint8_t>(lastRow >> 8),
+                  static_cast<uint8_t>(firstCol),
+                  firstFlags,
+                  static_cast<uint8_t>(lastCol),
+                  lastFlags};
+  };
+  using TArray = std::function<Tokens(int row, int col)>;
+  const std::vector<std::pair<std::string, TArray>> arrays = {
+      {"left two added",
+       [&](int r, int c) { return ref(r, c - 2, 0xC0) + ref(r, c - 1, 0xC0) + Tokens{0x03}; }},
+      {"A times 2 plus C",
+       [&](int r, int) {
+         return ref(r, 0, 0x80) + Int(2) + Tokens{0x05} + ref(r, 2, 0x80) + Tokens{0x03};
+       }},
+      {"row above, column fixed",
+       [&](int r, int c) { return ref(r - 1, c, 0x80) + Int(1) + Tokens{0x04}; }},
+      {"absolute", [&](int, int) { return ref(0, 0, 0x00) + ref(1, 1, 0x00) + Tokens{0x06}; }},
+      {"absolute at the cell", [&](int r, int c) { return ref(r, c, 0x00) + Tokens{0x13}; }},
+      {"mixed flags in one area",
+       [&](int r, int c) { return area(r, 1, 0, c + 3, 0x80, 0x40) + Fold(1, 4); }},
+      {"area moving whole",
+       [&](int r, int c) { return area(r, r + 1, c - 3, c, 0xC0, 0xC0) + Fold(1, 7); }},
+      {"area whose corners swap",
+       [&](int r, int c) { return area(r + 2, r, c, c - 1, 0xC0, 0xC0) + Fold(1, 0); }},
+      {"lone reference", [&](int r, int c) { return ref(r, c + 1, 0xC0, 0x24); }},
+      {"lone value reference", [&](int r, int c) { return ref(r, c + 1, 0xC0); }},
+      {"column flag bits kept",
+       [&](int r, int c) { return ref(r, c, 0xC5) + ref(r + 1, c, 0xE0) + Tokens{0x07}; }},
+      {"numbers only",
+       [&](int, int) {
+         return Int(1) + Num(0.25) + Tokens{0x03, 0x14};
+       }},
+      {"space attribute",
+       [&](int r, int c) {
+         return ref(r, c - 1, 0xC0) + Tokens{0x19, 0x40, 1, 0, 0x15};
+       }},
+      {"N form in a cell's record",
+       [&](int, int) { return ref(0, 1, 0xC0, 0x4C) + Int(1) + Tokens{0x03}; }},
+      {"longer than kept",
+       [&](int r, int c) {
+         Tokens t = ref(r, c, 0xC0);
+         for (int i = 0; i < 7; ++i) t = t + Num(i) + Tokens{0x03};
+         return t;
+       }},
+      {"not from tokens",
+       [&](int, int) {
+         return Tokens{0x17, 1, 0, 'x'};
+       }},
+      {"unreadable", [&](int, int) { return Tokens{0x03}; }},
+  };
+  const std::vector<std::pair<int, int>> cells = {
+      {0, 0},   {1, 2},   {2, 3},      {3, 3},       {5, 20},    {5, 20},
+      {0, 255}, {4, 254}, {8191, 128}, {65535, 255}, {65535, 0}, {65534, 1}};
+  for (int version : {kBiff8, kBiff5}) {
+    for (const auto& [name, array] : arrays) {
+      const TXLSTokenArray* last = nullptr;
+      int lastCol = -1;
+      for (auto [row, col] : cells) {
+        const Tokens tokens = array(row, col);
+        const std::string what = name + " at " + std::to_string(row) + "," + std::to_string(col) +
+                                 " v" + std::to_string(version);
+        auto record = test::FormulaRecord(tokens);
+        auto fromCell = book_.Calc().CompileCellRecord(*record, version, row, col);
+        auto fromRecord = book_.Calc().CompileRecord(*record, 20, version);
+        auto tree = book_.Calc().Compiler().ReadTokens(*record, 20, version);
+        ASSERT_EQ(fromCell != nullptr, tree != nullptr) << what;
+        ASSERT_EQ(fromRecord != nullptr, tree != nullptr) << what;
+        if (!tree) continue;
+        EXPECT_EQ(fromCell->HasTokens(), fromRecord->HasTokens()) << what;
+        TXLSCompiledFormula treeFormula(std::move(tree));
+        ExpectSame(*fromCell, treeFormula, what);
+        ExpectSame(*fromRecord, treeFormula, what);
+        auto copied = CopyWithOffset(*fromCell, 3, -1);
+        auto copiedTree = CopyWithOffset(treeFormula, 3, -1);
+        EXPECT_EQ(book_.Calc().GetFormulaText(*copied), book_.Calc().GetFormulaText(*copiedTree))
+            << what;
+        std::unique_ptr<TXLSBlob> written;
+        std::unique_ptr<TXLSBlob> writtenTree;
+        ASSERT_EQ(book_.Calc().WriteTokens(*fromCell, written),
+                  book_.Calc().WriteTokens(treeFormula, writtenTree))
+            << what;
+        ASSERT_EQ(written != nullptr, writtenTree != nullptr) << what;
+        if (written) {
+          ASSERT_EQ(written->DataLength(), writtenTree->DataLength()) << what;
+          EXPECT_EQ(0, std::memcmp(written->Data(), writtenTree->Data(), written->DataLength()))
+              << what;
+        }
+        // The cells of a formula moving whole hold the first one's array.
+        if (version == kBiff8 && (name == "left two added" || name == "A times 2 plus C") &&
+            col == lastCol) {
+          EXPECT_EQ(fromCell->TokenArray(), last) << what;
+        }
+        last = fromCell->TokenArray();
+        lastCol = col;
+      }
+    }
+  }
+}
+
+// Chains of cells, each an arithmetic of the next one nested in
+// parentheses, read from their near end: the node depths the evaluations
+// reach on the way down (and where they run out) are those of the trees
+// the same tokens read as, whichever operand leads to the next cell.
+TEST_F(TokenEvaluationTest, ChainsReachTheDepthsOfTheirTrees) {
+  for (int cells : {100, 200, 300}) {
+    for (int parentheses : {0, 1, 6, 12}) {
+      for (bool left : {true, false}) {
+        test::CalcBook tokens{1};
+        test::CalcBook trees{1};
+        for (int row = 0; row < cells; ++row) {
+          Tokens next = row + 1 < cells ? Cell(row + 1, 0) : Int(1);
+          for (int i = 0; i < parentheses; ++i) next = next + Tokens{0x15};
+          const Tokens array =
+              left ? next + Int(2) + Tokens{0x03, 0x13} : Num(0.5) + next + Tokens{0x05, 0x14};
+          auto record = test::FormulaRecord(array);
+          auto fromTokens = tokens.Calc().CompileRecord(*record, 20, kBiff8);
+          ASSERT_TRUE(fromTokens && fromTokens->HasTokens()) << Hex(array);
+          tokens.Sheet().SetCellFormula(row, 0, std::move(fromTokens));
+          auto tree = trees.Calc().Compiler().ReadTokens(*record, 20, kBiff8);
+          ASSERT_TRUE(tree) << Hex(array);
+          trees.Sheet().SetCellFormula(row, 0,
+                                       std::make_unique<TXLSCompiledFormula>(std::move(tree)));
+        }
+        const std::string what = std::to_string(cells) + " cells, " + std::to_string(parentheses) +
+                                 (left ? " left" : " right");
+        TXLSVariant a;
+        TXLSVariant b;
+        const int codeA = tokens.Calc().EvaluateFormula(
+            1, *tokens.Sheet().CellHeap().GetCell(0, 0)->Formula(), a);
+        const int codeB =
+            trees.Calc().EvaluateFormula(1, *trees.Sheet().CellHeap().GetCell(0, 0)->Formula(), b);
+        EXPECT_EQ(codeA, codeB) << what;
+        EXPECT_EQ(Show(a), Show(b)) << what;
+      }
     }
   }
 }

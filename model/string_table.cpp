@@ -63,11 +63,6 @@ int32_t TXLSStringTable::Rehint(TXLSStringHint& hint, std::u16string_view text) 
   return hint.Index;
 }
 
-void TXLSStringTable::RaiseDeferred() {
-  for (uint32_t i = 0; i < deferredCount_; ++i) ++counts_[deferred_[i]];
-  deferredCount_ = 0;
-}
-
 int32_t TXLSStringTable::NewIndex() {
   if (freeTop_ > 0) {
     const int32_t index = freeStack_[--freeTop_];
@@ -90,7 +85,6 @@ int32_t TXLSStringTable::NewIndex() {
 
 void TXLSStringTable::ReleaseString(int32_t index) {
   if (index < 1 || index > highest_) return;
-  if (deferredCount_ != 0) RaiseDeferred();
   int32_t& count = counts_[index];
   if (count == 0) return;
   --totalRefs_;
@@ -144,9 +138,7 @@ void TXLSStringTable::ReplaceString(int32_t oldIndex, int32_t newIndex) {
 
 int32_t TXLSStringTable::RefCount(int32_t index) const {
   if (index < 1 || index > highest_) return 0;
-  int32_t count = counts_[index];
-  for (uint32_t i = 0; i < deferredCount_; ++i) count += deferred_[i] == index;
-  return count;
+  return counts_[index];
 }
 
 int32_t TXLSStringTable::GetSaveIndex(int32_t index) const {

@@ -92,15 +92,13 @@ class TXLSStringTable {
   // textOf() gives the text. While no entry has been freed since the hint
   // was taken, its entry is live, still holds the text and stays where it
   // was: it takes the reference without a lookup or a compare, and without
-  // asking for the text, and its count is raised with the next batch (see
-  // counts_). (Once more than 2^32 entries have been freed, no hint holds
-  // any more: each is renewed through its text.)
+  // asking for the text. (Once more than 2^32 entries have been freed, no
+  // hint holds any more: each is renewed through its text.)
   template <class TextOf>
   int32_t AddStringAt(TXLSStringHint& hint, TextOf&& textOf) {
     if (hint.Index > 0 && hint.Generation == generation_) {
       ++totalRefs_;
-      deferred_[deferredCount_++] = hint.Index;
-      if (deferredCount_ == kDeferred) RaiseDeferred();
+      ++counts_[hint.Index];
       return hint.Index;
     }
     return Rehint(hint, textOf());
@@ -153,8 +151,6 @@ class TXLSStringTable {
 
   // AddStringAt for a hint that does not hold, which it renews.
   [[gnu::noinline]] int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
-  // Raises the counts of the deferred references and forgets them.
-  [[gnu::noinline]] void RaiseDeferred();
 
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
   static const TXLSStringEntry kEmptyEntry;
@@ -177,15 +173,6 @@ class TXLSStringTable {
   // store touches), and the place in the saved SST set by Renumber.
   std::vector<int32_t> counts_;
   std::vector<int32_t> saveIndexes_;
-  // The references taken through hints whose counts are not raised yet:
-  // counts of entries in random order are raised kDeferred at a time, so
-  // that their cache misses overlap. A deferred reference is to a live
-  // entry, and a live entry's count is at least 1 without its deferred
-  // ones, so that only the exact count (RefCount) and a release, which
-  // raises them first, need to see them.
-  static constexpr uint32_t kDeferred = 16;
-  std::array<int32_t, kDeferred> deferred_;
-  uint32_t deferredCount_ = 0;
 
   // Free-index stack; its size is the stack's capacity.
   std::vector<int32_t> freeStack_;

@@ -383,11 +383,11 @@ TEST(TXLSStringTable, HintedAddsGiveWhatPlainAddsGive) {
 namespace tarnwick {
 namespace {
 
-// The counts of references taken through hints are raised in batches: a
-// twin table taking the same references through plain adds must read the
-// same at every step, whatever is asked between the hinted adds (counts,
-// moves, releases that free entries, save numbering, adds of other kinds),
-// long runs of hinted adds and short ones alike.
+// References taken through hints count at once: a twin table taking the
+// same references through plain adds reads the same at every step,
+// whatever is asked between the hinted adds (counts, moves, releases that
+// free entries, save numbering, adds of other kinds), long runs of hinted
+// adds and short ones alike.
 TEST(TXLSStringTable, HintedReferencesCountAtOnceForEveryReader) {
   constexpr uint32_t kTexts = 60;
   TXLSStringTable hinted;

@@ -1,7 +1,5 @@
 #include "model/cell_heap.h"
 
-#include <new>
-
 #include "formula/compiled_formula.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
@@ -65,25 +63,6 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return *cols;
 }
 
-// A new chunk or block is taken in a function of its own, and the merge
-// flags are set in another, so that the usual creation calls nothing and
-// saves no registers.
-[[gnu::always_inline]] inline TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row,
-                                                                 int col, int xf) {
-  if (next_cell_ == chunk_end_ || &cols == &no_columns_) return NewCellWithRoom(cols, row, col, xf);
-  TXLSCellRef& cell = *new (next_cell_++) TXLSCellRef();
-  cell.XF = xf;
-  cell.Row = static_cast<uint16_t>(row);
-  cell.Col = static_cast<uint8_t>(col);
-  cols.cells[col & kBlockMask] = &cell;
-  cols.present |= uint64_t{1} << (col & kBlockMask);
-  if (!col_in_box_[col & MaxCol]) {
-    col_in_box_[col & MaxCol] = true;
-    GrowCols(col);
-  }
-  return merged_.Empty() ? cell : FlagMerged(cell);
-}
-
 TXLSCellRef& TXLSCellHeap::NewCellWithRoom(ColumnBlock& cols, int row, int col, int xf) {
   if (next_cell_ == chunk_end_) {
     Storage<TXLSCellRef, kChunkCells> chunk(std::allocator<TXLSCellRef>().allocate(kChunkCells));
@@ -100,13 +79,6 @@ TXLSCellRef& TXLSCellHeap::NewCellWithRoom(ColumnBlock& cols, int row, int col, 
 TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   const int xf = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
   if (xf > 0) xf_table_.TakeUse(xf);
-  return NewCell(cols, row, col, xf);
-}
-
-// Taking the inherited XF with its use and then moving that use to xf
-// leaves the table as a single move from nothing to xf does.
-TXLSCellRef& TXLSCellHeap::CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
-  xf_table_.TakeUse(xf);
   return NewCell(cols, row, col, xf);
 }
 

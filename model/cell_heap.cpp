@@ -1,7 +1,5 @@
 #include "model/cell_heap.h"
 
-#include <new>
-
 #include "formula/compiled_formula.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
@@ -73,25 +71,6 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return *cols;
 }
 
-// A new block is taken in a function of its own, and the merge flags are
-// set in another, so that the usual creation calls nothing and saves no
-// registers.
-[[gnu::always_inline]] inline TXLSCellRef& TXLSCellHeap::NewCell(ColumnBlock& cols, int row,
-                                                                 int col, int xf) {
-  if (&cols == &no_columns_) return NewCellInNewBlock(row, col, xf);
-  TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
-  cell.XF = xf;
-  cell.Row = static_cast<uint16_t>(row);
-  cell.Col = static_cast<uint8_t>(col);
-  cols.present |= uint64_t{1} << (col & kBlockMask);
-  ++cell_count_;
-  if (!col_in_box_[col & MaxCol]) {
-    col_in_box_[col & MaxCol] = true;
-    GrowCols(col);
-  }
-  return merged_.Empty() ? cell : FlagMerged(cell);
-}
-
 TXLSCellRef& TXLSCellHeap::NewCellInNewBlock(int row, int col, int xf) {
   return NewCell(TakeBlock(row, col), row, col, xf);
 }
@@ -102,13 +81,6 @@ TXLSCellRef& TXLSCellHeap::NewCellInNewBlock(int row, int col, int xf) {
 TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   const int xf = worksheet_.InheritedXF(row & MaxRow, col & MaxCol);
   if (xf > 0) xf_table_.TakeUse(xf);
-  return NewCell(cols, row, col, xf);
-}
-
-// Taking the inherited XF with its use and then moving that use to xf
-// leaves the table as a single move from nothing to xf does.
-TXLSCellRef& TXLSCellHeap::CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
-  xf_table_.TakeUse(xf);
   return NewCell(cols, row, col, xf);
 }
 

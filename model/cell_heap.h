@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -192,12 +193,33 @@ class TXLSCellHeap {
   // gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
-  // counts the XF's use.
-  TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf);
+  // counts the XF's use. Inline, with a new block taken in a function of
+  // its own and the merge flags set in another, so that the usual creation
+  // calls nothing and saves no registers.
+  [[gnu::always_inline]] TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
+    if (&cols == &no_columns_) return NewCellInNewBlock(row, col, xf);
+    TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
+    cell.XF = xf;
+    cell.Row = static_cast<uint16_t>(row);
+    cell.Col = static_cast<uint8_t>(col);
+    cols.present |= uint64_t{1} << (col & kBlockMask);
+    ++cell_count_;
+    if (!col_in_box_[col & MaxCol]) {
+      col_in_box_[col & MaxCol] = true;
+      GrowCols(col);
+    }
+    return merged_.Empty() ? cell : FlagMerged(cell);
+  }
   // NewCell when the position's block is still to be taken.
   [[gnu::noinline]] TXLSCellRef& NewCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
-  TXLSCellRef& CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf);
+  // Taking the inherited XF with its use and then moving that use to xf
+  // leaves the table as a single move from nothing to xf does. Inline: the
+  // reader creates cell after cell this way.
+  TXLSCellRef& CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
+    xf_table_.TakeUse(xf);
+    return NewCell(cols, row, col, xf);
+  }
   // Sets the merge flags of a new cell inside a merged area.
   [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -374,6 +375,87 @@ TEST(TXLSStringTable, HintedAddsGiveWhatPlainAddsGive) {
     EXPECT_EQ(hinted.RefCount(index), plain.RefCount(index));
     EXPECT_EQ(hinted.GetString(index), plain.GetString(index));
   }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// References taken through hints count at once: a twin table taking the
+// same references through plain adds reads the same at every step,
+// whatever is asked between the hinted adds (counts, moves, releases that
+// free entries, save numbering, adds of other kinds), long runs of hinted
+// adds and short ones alike.
+TEST(TXLSStringTable, HintedReferencesCountAtOnceForEveryReader) {
+  constexpr uint32_t kTexts = 60;
+  TXLSStringTable hinted;
+  TXLSStringTable plain;
+  std::vector<TXLSStringHint> hints(kTexts);
+  std::vector<int32_t> held;  // one index per reference taken
+  std::mt19937 random(11);
+  for (int step = 0; step < 40000; ++step) {
+    const uint32_t text = random() % kTexts;
+    const uint32_t pick = random() % 100;
+    // Runs of hinted adds as long as a few batches, then a mix.
+    const int hintedPercent = (step / 500) % 2 == 0 ? 97 : 60;
+    if (static_cast<int>(pick) < hintedPercent || held.empty()) {
+      const int32_t index = hinted.AddStringAt(hints[text], [&] { return TextOf(text); });
+      ASSERT_EQ(index, plain.AddString(TextOf(text))) << step;
+      held.push_back(index);
+    } else {
+      const int32_t index = held[random() % held.size()];
+      switch (pick % 6) {
+        case 0:
+          ASSERT_EQ(hinted.RefCount(index), plain.RefCount(index)) << step;
+          break;
+        case 1: {
+          const int32_t other = held[random() % held.size()];
+          hinted.ReplaceString(index, other);
+          plain.ReplaceString(index, other);
+          held.erase(std::find(held.begin(), held.end(), index));
+          if (plain.RefCount(other) > 0) held.push_back(other);
+          break;
+        }
+        case 2:
+          hinted.ReleaseString(index);
+          plain.ReleaseString(index);
+          held.erase(std::find(held.begin(), held.end(), index));
+          break;
+        case 3:
+          hinted.Renumber();
+          plain.Renumber();
+          for (int32_t i = 1; i <= plain.HighestIndex(); ++i)
+            ASSERT_EQ(hinted.GetSaveIndex(i), plain.GetSaveIndex(i)) << step;
+          break;
+        case 4:
+          held.push_back(hinted.AddString(TextOf(text)));
+          ASSERT_EQ(held.back(), plain.AddString(TextOf(text))) << step;
+          break;
+        default:
+          held.push_back(hinted.AddStringAt(index, TextOf(text)));
+          ASSERT_EQ(held.back(), plain.AddStringAt(index, TextOf(text))) << step;
+          break;
+      }
+    }
+    ASSERT_EQ(hinted.TotalReferences(), plain.TotalReferences()) << step;
+    ASSERT_EQ(hinted.UniqueStrings(), plain.UniqueStrings()) << step;
+    ASSERT_EQ(hinted.HighestIndex(), plain.HighestIndex()) << step;
+    if (step % 97 == 0) {
+      for (int32_t i = 0; i <= plain.HighestIndex() + 1; ++i)
+        ASSERT_EQ(hinted.RefCount(i), plain.RefCount(i)) << step << " " << i;
+    }
+  }
+  // Every reference let go: both tables empty out alike.
+  for (int32_t index : held) {
+    hinted.ReleaseString(index);
+    plain.ReleaseString(index);
+    ASSERT_EQ(hinted.RefCount(index), plain.RefCount(index));
+  }
+  EXPECT_EQ(hinted.TotalReferences(), 0u);
+  EXPECT_EQ(hinted.UniqueStrings(), 0u);
+  EXPECT_EQ(hinted.HighestIndex(), plain.HighestIndex());
 }
 
 }  // namespace

@@ -230,9 +230,10 @@ class TXLSRange final : public TXLSObject {
   static_assert(alignof(TXLSCellRef) > TCellLookup::kKindBits &&
                 alignof(TXLSStringEntry) > TCellLookup::kKindBits);
   TCellLookup LookUpCell(uint16_t row, uint8_t col) const;
-  // Value of one cell, built where the caller wants it, and of a larger
-  // range.
-  TXLSVariant CellValue(uint16_t row, uint8_t col) const {
+  // Value of one cell, built where the caller wants it (forced inline: with
+  // the text copy inline it is past the compiler's own limit), and of a
+  // larger range.
+  [[gnu::always_inline]] TXLSVariant CellValue(uint16_t row, uint8_t col) const {
     const TCellLookup lookup = LookUpCell(row, col);
     const uintptr_t kind = lookup.found & TCellLookup::kKindBits;
     const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;

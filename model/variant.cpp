@@ -5,20 +5,18 @@
 
 namespace tarnwick {
 
-namespace {
+constinit thread_local TXLSVariant::TTextSpare TXLSVariant::text_spare_;
 
-// The buffer of a wide text a variant let go, kept on this thread for the
-// next text copied into a variant, so that reading text cells one after the
-// other allocates nothing. Only buffers of a modest size are kept.
-struct TTextSpare {
-  static constexpr size_t kLimit = 256;
-  std::u16string text;
-  bool closed = false;
-  ~TTextSpare() { closed = true; }
+// Frees the spare text buffer of its thread when the thread ends; buffers
+// let go after that are freed at once.
+struct TXLSVariant::TTextSpareCleanup {
+  bool armed = false;  // set when arming: the use that constructs it on the thread
+  ~TTextSpareCleanup() {
+    if (text_spare_.state == TTextSpare::kHeld) text_spare_.Text().~basic_string();
+    text_spare_.state = TTextSpare::kClosed;
+  }
 };
-thread_local TTextSpare text_spare;
-
-}  // namespace
+thread_local TXLSVariant::TTextSpareCleanup TXLSVariant::text_spare_cleanup_;
 
 TXLSVariant& TXLSVariantArray::At(int row, int col) {
   return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
@@ -78,17 +76,18 @@ void TXLSVariant::MoveStorage(TXLSVariant& other) noexcept {
   live_ = true;
 }
 
-void TXLSVariant::DestroyStorage() noexcept {
+void TXLSVariant::ReleaseStorage() noexcept {
   switch (type_) {
-    case VarType::WideString: {
-      // Bound once: every use of the thread-local would test its set-up.
-      TTextSpare& spare = text_spare;
-      const size_t capacity = storage_.wide.capacity();
-      if (!spare.closed && capacity > spare.text.capacity() && capacity <= TTextSpare::kLimit)
-        spare.text = std::move(storage_.wide);
+    case VarType::WideString:
+      // The thread's first text let go arms the spare's clean-up, and may
+      // then be kept.
+      if (text_spare_.state == TTextSpare::kUnarmed) {
+        text_spare_cleanup_.armed = true;
+        text_spare_.state = TTextSpare::kEmpty;
+        if (KeepText()) break;
+      }
       storage_.wide.~basic_string();
       break;
-    }
     case VarType::AnsiString:
       storage_.ansi.~basic_string();
       break;
@@ -96,7 +95,6 @@ void TXLSVariant::DestroyStorage() noexcept {
       storage_.array.~shared_ptr();
       break;
   }
-  live_ = false;
 }
 
 const std::u16string& TXLSVariant::NoWide() {
@@ -109,21 +107,8 @@ const std::string& TXLSVariant::NoAnsi() {
   return empty;
 }
 
-TXLSVariant TXLSVariant::Wide(std::u16string_view text) {
-  TXLSVariant v;
-  v.type_ = VarType::WideString;
-  v.live_ = true;
-  TTextSpare& spare = text_spare;  // bound once, as in DestroyStorage
-  if (spare.closed) {
-    new (&v.storage_.wide) std::u16string(text);
-  } else {
-    // Cleared and appended to: the text is never the spare's own, so the
-    // overlap checks of an assign are not needed.
-    std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(spare.text));
-    wide.clear();
-    wide.append(text.data(), text.size());
-  }
-  return v;
+void TXLSVariant::FreshWide(std::u16string_view text) {
+  new (&storage_.wide) std::u16string(text);
 }
 
 TXLSVariant TXLSVariant::Wide(std::u16string&& text) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -97,7 +99,27 @@ class TXLSVariant {
   }
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
-  static TXLSVariant Wide(std::u16string_view text);
+  // A copy of the text, in the buffer the thread's last text variant let go
+  // when there is one.
+  static TXLSVariant Wide(std::u16string_view text) {
+    TXLSVariant v;
+    v.type_ = VarType::WideString;
+    v.live_ = true;
+    TTextSpare& spare = text_spare_;
+    if (spare.state != TTextSpare::kHeld) {
+      v.FreshWide(text);
+    } else {
+      std::u16string& kept = spare.Text();
+      std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(kept));
+      kept.~basic_string();
+      spare.state = TTextSpare::kEmpty;
+      // Cleared and appended to: the text is never the spare's own, so the
+      // overlap checks of an assign are not needed.
+      wide.clear();
+      wide.append(text.data(), text.size());
+    }
+    return v;
+  }
   static TXLSVariant Wide(std::u16string&& text);
   static TXLSVariant Wide(const char16_t* text) { return Wide(std::u16string_view(text)); }
   static TXLSVariant Ansi(std::string text);
@@ -169,9 +191,49 @@ class TXLSVariant {
   void ConstructStorage();
   void CopyStorage(const TXLSVariant& other);
   void MoveStorage(TXLSVariant& other) noexcept;
-  void DestroyStorage() noexcept;
+  // The buffer of a dying text goes to the thread's spare when that is
+  // empty, here; everything else is let go out of line.
+  void DestroyStorage() noexcept {
+    if (type_ != VarType::WideString || !KeepText()) ReleaseStorage();
+    live_ = false;
+  }
+  void ReleaseStorage() noexcept;
+  // Moves the text's buffer to an empty spare when it is on the heap and of
+  // a modest size, leaving the text destroyed; false, and nothing done,
+  // otherwise.
+  bool KeepText() noexcept {
+    TTextSpare& spare = text_spare_;
+    const size_t capacity = storage_.wide.capacity();
+    if (spare.state != TTextSpare::kEmpty || capacity <= kLocalText ||
+        capacity > TTextSpare::kLimit)
+      return false;
+    new (spare.text) std::u16string(std::move(storage_.wide));
+    storage_.wide.~basic_string();
+    spare.state = TTextSpare::kHeld;
+    return true;
+  }
+  // Builds the text of a Wide variant without the spare.
+  void FreshWide(std::u16string_view text);
   static const std::u16string& NoWide();
   static const std::string& NoAnsi();
+
+  // The buffer of a wide text a variant let go, kept on its thread for the
+  // next text copied into a variant, so that reading text cells one after
+  // the other allocates nothing. Trivially destructible, so that the inline
+  // paths reach it without a set-up test; the first buffer kept on a thread
+  // arms the clean-up that frees it when the thread ends.
+  struct TTextSpare {
+    static constexpr size_t kLimit = 256;
+    enum : uint8_t { kUnarmed, kEmpty, kHeld, kClosed };
+    uint8_t state = kUnarmed;
+    alignas(std::u16string) unsigned char text[sizeof(std::u16string)] = {};  // alive when kHeld
+    std::u16string& Text() { return *std::launder(reinterpret_cast<std::u16string*>(text)); }
+  };
+  static constinit thread_local TTextSpare text_spare_;
+  // The capacity of a text held in the string itself: no buffer to keep.
+  static constexpr size_t kLocalText = std::u16string().capacity();
+  struct TTextSpareCleanup;
+  static thread_local TTextSpareCleanup text_spare_cleanup_;
 
   // AsDouble of the kinds other than Double and Date.
   double OtherAsDouble() const;

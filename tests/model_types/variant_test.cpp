@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,37 @@ TEST(VariantTest, TextCopiesOneAfterTheOtherHoldTheirOwnText) {
     first = TXLSVariant::Wide(texts[(i + 5) % texts.size()]);
     EXPECT_EQ(first.AsWide(), texts[(i + 5) % texts.size()]) << i;
     EXPECT_EQ(second.AsWide(), texts[i + 1]) << i;
+  }
+}
+
+// A thread's first text is built afresh, the next ones in the buffer the
+// last one let go, and texts let go while the thread ends are freed at once:
+// every way gives the same text. Run on threads of their own, so that each
+// starts with no buffer kept.
+TEST(VariantTest, TextsInAKeptBufferEqualFreshOnes) {
+  const std::vector<std::u16string> texts = {u"",
+                                             u"a",
+                                             std::u16string(7, u'b'),
+                                             std::u16string(8, u'c'),
+                                             std::u16string(40, u'd'),
+                                             std::u16string(256, u'e'),
+                                             std::u16string(257, u'f'),
+                                             std::u16string(300, u'g')};
+  for (const std::u16string& first : texts) {
+    std::thread([&] {
+      // Made before the first text is let go, so destroyed after the
+      // thread's kept buffer is freed.
+      thread_local std::vector<TXLSVariant> late;
+      late.reserve(texts.size());
+      EXPECT_EQ(TXLSVariant::Wide(first).AsWide(), first);
+      for (const std::u16string& text : texts) {
+        const TXLSVariant kept = TXLSVariant::Wide(text);
+        EXPECT_EQ(kept.AsWide(), text);
+        EXPECT_EQ(kept, TXLSVariant::Wide(std::u16string(text)));
+        late.push_back(TXLSVariant::Wide(text));
+      }
+      for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(late[i].AsWide(), texts[i]) << i;
+    }).join();
   }
 }
 

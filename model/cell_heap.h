@@ -63,13 +63,15 @@ class TXLSCellHeap {
   }
   // GetCell, giving with it the cell `ahead` columns on when that lies in the
   // same column block (else nullptr): a look ahead for a reader going along
-  // a row, which costs no second block lookup.
+  // a row, which costs no second block lookup. A slot past the block has no
+  // bit in the block's mask, so it needs no test of its own; ahead is at
+  // most 48.
   TXLSCellRef* GetCell(int row, int col, int ahead, const TXLSCellRef*& next) const {
     next = nullptr;
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
     ColumnBlock& block = BlockOf(row, col);
     const int slot = col & kBlockMask;
-    if (slot + ahead <= kBlockMask) next = block.Cell(slot + ahead);
+    if ((block.present >> (slot + ahead)) & 1) next = &block.cells[slot + ahead];
     return block.Cell(slot);
   }
   // The cell at the position, created with every missing block when absent.

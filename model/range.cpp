@@ -172,10 +172,13 @@ TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
 }
 
 TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
+  // One variant, returned in place.
   TXLSVariant value = ReadCellValue(cell, *sheet_);
-  if (value.Type() != VarType::Double) return value;
-  double number = value.AsDouble();
-  return AsDate(*sheet_, cell, number) ? TXLSVariant::Date(number) : value;
+  if (value.Type() == VarType::Double) {
+    double number = value.AsDouble();
+    if (AsDate(*sheet_, cell, number)) value = TXLSVariant::Date(number);
+  }
+  return value;
 }
 
 TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {

@@ -41,11 +41,36 @@ bool HasSurrogate(const char16_t* units, size_t count) {
   return (halves[0] | halves[1]) != 0;
 }
 
+// Whether every unit of the text lies below 8000, so that it holds no
+// surrogate: the units ORed together, eight at a time as in HasSurrogate,
+// which is one instruction a block instead of its three.
+bool AllBelow8000(const char16_t* units, size_t count) {
+  if (count < 8) {
+    unsigned all = 0;
+    for (size_t i = 0; i < count; ++i) all |= units[i];
+    return (all & 0x8000) == 0;
+  }
+  using TBlock = uint16_t __attribute__((vector_size(16)));
+  TBlock all = {};
+  const auto add = [&](size_t at) {
+    TBlock block;
+    std::memcpy(&block, units + at, sizeof block);
+    all |= block;
+  };
+  for (size_t at = 0; at + 8 < count; at += 8) add(at);
+  add(count - 8);
+  uint64_t halves[2];
+  std::memcpy(halves, &all, sizeof halves);
+  return ((halves[0] | halves[1]) & 0x8000800080008000) == 0;
+}
+
 // Code points of a UTF-16 text: a high surrogate followed by a low one is
 // one. Pairs cannot overlap, so this is the units less the adjacent
-// high-low pairs, counted only in a text that holds surrogates at all.
+// high-low pairs, counted only in a text that holds surrogates at all
+// (most texts have no unit high enough to be one).
 uint64_t CodePoints(const std::u16string& text) {
-  if (!HasSurrogate(text.data(), text.size())) return text.size();
+  if (AllBelow8000(text.data(), text.size()) || !HasSurrogate(text.data(), text.size()))
+    return text.size();
   uint64_t pairs = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     pairs += (text[i - 1] & 0xFC00) == 0xD800 && (text[i] & 0xFC00) == 0xDC00;

@@ -94,9 +94,10 @@ TEST(WorkbookStats, CountsEveryKindOfValueOnEverySheet) {
   EXPECT_EQ(stats.Line(), "cells=11 nums=7 numsum=1.3725000000e+02 strs=4 chars=10");
 }
 
-// Texts are tested eight units at a time for surrogates, a longer text's
-// rest by its last eight: a pair, or a lone half, at every place of the
-// short texts, the first blocks and the overlapping rest must count as the
+// Texts are looked at eight units at a time, a longer text's rest by its
+// last eight, first for any unit from 8000 up and then for surrogates: a
+// pair, a lone half or another high unit, at every place of the short
+// texts, the first blocks and the overlapping rest must count as the
 // unit-by-unit rule says.
 TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
   const auto codePoints = [](const std::u16string& text) {
@@ -112,8 +113,9 @@ TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
   for (size_t length = 0; length <= 26; ++length) {
     texts.push_back(std::u16string(length, u'a'));
     for (size_t at = 0; at < length; ++at) {
-      for (const std::u16string_view piece : {u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\xDBFF",
-                                              u"\xDC00", u"\xD7FF", u"\xE000", u"\xF800"}) {
+      for (const std::u16string_view piece :
+           {u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\xDBFF", u"\xDC00", u"\xD7FF", u"\xE000",
+            u"\xF800", u"\x7FFF", u"\x8000"}) {
         std::u16string text(length, u'a');
         text.replace(at, std::min(piece.size(), length - at), piece);
         texts.push_back(text);

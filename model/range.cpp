@@ -39,7 +39,7 @@ constexpr double kDate1904Offset = 1462;
 // How many columns ahead a cell read fetches the text entry of the cell
 // there: far enough for the fetch to arrive before that read, near enough
 // to stay in the column block of the cell read.
-constexpr int kTextReadAhead = 2;
+constexpr int kTextReadAhead = 4;
 
 bool InSheetRow(int row) {
   return row >= 0 && row <= MaxRow;

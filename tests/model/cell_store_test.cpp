@@ -160,7 +160,7 @@ TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
   // The look ahead gives the cell further along the row only inside the
   // 16-column block of the cell looked up.
   for (auto [row, col] : distinct) {
-    for (int ahead : {1, 2, 15}) {
+    for (int ahead : {1, 2, 4, 15}) {
       const TXLSCellRef* next = &s.Heap().GetOrCreateCell(0, 0);
       EXPECT_EQ(s.Heap().GetCell(row, col, ahead, next), s.Heap().GetCell(row, col));
       const TXLSCellRef* expected =

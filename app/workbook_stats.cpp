@@ -57,8 +57,11 @@ bool AllBelow8000(const char16_t* units, size_t count) {
     std::memcpy(&block, units + at, sizeof block);
     all |= block;
   };
-  for (size_t at = 0; at + 8 < count; at += 8) add(at);
+  // The first and last blocks first: a text of up to 16 units needs no
+  // loop.
+  add(0);
   add(count - 8);
+  for (size_t at = 8; at + 8 < count; at += 8) add(at);
   uint64_t halves[2];
   std::memcpy(halves, &all, sizeof halves);
   return ((halves[0] | halves[1]) & 0x8000800080008000) == 0;

@@ -496,11 +496,19 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
       auto formula = book.Calc().CompileRecord(*test::FormulaRecord(tokens), 20, kBiff8);
       EXPECT_TRUE(formula && formula->HasTokens()) << Hex(tokens);
       if (!formula) return std::string();
+      auto show = [](int code, const TXLSVariant& value) {
+        return std::to_string(code) + " " + Show(value) +
+               (value.Type() == VarType::Double && std::signbit(value.AsDouble()) ? " negative"
+                                                                                  : "");
+      };
       book.Book().AdvanceRecalcStamp();
       TXLSVariant value;
-      const int code = book.Calc().EvaluateFormula(1, *formula, value);
-      return std::to_string(code) + " " + Show(value) +
-             (value.Type() == VarType::Double && std::signbit(value.AsDouble()) ? " negative" : "");
+      const std::string byIndex = show(book.Calc().EvaluateFormula(1, *formula, value), value);
+      // A cell's read gives the sheet itself.
+      book.Book().AdvanceRecalcStamp();
+      EXPECT_EQ(show(book.Calc().EvaluateCell(book.Sheet(), *formula, value), value), byIndex)
+          << Hex(tokens);
+      return byIndex;
     };
     Tokens oneByOne;
     Tokens twoRowsOneByOne;

@@ -362,13 +362,6 @@ TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint
   return TXLSTokenArrayHold(tokens ? TXLSTokenArray::New(tokens, nodes, count) : nullptr);
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedTokens(TXLSTokenArray& tokens,
-                                                                         int version, int row,
-                                                                         int col) {
-  return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
-                                                compiler_.Blocks());
-}
-
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedRecord(const TXLSBlob& record,
                                                                          uint32_t offset,
                                                                          int version, int row,

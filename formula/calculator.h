@@ -88,8 +88,12 @@ class TXLSCalculator {
   // evaluates from its tokens; CompileSharedTokens then gives what
   // CompileSharedRecord gives for each cell.
   TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version);
+  // Inline: the reader asks for each cell of a shared formula.
   std::unique_ptr<TXLSCompiledFormula> CompileSharedTokens(TXLSTokenArray& tokens, int version,
-                                                           int row, int col);
+                                                           int row, int col) {
+    return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
+                                                  compiler_.Blocks());
+  }
   // A compiled formula of 8-bit text without "=", or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
   // "=" and the formula's text form, or the empty string.

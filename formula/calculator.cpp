@@ -142,20 +142,8 @@ class TXLSCalculator::TAccumulator {
     return AddPlain(x, nullptr);
   }
 
-  // Whether the fold is SUM's, which AddToTotal adds to.
+  // Whether the fold is SUM's, which takes runs of numbers (AddRun).
   bool Totals() const { return mode_ == kTotal; }
-  // AddNumber of SUM's fold.
-  int AddToTotal(double x) {
-    if (!has_value_) {
-      Keep(x, nullptr);
-      return kCalcOk;
-    }
-    const double sum = number_ + x;
-    if (!std::isfinite(sum)) return kCalcArithmeticFault;
-    number_ = sum + 0.0;  // -0 becomes 0
-    kept_is_value_ = false;
-    return kCalcOk;
-  }
 
   // SUM's fold of a run of numbers added up straight: the run's sum starts
   // at RunStart, and AddRun takes it with the count of numbers added. The
@@ -205,12 +193,16 @@ class TXLSCalculator::TAccumulator {
   // for a Double.
   int AddPlain(double x, const TXLSVariant* v) {
     switch (mode_) {
-      case kTotal:
+      case kTotal: {
         if (!has_value_) {
           Keep(x, v);
           return kCalcOk;
         }
-        return AddToTotal(x);
+        const double sum = number_ + x;
+        if (!std::isfinite(sum)) return kCalcArithmeticFault;
+        SetNumber(sum + 0.0);  // -0 becomes 0
+        return kCalcOk;
+      }
       case kCounting:
         ++count_;
         return kCalcOk;

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "model/cell_values.h"
@@ -143,19 +142,32 @@ class TXLSCalculator::TAccumulator {
     return AddPlain(x, nullptr);
   }
 
-  // Whether the fold is SUM's, which AddToTotal adds to.
+  // Whether the fold is SUM's, which takes runs of numbers (AddRun).
   bool Totals() const { return mode_ == kTotal; }
-  // AddNumber of SUM's fold.
-  int AddToTotal(double x) {
-    if (!has_value_) {
-      Keep(x, nullptr);
+
+  // SUM's fold of a run of numbers added up straight: the run's sum starts
+  // at RunStart, and AddRun takes it with the count of numbers added. The
+  // result is what adding them one at a time gives: a sum that leaves the
+  // finite doubles stays outside them, and -0 (which only a lone first
+  // number keeps) can only come from one.
+  double RunStart() const { return has_value_ ? number_ : -0.0; }
+  int AddRun(double sum, int count) {
+    if (count == 0) return kCalcOk;
+    if (!has_value_ && count == 1) {
+      Keep(sum, nullptr);  // -0 + x is x
       return kCalcOk;
     }
-    const double sum = number_ + x;
     if (!std::isfinite(sum)) return kCalcArithmeticFault;
-    number_ = sum + 0.0;  // -0 becomes 0
-    kept_is_value_ = false;
+    SetNumber(sum + 0.0);  // -0 becomes 0
     return kCalcOk;
+  }
+
+  // The value of a numeric fold other than COUNT as CallFold gives it
+  // (0 when nothing was folded), when that is a Double holding x.
+  bool NumberResult(double& x) const {
+    if (mode_ == kCounting || Logical() || kept_is_value_) return false;
+    x = has_value_ ? number_ : 0;
+    return true;
   }
 
   // Null while nothing was folded.
@@ -181,12 +193,16 @@ class TXLSCalculator::TAccumulator {
   // for a Double.
   int AddPlain(double x, const TXLSVariant* v) {
     switch (mode_) {
-      case kTotal:
+      case kTotal: {
         if (!has_value_) {
           Keep(x, v);
           return kCalcOk;
         }
-        return AddToTotal(x);
+        const double sum = number_ + x;
+        if (!std::isfinite(sum)) return kCalcArithmeticFault;
+        SetNumber(sum + 0.0);  // -0 becomes 0
+        return kCalcOk;
+      }
       case kCounting:
         ++count_;
         return kCalcOk;
@@ -338,13 +354,6 @@ TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint
   return TXLSTokenArrayHold(tokens ? TXLSTokenArray::New(tokens, nodes, count) : nullptr);
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedTokens(TXLSTokenArray& tokens,
-                                                                         int version, int row,
-                                                                         int col) {
-  return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
-                                                compiler_.Blocks());
-}
-
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileSharedRecord(const TXLSBlob& record,
                                                                          uint32_t offset,
                                                                          int version, int row,
@@ -380,25 +389,27 @@ int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
   return BoundCompiler().WriteTokens(*tree, tokens);
 }
 
-// Inlined into both entries: every formula cell read passes here.
-[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex,
+// Inlined into the entries: every formula cell read passes here. sheet is
+// the sheet at sheetIndex, or nullptr when it is to be looked up. A cached
+// result is given without taking the formula as being evaluated, as
+// nothing is evaluated for it.
+[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSWorksheet* sheet,
                                                            TXLSCompiledFormula& formula,
                                                            uint32_t counter, TXLSVariant& value) {
   if (formula.Evaluating) return kCalcCircular;
-  formula.Evaluating = true;
-  struct TClear {
-    TXLSCompiledFormula& formula;
-    ~TClear() { formula.Evaluating = false; }
-  } clear{formula};
-
   if (formula.Stamp != 0 && formula.Stamp == counter) {
     value = formula.CachedValue.Value();
     return kCalcOk;
   }
   int code = kCalcTooDeep;
   if (formula_depth_ < kMaxEvalDepth) {
+    formula.Evaluating = true;
+    struct TClear {
+      TXLSCompiledFormula& formula;
+      ~TClear() { formula.Evaluating = false; }
+    } clear{formula};
     TDepthGuard guard(formula_depth_);
-    code = formula.HasTokens() ? EvaluateTokens(sheetIndex, formula, value)
+    code = formula.HasTokens() ? EvaluateTokens(sheetIndex, sheet, formula, value)
                                : EvaluateNode(sheetIndex, formula.Tree.get(), kWantNone, value);
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
   }
@@ -414,14 +425,21 @@ int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
 
 int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
                                     TXLSVariant& value) {
-  const int code = Evaluate(sheetIndex, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheetIndex, nullptr, formula, workbook_.RecalcStamp(), value);
+  if (code != kCalcOk) value = TXLSVariant::Null();
+  return code;
+}
+
+int TXLSCalculator::EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula,
+                                 TXLSVariant& value) {
+  const int code = Evaluate(sheet.Index(), &sheet, formula, workbook_.RecalcStamp(), value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
 
 int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
                                      TXLSVariant& value) {
-  return Evaluate(sheetIndex, formula, counter, value);
+  return Evaluate(sheetIndex, nullptr, formula, counter, value);
 }
 
 int TXLSCalculator::Convert(TXLSVariant& value, int wanted) {
@@ -863,29 +881,39 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
 int TXLSCalculator::FoldCells(IXLSWorksheet& worksheet, const TArea& area,
                               TAccumulator& accumulator) {
   const TXLSCellHeap& cells = worksheet.CellHeap();
-  int code = kCalcOk;
-  // SUM's number cells go straight to its total.
-  auto visitCells = [&](auto totals) {
-    auto add = [&](TXLSCellRef& cell) {
-      if (cell.Kind != ckNumber || cell.MergedNonMaster())
-        code = AddCell(cell, worksheet, accumulator);
-      else if constexpr (decltype(totals)::value)
-        code = accumulator.AddToTotal(cell.Number);
-      else
-        code = accumulator.AddNumber(cell.Number);
-      return code == kCalcOk ? 1 : 0;
-    };
+  auto visitCells = [&](auto&& visit) {
     // A fold over one row (the usual SUM of a row) walks only that row.
     if (area.FirstRow == area.LastRow)
-      cells.VisitRowCells(area.FirstRow, area.FirstCol, area.LastCol, add);
+      cells.VisitRowCells(area.FirstRow, area.FirstCol, area.LastCol, visit);
     else
-      cells.VisitCells(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, add);
+      cells.VisitCells(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, visit);
   };
-  if (accumulator.Totals())
-    visitCells(std::true_type());
-  else
-    visitCells(std::false_type());
-  return code;
+  int code = kCalcOk;
+  if (!accumulator.Totals()) {
+    visitCells([&](TXLSCellRef& cell) {
+      code = cell.Kind != ckNumber || cell.MergedNonMaster() ? AddCell(cell, worksheet, accumulator)
+                                                             : accumulator.AddNumber(cell.Number);
+      return code == kCalcOk ? 1 : 0;
+    });
+    return code;
+  }
+  // SUM adds up the runs of number cells straight; the cells between them
+  // go to the fold after the run before them.
+  double sum = accumulator.RunStart();
+  int count = 0;
+  visitCells([&](TXLSCellRef& cell) {
+    if (cell.Kind == ckNumber && !cell.Merged) {
+      sum += cell.Number;
+      ++count;
+      return 1;
+    }
+    code = accumulator.AddRun(sum, count);
+    if (code == kCalcOk) code = AddCell(cell, worksheet, accumulator);
+    sum = accumulator.RunStart();
+    count = 0;
+    return code == kCalcOk ? 1 : 0;
+  });
+  return code == kCalcOk ? accumulator.AddRun(sum, count) : code;
 }
 
 // Numbers go to the fold as they are stored (VisitArea adds them itself)
@@ -1077,12 +1105,13 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
 // are the subtrees right before it, the last ending just before it.
 
 [[gnu::always_inline]] inline int TXLSCalculator::EvaluateTokens(int sheetIndex,
+                                                                 IXLSWorksheet* sheet,
                                                                  const TXLSCompiledFormula& formula,
                                                                  TXLSVariant& value) {
   const TXLSTokenArray* array = formula.TokenArray();
   if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
   const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(),
-                       workbook_.Sheets().Item(sheetIndex)};
+                       sheet ? sheet : workbook_.Sheets().Item(sheetIndex)};
   // The root of a Numeric array is an operator, whose value is its number
   // (TokenValue's negation and percent check it as UnaryNumber does).
   if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
@@ -1090,6 +1119,14 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
     const int code = NumericTokens(sheetIndex, tokens, array->Count(), x);
     if (code == kCalcOk) value = TXLSVariant::Double(x);
     return code;
+  }
+  // The fold of a ReferenceFold array takes TokenValue's depth step.
+  if (array->ReferenceFold()) {
+    if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+    TDepthGuard guard(node_depth_);
+    TAccumulator accumulator(tokens.Nodes[array->Count() - 1].Function);
+    const int code = FoldReference(sheetIndex, tokens, tokens.Nodes[0], accumulator);
+    return code == kCalcOk ? FoldResult(accumulator, value) : code;
   }
   return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
 }
@@ -1127,11 +1164,15 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
         stack[top++] = node.Number;
         break;
       case kNodeReference: {
-        const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
         double& operand = stack[top++];
-        if (tokens.Sheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol &&
-            PlainCellNumber(*tokens.Sheet, area.FirstRow, area.FirstCol, operand))
-          break;
+        if (tokens.Sheet && !node.Area) {
+          int row = 0;
+          int col = 0;
+          PlacedCell(node, tokens.Row, tokens.Col, row, col);
+          if (PlainCellNumber(*tokens.Sheet, row, col, operand)) break;
+        }
+        // AreaNumber reads an area of one cell as PlainCellNumber does too.
+        const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
         const int depth = node_depth_;
         node_depth_ += TokenDepth(tokens.Nodes, count, i);
         code = AreaNumber(sheetIndex, tokens.Sheet, area, operand);
@@ -1249,19 +1290,35 @@ int TXLSCalculator::TokenFold(int sheetIndex, const TTokens& tokens, int index,
     while (tokens.Nodes[argument].Kind == kNodeParentheses) --argument;
     int code = kCalcOk;
     if (tokens.Nodes[argument].Kind == kNodeReference) {
-      // Placed corners lie in the sheet, and a sheet that is there has a
-      // valid index: VisitArea's checks would pass.
-      const TArea area = PlacedArea(tokens.Nodes[argument], tokens.Row, tokens.Col);
-      code = tokens.Sheet && area.FirstRow <= area.LastRow && area.FirstCol <= area.LastCol
-                 ? FoldCells(*tokens.Sheet, area, accumulator)
-                 : VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
-                             accumulator);
+      code = FoldReference(sheetIndex, tokens, tokens.Nodes[argument], accumulator);
     } else {
       TXLSVariant v;
       code = TokenValue(sheetIndex, tokens, argument, v);
       if (code == kCalcOk) code = accumulator.Add(v);
     }
     if (code != kCalcOk) return code;
+  }
+  return FoldResult(accumulator, value);
+}
+
+// Placed corners lie in the sheet, and a sheet that is there has a valid
+// index: VisitArea's checks would pass.
+[[gnu::always_inline]] inline int TXLSCalculator::FoldReference(int sheetIndex,
+                                                                const TTokens& tokens,
+                                                                const TXLSTokenNode& node,
+                                                                TAccumulator& accumulator) {
+  const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
+  return tokens.Sheet && area.FirstRow <= area.LastRow && area.FirstCol <= area.LastCol
+             ? FoldCells(*tokens.Sheet, area, accumulator)
+             : VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                         accumulator);
+}
+
+int TXLSCalculator::FoldResult(const TAccumulator& accumulator, TXLSVariant& value) {
+  double x = 0;
+  if (accumulator.NumberResult(x)) {
+    value = TXLSVariant::Double(x);
+    return kCalcOk;
   }
   value = accumulator.Value();
   return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);

@@ -88,8 +88,12 @@ class TXLSCalculator {
   // evaluates from its tokens; CompileSharedTokens then gives what
   // CompileSharedRecord gives for each cell.
   TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version);
+  // Inline: the reader asks for each cell of a shared formula.
   std::unique_ptr<TXLSCompiledFormula> CompileSharedTokens(TXLSTokenArray& tokens, int version,
-                                                           int row, int col);
+                                                           int row, int col) {
+    return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
+                                                  compiler_.Blocks());
+  }
   // A compiled formula of 8-bit text without "=", or nullptr.
   std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
   // "=" and the formula's text form, or the empty string.
@@ -98,6 +102,8 @@ class TXLSCalculator {
   // EvaluateCompiled with the workbook's RecalcStamp; value is Null unless
   // the result is kCalcOk.
   int EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula, TXLSVariant& value);
+  // EvaluateFormula of a formula of a cell of sheet, on the sheet's index.
+  int EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, TXLSVariant& value);
   int EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
                        TXLSVariant& value);
   int EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted, TXLSVariant& value);
@@ -124,8 +130,8 @@ class TXLSCalculator {
 
   TXLSFormula& BoundCompiler();
   // EvaluateCompiled's steps.
-  inline int Evaluate(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
-                      TXLSVariant& value);
+  inline int Evaluate(int sheetIndex, IXLSWorksheet* sheet, TXLSCompiledFormula& formula,
+                      uint32_t counter, TXLSVariant& value);
   // One value for a reference: the cell's value, or for several cells the
   // SUM fold of them (Null when none holds a number).
   int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
@@ -160,11 +166,17 @@ class TXLSCalculator {
   // The evaluation of a formula with tokens: the same steps as EvaluateNode,
   // EvaluateNumber, ArithmeticNumber and CallFold take over the tree the
   // tokens read as, on the decoded nodes (index is a node of tokens).
-  inline int EvaluateTokens(int sheetIndex, const TXLSCompiledFormula& formula, TXLSVariant& value);
+  inline int EvaluateTokens(int sheetIndex, IXLSWorksheet* sheet,
+                            const TXLSCompiledFormula& formula, TXLSVariant& value);
   int TokenValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);
   int TokenFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  // TokenFold's steps for an argument that is a reference, and for its
+  // result.
+  inline int FoldReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                           TAccumulator& accumulator);
+  static int FoldResult(const TAccumulator& accumulator, TXLSVariant& value);
   // TokenNumber of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);

@@ -83,6 +83,10 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
   numeric_ = root >= kNodeNegate && root != kNodeFunction;
   for (int i = 0; i < count; ++i)
     if (nodes[i].Kind == kNodeFunction) numeric_ = false;
+  reference_fold_ = count >= 2 && root == kNodeFunction && nodes[count - 1].Count == 1 &&
+                    nodes[0].Kind == kNodeReference;
+  for (int i = 1; i < count - 1; ++i)
+    if (nodes[i].Kind != kNodeParentheses) reference_fold_ = false;
 }
 
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,

@@ -51,6 +51,10 @@ class TXLSTokenArray {
   // fold), under an operator at the root: such an array evaluates to a
   // number in one pass over its nodes.
   bool Numeric() const { return numeric_; }
+  // Whether the nodes are a fold of one reference (the first node), in
+  // parentheses or not, at the root: such an array folds the reference's
+  // cells with nothing else to evaluate.
+  bool ReferenceFold() const { return reference_fold_; }
   // The length, then the tokens.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
@@ -61,6 +65,7 @@ class TXLSTokenArray {
   uint32_t holds_ = 1;
   uint16_t count_;
   bool numeric_;
+  bool reference_fold_;
 };
 
 // A formula's last result: a number inline, or Null, or (rarely) any other

@@ -98,6 +98,12 @@ struct TXLSTokenArea {
   int LastRow;
   int LastCol;
 };
+// PlacedArea's first corner alone, which for a node that is not an area is
+// its last one too.
+inline void PlacedCell(const TXLSTokenNode& node, int row, int col, int& cellRow, int& cellCol) {
+  cellRow = static_cast<uint16_t>(node.Ref.FirstRow + ((node.Moves & kFirstRowMoves) ? row : 0));
+  cellCol = static_cast<uint8_t>(node.Ref.FirstCol + ((node.Moves & kFirstColMoves) ? col : 0));
+}
 inline TXLSTokenArea PlacedArea(const TXLSTokenNode& node, int row, int col) {
   const auto moved = [&node](uint8_t flag, int at) { return (node.Moves & flag) ? at : 0; };
   return {static_cast<uint16_t>(node.Ref.FirstRow + moved(kFirstRowMoves, row)),

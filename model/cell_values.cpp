@@ -108,8 +108,7 @@ static TXLSVariant ValueOf(const TXLSCellRef& cell, IXLSWorksheet& sheet, int& c
       return TXLSVariant::Date(cell.Number);
     case ckFormula: {
       TXLSVariant value;
-      code = sheet.Workbook().EnsureCalculator().EvaluateFormula(sheet.Index(), *cell.Formula(),
-                                                                 value);
+      code = sheet.Workbook().EnsureCalculator().EvaluateCell(sheet, *cell.Formula(), value);
       return value;
     }
     default:  // ckBlank
@@ -135,11 +134,19 @@ int GetCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSVariant& val
   return code;
 }
 
+// A formula cell's value is evaluated straight into the one variant given
+// back (Null when the evaluation fails), the other kinds' through ValueOf.
 TXLSVariant ReadCellValue(const TXLSCellRef& cell, IXLSWorksheet& sheet) {
-  if (!cell.MergedNonMaster() && !KnownKind(cell)) return TXLSVariant::Null();
-  int code = 1;
-  TXLSVariant value = ValueOf(cell, sheet, code);
-  if (code != 1) value = TXLSVariant::Null();
+  TXLSVariant value;
+  if (cell.Kind == ckFormula && !cell.MergedNonMaster()) {
+    sheet.Workbook().EnsureCalculator().EvaluateCell(sheet, *cell.Formula(), value);
+  } else if (cell.MergedNonMaster() || KnownKind(cell)) {
+    int code = 1;
+    value = ValueOf(cell, sheet, code);
+    if (code != 1) value = TXLSVariant::Null();
+  } else {
+    value = TXLSVariant::Null();
+  }
   return value;
 }
 

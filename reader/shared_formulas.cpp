@@ -4,26 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "reader/little_endian.h"
 
 namespace tarnwick {
-
-namespace {
-
-constexpr uint8_t kPtgExp = 0x01;
-
-}  // namespace
-
-// FORMULA: token length at 20, tokens from 22; ptgExp holds the row and
-// the column (16 bits each) of the first cell.
-bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
-  if (!formula.Has(20, 7)) return false;
-  const uint8_t* at = formula.Data() + 20;
-  if (at[0] != 5 || at[1] != 0 || at[2] != kPtgExp) return false;
-  row = LoadWord(at + 3);
-  col = LoadWord(at + 5);
-  return true;
-}
 
 void TXLSSharedFormulas::Clear() {
   formulas_.clear();
@@ -64,13 +46,6 @@ const TXLSSharedFormula* TXLSSharedFormulas::Add(const TXLSBlob& body,
   TXLSSharedFormula& stored = formulas_[key];
   stored = std::move(shared);
   return &stored;
-}
-
-bool TXLSSharedFormulas::Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
-  const uint64_t tokens = formula.Body->ReadWord(8);
-  if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
-  charged_ += tokens;
-  return true;
 }
 
 void TXLSSharedFormulas::Wait(int firstRow, int firstCol, int row, int col) {

@@ -14,13 +14,24 @@
 #include "formula/compiled_formula.h"
 #include "formula/syntax_item.h"
 #include "reader/blob.h"
+#include "reader/little_endian.h"
 #include "reader/record_ids.h"
 
 namespace tarnwick {
 
 // Where a FORMULA record's token array is the single ptgExp token, sets row
-// and col to the first cell it names and returns true.
-bool ReadExpReference(const TXLSBlob& formula, int& row, int& col);
+// and col to the first cell it names and returns true. FORMULA: token
+// length at 20, tokens from 22; ptgExp holds the row and the column (16
+// bits each) of the first cell. Inline: every formula cell read asks.
+inline bool ReadExpReference(const TXLSBlob& formula, int& row, int& col) {
+  constexpr uint8_t kPtgExp = 0x01;
+  if (!formula.Has(20, 7)) return false;
+  const uint8_t* at = formula.Data() + 20;
+  if (at[0] != 5 || at[1] != 0 || at[2] != kPtgExp) return false;
+  row = LoadWord(at + 3);
+  col = LoadWord(at + 5);
+  return true;
+}
 
 struct TXLSSharedFormula {
   int FirstRow = 0;
@@ -76,7 +87,12 @@ class TXLSSharedFormulas {
   // stream read so far (streamRead). Sound files stay far below: their
   // cells' records are about as long as the formulas they share. Not reset
   // by Clear.
-  bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead);
+  bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
+    const uint64_t tokens = formula.Body->ReadWord(8);
+    if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
+    charged_ += tokens;
+    return true;
+  }
 
   static constexpr uint64_t kSharedTokensBase = 8u << 20;
   static constexpr uint64_t kSharedTokensPerByte = 4;

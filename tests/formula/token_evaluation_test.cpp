@@ -3,6 +3,7 @@
 // the same text, for every operand kind and shared-formula cell.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "../calculator/calculator_test_support.h"
 #include "formula/compiled_formula.h"
 #include "formula_test_support.h"
+#include "model/cell_heap.h"
 
 namespace tarnwick {
 namespace {
@@ -418,6 +420,115 @@ TEST_F(TokenEvaluationTest, ChainsReachTheDepthsOfTheirTrees) {
         EXPECT_EQ(Show(a), Show(b)) << what;
       }
     }
+  }
+}
+
+// A cell of the sums below by a short name: a number ("3", "-0", "inf",
+// "nan"), "t5" a text, "blank" a formatted blank, "d4" a date, "=..." a
+// formula, "M3" the first cell of a merged area holding 3, "N3" another
+// merged cell still holding 3; "" no cell.
+void PutCell(test::CalcBook& book, int row, int col, const std::string& what) {
+  TXLSCellHeap& heap = book.Sheet().CellHeap();
+  if (what.empty()) return;
+  if (what == "blank") {
+    heap.GetOrCreateCell(row, col);
+  } else if (what[0] == 't') {
+    book.Sheet().Cells()->Item(row + 1, col + 1)->SetValue(S(what.substr(1)));
+  } else if (what[0] == 'd') {
+    book.Sheet()
+        .Cells()
+        ->Item(row + 1, col + 1)
+        ->SetValue(TXLSVariant::Date(std::stod(what.substr(1))));
+  } else if (what[0] == '=') {
+    book.Sheet().Cells()->Item(row + 1, col + 1)->SetValue(S(what));
+  } else if (what[0] == 'M' || what[0] == 'N') {
+    TXLSCellRef& cell = heap.GetOrCreateCell(row, col);
+    cell.Kind = ckNumber;
+    cell.Number = std::stod(what.substr(1));
+    cell.Merged = true;
+    cell.MergeMaster = what[0] == 'M';
+  } else {
+    book.Sheet().Cells()->Item(row + 1, col + 1)->SetValue(N(std::stod(what)));
+  }
+}
+
+// SUM of an area adds its number cells up in runs; it gives what adding its
+// cells one at a time gives (SUM of them listed one by one): the same code,
+// value and sign of a zero, whatever lies between the numbers and wherever
+// a sum leaves the finite doubles. Over one row and over two, at the root
+// and inside parentheses or a wider formula.
+TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
+  struct Row {
+    std::vector<std::string> cells;
+    std::string outcome;  // what the sums give, where the case pins it
+  };
+  const std::vector<Row> rows = {
+      {{"1", "2", "3", "4", "5", "6", "7", "8"}, "1 n:36"},
+      {{"-0"}, "1 n:0 negative"},
+      {{"-0", "-0"}, "1 n:0"},
+      {{"-0", "", "-0", "-0"}, "1 n:0"},
+      {{"", "0", "-0"}, "1 n:0"},
+      {{"1e308", "1e308", "=1/0"}, "8 Null"},
+      {{"inf", "=1/0"}, "7 Null"},
+      {{"1", "inf", "=1/0"}, "8 Null"},
+      {{"nan", "t5"}, "8 Null"},
+      {{"nan"}, "8 Null"},
+      {{"-1e308", "1e308", "1e308", "-1e308"}, "1 n:0"},
+      {{"t5", "blank", "d4", "=2", "1.5", "=TRUE()", "=\"x\"", "-0"}, "1 n:3.5"},
+      {{"=COUNT(1)", "2", "3"}, "1 n:6"},
+      {{"=COUNT(1)"}, "1 i:1"},
+      {{"=COUNT(1)", "-0"}, "1 n:1"},
+      {{"M3", "N4", "5", "N6"}, "1 n:8"},
+      {{"N4", "-0"}, "1 n:0 negative"},
+      {{"M-0"}, "1 n:0 negative"},
+      {{"2", "=1/0", "3"}, "7 Null"},
+      {{"0.1", "0.2", "0.3", "=A1+1", "1e-17", "1e17", "-1e17", "1e-17"}, ""},
+      {{}, "1 n:0"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    test::CalcBook book{1};
+    const int r = 3;
+    const std::vector<std::string>& cells = rows[i].cells;
+    // The same cells again one row down, for the areas over two rows.
+    for (int row : {r, r + 1})
+      for (size_t c = 0; c < cells.size(); ++c) PutCell(book, row, static_cast<int>(c), cells[c]);
+    auto outcome = [&](const Tokens& tokens) {
+      auto formula = book.Calc().CompileRecord(*test::FormulaRecord(tokens), 20, kBiff8);
+      EXPECT_TRUE(formula && formula->HasTokens()) << Hex(tokens);
+      if (!formula) return std::string();
+      auto show = [](int code, const TXLSVariant& value) {
+        return std::to_string(code) + " " + Show(value) +
+               (value.Type() == VarType::Double && std::signbit(value.AsDouble()) ? " negative"
+                                                                                  : "");
+      };
+      book.Book().AdvanceRecalcStamp();
+      TXLSVariant value;
+      const std::string byIndex = show(book.Calc().EvaluateFormula(1, *formula, value), value);
+      // A cell's read gives the sheet itself.
+      book.Book().AdvanceRecalcStamp();
+      EXPECT_EQ(show(book.Calc().EvaluateCell(book.Sheet(), *formula, value), value), byIndex)
+          << Hex(tokens);
+      return byIndex;
+    };
+    Tokens oneByOne;
+    Tokens twoRowsOneByOne;
+    for (int c = 0; c < 8; ++c) oneByOne = oneByOne + Cell(r, c);
+    for (int row : {r, r + 1})
+      for (int c = 0; c < 4; ++c) twoRowsOneByOne = twoRowsOneByOne + Cell(row, c);
+    const std::string expected = outcome(oneByOne + Fold(8, 4));
+    const std::string what = "row " + std::to_string(i);
+    if (!rows[i].outcome.empty()) {
+      EXPECT_EQ(expected, rows[i].outcome) << what;
+    }
+    EXPECT_EQ(outcome(Area(r, r, 0, 7) + Fold(1, 4)), expected) << what;
+    EXPECT_EQ(outcome(Area(r, r, 0, 7) + Tokens{0x15} + Fold(1, 4)), expected) << what;
+    EXPECT_EQ(outcome(Area(r, r, 0, 7) + Tokens{0x15, 0x15} + Fold(1, 4)), expected) << what;
+    EXPECT_EQ(outcome(Area(r, r, 0, 7) + Fold(1, 4) + Int(1) + Tokens{0x05}),
+              outcome(oneByOne + Fold(8, 4) + Int(1) + Tokens{0x05}))
+        << what;
+    EXPECT_EQ(outcome(Area(r, r + 1, 0, 3) + Fold(1, 4)), outcome(twoRowsOneByOne + Fold(8, 4)))
+        << what;
+    EXPECT_EQ(outcome(Area(r, r, 0, 3) + Area(r, r, 4, 7) + Fold(2, 4)), expected) << what;
   }
 }
 

@@ -86,8 +86,12 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
 }
 
 // The handlers read only the fields the body holds: an empty body stores
-// nothing.
+// nothing. LABELSST, the usual text cell, is told apart before the others.
 inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (id == kRecordLabelSST) {
+    ReadLabelSST(body, sheet);
+    return kReadOk;
+  }
   switch (id) {
     case kRecordMulRK:
       ReadMulRK(body, sheet);
@@ -97,9 +101,6 @@ inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWork
       return kReadOk;
     case kRecordRK:
       ReadRK(body, sheet);
-      return kReadOk;
-    case kRecordLabelSST:
-      ReadLabelSST(body, sheet);
       return kReadOk;
     case kRecordFormula:
       ReadFormula(body, sheet);

@@ -34,6 +34,14 @@ TXLSCellHeap::~TXLSCellHeap() {
     ColumnBlock* const first = block_slabs_[slab].get();
     ColumnBlock* const end = first + (slab + 1 == block_slabs_.size() ? slab_used_ : kSlabBlocks);
     for (ColumnBlock* block = first; block != end; ++block) {
+      // The marked cells of a block further on are fetched while this one
+      // is done: going from mark to mark leaves the memory no steady stride
+      // to foresee.
+      if (!everyCell && end - block > kFetchAhead) {
+        const ColumnBlock& ahead = block[kFetchAhead];
+        for (uint32_t bits = ahead.formulas; bits != 0; bits &= bits - 1)
+          __builtin_prefetch(&ahead.cells[std::countr_zero(bits)]);
+      }
       for (uint32_t bits = everyCell ? block->present : block->formulas; bits != 0;
            bits &= bits - 1) {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];

@@ -174,6 +174,8 @@ class TXLSCellHeap {
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
   static constexpr int kSlabBlocks = 64;
+  // How many blocks ahead the destructor fetches the marked cells.
+  static constexpr int kFetchAhead = 8;
 
   // The cells of 16 columns of one row. Only those whose bit is set in
   // present are constructed: a new block needs its masks cleared and no

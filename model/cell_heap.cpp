@@ -21,19 +21,29 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 // formula exactly while its kind is ckFormula, so destroying any other cell
 // would do nothing and is left out. The slabs then only give their storage
 // back. With neither formulas nor string references to give back, no cell
-// is looked at; otherwise the cells are met block by block in the order the
-// blocks were taken.
+// is looked at; with only formulas of marked cells, only the marked cells
+// are; otherwise every cell, met block by block in the order the blocks
+// were taken.
 TXLSCellHeap::~TXLSCellHeap() {
+  const bool everyCell = holds_formulas_ || release_strings_;
+  if (!everyCell && !marked_formulas_) return;
   // The kinds that need something done, as bits.
-  const unsigned held =
-      (holds_formulas_ ? 1u << ckFormula : 0) | (release_strings_ ? 1u << ckString : 0);
-  if (held == 0) return;
+  const unsigned held = 1u << ckFormula | (release_strings_ ? 1u << ckString : 0);
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
   for (size_t slab = 0; slab < block_slabs_.size(); ++slab) {
     ColumnBlock* const first = block_slabs_[slab].get();
     ColumnBlock* const end = first + (slab + 1 == block_slabs_.size() ? slab_used_ : kSlabBlocks);
     for (ColumnBlock* block = first; block != end; ++block) {
-      for (uint64_t bits = block->present; bits != 0; bits &= bits - 1) {
+      // The marked cells of a block further on are fetched while this one
+      // is done: going from mark to mark leaves the memory no steady stride
+      // to foresee.
+      if (!everyCell && end - block > kFetchAhead) {
+        const ColumnBlock& ahead = block[kFetchAhead];
+        for (uint32_t bits = ahead.formulas; bits != 0; bits &= bits - 1)
+          __builtin_prefetch(&ahead.cells[std::countr_zero(bits)]);
+      }
+      for (uint32_t bits = everyCell ? block->present : block->formulas; bits != 0;
+           bits &= bits - 1) {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
         const unsigned kind = cell.Kind;
         if (((held >> kind) & 1) == 0) continue;
@@ -71,8 +81,8 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return *cols;
 }
 
-TXLSCellRef& TXLSCellHeap::NewCellInNewBlock(int row, int col, int xf) {
-  return NewCell(TakeBlock(row, col), row, col, xf);
+TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
+  return NewPlainCell(TakeBlock(row, col), row, col, xf);
 }
 
 // The cell has no XF of its own yet, so it takes the column's or the row's.

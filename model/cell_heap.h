@@ -52,6 +52,13 @@ class TXLSCellHeap {
   // Called whenever a cell of the store is given a formula: until then the
   // destructor has no formulas to look for.
   void NoteFormula() { holds_formulas_ = true; }
+  // NoteFormula for a cell of this store whose place is known: the
+  // destructor then looks at the blocks marked so, not at every cell.
+  void NoteFormula(const TXLSCellRef& cell) {
+    ColumnBlock& cols = BlockOf(cell.Row, cell.Col);
+    cols.formulas |= uint32_t{1} << (cell.Col & kBlockMask);
+    marked_formulas_ = true;
+  }
 
   IXLSWorksheet& Worksheet() const { return worksheet_; }
 
@@ -95,11 +102,28 @@ class TXLSCellHeap {
     SetOwnXF(*cell, xf);
     return *cell;
   }
+  // GetOrCreateCellWithXF telling whether the cell is fresh: created by
+  // this call outside every merged area, a blank with no flags, which a
+  // store may fill without looking at what it held. Inline with its
+  // creation: a reader stores cell after cell this way.
+  [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf, bool& fresh) {
+    ColumnBlock& cols = BlockOf(row, col);
+    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
+      SetOwnXF(*cell, xf);
+      fresh = false;
+      return *cell;
+    }
+    xf_table_.TakeUse(xf);
+    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
+    fresh = merged_.Empty();
+    return fresh ? cell : FlagMerged(cell);
+  }
   // GetOrCreateCellWithXF for count neighbours of a row from column first,
-  // left to right: store(cell, i) gets the cell of column first + i after
-  // xfOf(i) has been given to it. The column block is found once for its
-  // columns rather than once per cell. Requires 0 <= row <= MaxRow and
-  // 0 <= first, first + count - 1 <= MaxCol.
+  // left to right: store(cell, i, fresh) gets the cell of column first + i
+  // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells
+  // it. The column block is found once for its columns rather than once per
+  // cell. Requires 0 <= row <= MaxRow and 0 <= first, first + count - 1 <=
+  // MaxCol.
   template <typename XFOf, typename Store>
   void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
@@ -152,16 +176,21 @@ class TXLSCellHeap {
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
   static constexpr int kSlabBlocks = 64;
+  // How many blocks ahead the destructor fetches the marked cells.
+  static constexpr int kFetchAhead = 8;
 
   // The cells of 16 columns of one row. Only those whose bit is set in
-  // present are constructed: a new block needs its mask cleared and no more.
-  // The store destroys the cells that need it.
+  // present are constructed: a new block needs its masks cleared and no
+  // more. The store destroys the cells that need it.
   struct ColumnBlock {
     ColumnBlock() {}  // NOLINT: the cells stay unconstructed
     ~ColumnBlock() {}
     TXLSCellRef* Cell(int slot) { return (present >> slot) & 1 ? &cells[slot] : nullptr; }
 
-    uint64_t present = 0;  // bit c set: cells[c] exists
+    uint32_t present = 0;  // bit c set: cells[c] exists
+    // Bit c set: cells[c] was given a formula through NoteFormula(cell), and
+    // may hold it still.
+    uint32_t formulas = 0;
     union {
       TXLSCellRef cells[kBlockColumns];
     };
@@ -199,21 +228,26 @@ class TXLSCellHeap {
   // its own and the merge flags set in another, so that the usual creation
   // calls nothing and saves no registers.
   [[gnu::always_inline]] TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
-    if (&cols == &no_columns_) return NewCellInNewBlock(row, col, xf);
+    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
+    return merged_.Empty() ? cell : FlagMerged(cell);
+  }
+  // NewCell without the merge flags.
+  [[gnu::always_inline]] TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
+    if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
     TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
     cell.XF = xf;
     cell.Row = static_cast<uint16_t>(row);
     cell.Col = static_cast<uint8_t>(col);
-    cols.present |= uint64_t{1} << (col & kBlockMask);
+    cols.present |= uint32_t{1} << (col & kBlockMask);
     ++cell_count_;
     if (!col_in_box_[col & MaxCol]) {
       col_in_box_[col & MaxCol] = true;
       GrowCols(col);
     }
-    return merged_.Empty() ? cell : FlagMerged(cell);
+    return cell;
   }
-  // NewCell when the position's block is still to be taken.
-  [[gnu::noinline]] TXLSCellRef& NewCellInNewBlock(int row, int col, int xf);
+  // NewPlainCell when the position's block is still to be taken.
+  [[gnu::noinline]] TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
   // Taking the inherited XF with its use and then moving that use to xf
   // leaves the table as a single move from nothing to xf does. Inline: the
@@ -263,7 +297,8 @@ class TXLSCellHeap {
   int slab_used_ = kSlabBlocks;
   uint32_t cell_count_ = 0;
   bool release_strings_ = true;
-  bool holds_formulas_ = false;  // a cell may hold a formula (see NoteFormula)
+  bool holds_formulas_ = false;   // any cell may hold a formula (see NoteFormula)
+  bool marked_formulas_ = false;  // a cell marked in its block may hold one
   int first_row_ = INT_MAX, last_row_ = INT_MIN;
   int first_col_ = INT_MAX, last_col_ = INT_MIN;
   // Set for a column once a cell of it lies in the box, so that a new cell
@@ -281,16 +316,20 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
     const int blockEnd = std::min(end, (col | kBlockMask) + 1);
     for (; col < blockEnd; ++col) {
       const int xf = xfOf(col - first);
-      TXLSCellRef* cell = cols->Cell(col & kBlockMask);
-      if (cell) {
+      if (TXLSCellRef* cell = cols->Cell(col & kBlockMask)) {
         SetOwnXF(*cell, xf);
-      } else {
-        // The first cell of an absent block takes the block: look again.
-        const bool taking = cols == &no_columns_;
-        cell = &CreateCellWithXF(*cols, row, col, xf);
-        if (taking) cols = &BlockOf(row, col);
+        store(*cell, col - first, false);
+        continue;
       }
-      store(*cell, col - first);
+      // The first cell of an absent block takes the block: look again.
+      const bool taking = cols == &no_columns_;
+      xf_table_.TakeUse(xf);
+      TXLSCellRef& cell = NewPlainCell(*cols, row, col, xf);
+      if (taking) cols = &BlockOf(row, col);
+      if (merged_.Empty())
+        store(cell, col - first, true);
+      else
+        store(FlagMerged(cell), col - first, false);
     }
   }
 }

@@ -34,6 +34,12 @@ inline void SetCellNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value)
   cell.Kind = ckNumber;
   cell.Number = value;
 }
+// SetCellNumber for a blank cell with no merge flags, just created: it
+// holds nothing to let go and takes the value.
+inline void SetNewCellNumber(TXLSCellRef& cell, double value) {
+  cell.Kind = ckNumber;
+  cell.Number = value;
+}
 // SetCellValue of the text with an apostrophe before it: the text is stored
 // exactly as it is, never taken for a formula or a quoted text. Returns the
 // text's index in the string table, or 0 when the cell takes nothing.
@@ -54,6 +60,15 @@ int32_t SetCellString(TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSStringTable& 
   cell.Kind = ckString;
   cell.StringIndex = static_cast<uint32_t>(index);
   return index;
+}
+
+// The hinted SetCellString for a blank cell with no merge flags, just
+// created: it holds nothing to let go and takes the text.
+template <class TextOf>
+void SetNewCellString(TXLSCellRef& cell, TXLSStringTable& strings, TXLSStringHint& hint,
+                      TextOf&& textOf) {
+  cell.StringIndex = static_cast<uint32_t>(strings.AddStringAt(hint, textOf));
+  cell.Kind = ckString;
 }
 
 // The cell's value and a result code: 1, or the calculator's code for a

@@ -89,10 +89,13 @@ class TXLSKeyList : public TXLSObject {
     AddUse(new_index);
   }
   // MoveUse(0, index): a use that comes from no entry, the usual case of a
-  // new cell's format, with index 0 tested once per change of the range.
+  // new cell's format. While index 0 is not counted, a use of it is ignored
+  // and none leaves it, so this is AddUse alone.
   void TakeUse(int32_t index) {
-    if (index == 0) return;
-    if (zero_counted_) ReleaseUse(0);
+    if (zero_counted_) [[unlikely]] {
+      if (index == 0) return;
+      ReleaseUse(0);
+    }
     AddUse(index);
   }
   void ResetUsage();

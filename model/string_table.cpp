@@ -2,6 +2,8 @@
 // growth and shrinking steps, and the text index.
 #include "model/string_table.h"
 
+#include <bit>
+
 #include "model/hash.h"
 
 namespace tarnwick {
@@ -191,10 +193,14 @@ void TXLSStringTable::Remove(uint32_t hash, int32_t index) {
 }
 
 void TXLSStringTable::DoubleBuckets() {
+  Rebucket((mask_ + 1) * 2);
+}
+
+void TXLSStringTable::Rebucket(uint32_t count) {
   const uint32_t oldCount = mask_ + 1;
   std::vector<int32_t> old = std::move(buckets_);
-  mask_ = oldCount * 2 - 1;
-  buckets_.assign(mask_ + 1, -1);
+  mask_ = count - 1;
+  buckets_.assign(count, -1);
   for (uint32_t bucket = 0; bucket < oldCount; ++bucket) {
     for (int32_t item = old[bucket]; item >= 0;) {
       const int32_t next = items_[item].Next;
@@ -204,6 +210,16 @@ void TXLSStringTable::DoubleBuckets() {
       item = next;
     }
   }
+}
+
+// Insert doubles the buckets once the items outnumber them: as many
+// buckets as items leaves the count where doubling would have left it.
+void TXLSStringTable::Reserve(uint32_t count) {
+  const uint64_t items = uint64_t{itemCount_} + count;
+  if (items > uint64_t{mask_} + 1 && items <= (uint64_t{1} << 31)) {
+    Rebucket(static_cast<uint32_t>(std::bit_ceil(items)));
+  }
+  if (items <= (uint64_t{1} << 31)) items_.reserve(static_cast<size_t>(items));
 }
 
 }  // namespace tarnwick

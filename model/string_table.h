@@ -103,6 +103,10 @@ class TXLSStringTable {
     }
     return Rehint(hint, textOf());
   }
+  // Makes room for count more live entries than there are, so that adding
+  // them grows neither the text index nor its items: for a caller that
+  // knows how many texts are coming.
+  void Reserve(uint32_t count);
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
   void ReleaseString(int32_t index);
@@ -164,6 +168,8 @@ class TXLSStringTable {
   void Insert(uint32_t hash, int32_t index);
   void Remove(uint32_t hash, int32_t index);
   void DoubleBuckets();
+  // Spreads the items over count buckets, a power of two.
+  void Rebucket(uint32_t count);
 
   // Pages by page slot; the vector's size is the page table's length.
   std::vector<std::unique_ptr<TXLSIncrementArray>> pages_;

@@ -56,7 +56,7 @@ void IXLSWorksheet::SetCellFormula(TXLSCellRef& cell,
     cell.StringIndex = kReleasedString;
   }
   cell.SetFormula(std::move(formula));
-  cell_heap_.NoteFormula();
+  cell_heap_.NoteFormula(cell);
 }
 
 void IXLSWorksheet::SetName(const std::u16string& name) {

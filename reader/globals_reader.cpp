@@ -155,9 +155,13 @@ void TXLSReader::ReadXF(const TXLSBlob& body) {
 }
 
 void TXLSReader::ReadSST(const TXLSBlobArray& group) {
+  const uint32_t before = strings_completed_;
   tarnwick::ReadSST(group, shared_strings_, strings_completed_, strings_announced_);
   // Completed strings never change: each has its hint from here on.
   string_hints_.resize(strings_completed_);
+  // The cells take at most these texts anew: the string table makes room
+  // for them at once rather than growing as they come.
+  workbook_.Strings().Reserve(strings_completed_ - before);
 }
 
 void TXLSReader::ReadStyle(const TXLSBlob& body) {

@@ -86,8 +86,12 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
 }
 
 // The handlers read only the fields the body holds: an empty body stores
-// nothing.
+// nothing. LABELSST, the usual text cell, is told apart before the others.
 inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (id == kRecordLabelSST) {
+    ReadLabelSST(body, sheet);
+    return kReadOk;
+  }
   switch (id) {
     case kRecordMulRK:
       ReadMulRK(body, sheet);
@@ -97,9 +101,6 @@ inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWork
       return kReadOk;
     case kRecordRK:
       ReadRK(body, sheet);
-      return kReadOk;
-    case kRecordLabelSST:
-      ReadLabelSST(body, sheet);
       return kReadOk;
     case kRecordFormula:
       ReadFormula(body, sheet);
@@ -249,7 +250,12 @@ void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVar
 // store at hand.
 inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
                                     double value, int xf) {
-  SetCellNumber(heap.GetOrCreateCellWithXF(row, col, xf), sheet, value);
+  bool fresh;
+  TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
+  if (fresh)
+    SetNewCellNumber(cell, value);
+  else
+    SetCellNumber(cell, sheet, value);
 }
 
 // A text as read, never taken for a formula or a quoted text: what the
@@ -363,8 +369,12 @@ void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint8_t* entries = p + 4;
   sheet.CellHeap().CreateRunWithXF(
       row, first, count, [entries](int i) { return LoadWord(entries + 6 * i); },
-      [entries, &sheet](TXLSCellRef& cell, int i) {
-        SetCellNumber(cell, sheet, DecodeRK(LoadLong(entries + 6 * i + 2)));
+      [entries, &sheet](TXLSCellRef& cell, int i, bool fresh) {
+        const double value = DecodeRK(LoadLong(entries + 6 * i + 2));
+        if (fresh)
+          SetNewCellNumber(cell, value);
+        else
+          SetCellNumber(cell, sheet, value);
       });
 }
 
@@ -426,16 +436,23 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int xf = LoadWord(p + 4);
   const uint32_t index = LoadLong(p + 6);
   if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
-  if (index < strings_completed_) {
-    SetCellString(cell, sheet, workbook_.Strings(), string_hints_[index],
-                  [&] { return shared_strings_.Item(index + 1); });
-  } else {
+  cells_stored_ = true;
+  if (index >= strings_completed_) {
     // The string a table ends inside, or none (the highest index wraps to
     // position 0, which is empty).
-    SetCellString(cell, sheet, shared_strings_.Item(index + 1));
+    SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet,
+                  shared_strings_.Item(index + 1));
+    return;
   }
-  cells_stored_ = true;
+  TXLSStringTable& strings = workbook_.Strings();
+  TXLSStringHint& hint = string_hints_[index];
+  auto textOf = [this, index] { return shared_strings_.Item(index + 1); };
+  bool fresh;
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf, fresh);
+  if (fresh)
+    SetNewCellString(cell, strings, hint, textOf);
+  else
+    SetCellString(cell, sheet, strings, hint, textOf);
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

@@ -359,6 +359,16 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
                                        " before " + std::to_string(before) + " merged " +
                                        std::to_string(merged) + " xf " + std::to_string(xf);
               expectSame(steps, once, what);
+              // The cell told fresh is the same, and fresh exactly when it was
+              // made outside every merged area.
+              Book filled(zeroCounted);
+              prepare(filled, setup);
+              bool fresh = !(before == kAbsent && !merged);
+              TXLSCellRef& given =
+                  filled.s.Heap().GetOrCreateCellWithXF(kRow, kCol, filled.Resolve(xf), fresh);
+              EXPECT_EQ(&given, filled.s.Heap().GetCell(kRow, kCol)) << what;
+              EXPECT_EQ(fresh, before == kAbsent && !merged) << what;
+              expectSame(steps, filled, what + " filled");
               // The cell's next XF moves the use the same way too.
               steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
               once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.first);
@@ -402,17 +412,23 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
         prepare(atOnce, existing, merged, b);
         auto xfOf = [&](int i) { return i % 3 == 0 ? a : i % 3 == 1 ? b : 0; };
         std::vector<const TXLSCellRef*> handed;
-        for (int i = 0; i < run.count; ++i)
+        // Fresh: made by the run outside every merged area.
+        std::vector<bool> fresh, expectFresh;
+        for (int i = 0; i < run.count; ++i) {
+          expectFresh.push_back(!merged && !single.Heap().GetCell(kRow, run.first + i));
           single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
+        }
         atOnce.Heap().CreateRunWithXF(kRow, run.first, run.count, xfOf,
-                                      [&](TXLSCellRef& cell, int i) {
+                                      [&](TXLSCellRef& cell, int i, bool isFresh) {
                                         EXPECT_EQ(static_cast<int>(handed.size()), i);
                                         handed.push_back(&cell);
+                                        fresh.push_back(isFresh);
                                       });
         const std::string what = std::to_string(run.first) + "+" + std::to_string(run.count) +
                                  " existing " + std::to_string(existing) + " merged " +
                                  std::to_string(merged);
         ASSERT_EQ(static_cast<int>(handed.size()), run.count) << what;
+        EXPECT_EQ(fresh, expectFresh) << what;
         for (int i = 0; i < run.count; ++i)
           EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
         for (int col = 0; col <= MaxCol; ++col) {
@@ -597,6 +613,56 @@ TEST(CellHeapTest, DestroyingASheetReleasesOneReferencePerStringCell) {
   EXPECT_EQ(book->Strings().RefCount(shared), 2);
   EXPECT_EQ(book->Strings().UniqueStrings(), 1u);
   EXPECT_EQ(book->Strings().TotalReferences(), 2u);
+}
+
+// Every formula is freed once, whichever way its cell got it and whatever
+// the cell held after: by a sheet deleted on its own (which looks at every
+// cell for strings) and by a workbook closing (which looks only at cells
+// given formulas by the sheet). A formula left behind or freed twice shows
+// under the sanitizers.
+TEST(CellHeapTest, DestroyingASheetFreesEveryFormulaOnce) {
+  struct Step {
+    int col;
+    bool formula;  // SetCellFormula; else the value
+    TXLSVariant value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"given by the sheet", {{0, true, {}}}},
+      {"then a number", {{0, true, {}}, {0, false, TXLSVariant::Double(1)}}},
+      {"then a text and again",
+       {{0, true, {}}, {0, false, TXLSVariant::Wide(u"t")}, {0, true, {}}}},
+      {"given twice", {{0, true, {}}, {0, true, {}}}},
+      {"stored as a text", {{0, false, TXLSVariant::Wide(u"=1+2")}}},
+      {"stored as a text beside one given",
+       {{0, true, {}}, {1, false, TXLSVariant::Wide(u"=4")}, {2, false, TXLSVariant::Wide(u"s")}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool deleteSheet : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (deleteSheet ? ", sheet deleted" : ", book closed"));
+      TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
+      IXLSWorksheet* sheet = book->Worksheets().Add();
+      book->Worksheets().Add();
+      for (int row = 0; row < 600; row += 40) {
+        for (const Step& step : c.steps) {
+          if (step.formula) {
+            auto compiled = book->EnsureCalculator().CompileFormula("2*3");
+            ASSERT_TRUE(compiled);
+            sheet->SetCellFormula(row, step.col, std::move(compiled));
+          } else {
+            sheet->Cells()->Item(row + 1, step.col + 1)->SetValue(step.value);
+          }
+        }
+      }
+      if (deleteSheet) {
+        book->Worksheets().Delete(1);
+        EXPECT_EQ(book->Strings().TotalReferences(), 0u);
+      }
+    }
+  }
 }
 
 TEST(CommentTest, CommentsBelongToCells) {

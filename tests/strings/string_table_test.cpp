@@ -310,6 +310,44 @@ TEST(TXLSStringTable, LongSequenceKeepsEveryInvariant) {
   EXPECT_EQ(table.UniqueStrings(), 0u);
 }
 
+// Room made ahead, before any text or among them, changes nothing a
+// table gives: the same indexes, counts and texts as a table that grows as
+// the texts come.
+TEST(TXLSStringTable, ReservedTableGivesWhatAGrowingTableGives) {
+  struct Case {
+    uint32_t first;  // reserved before the first text
+    uint32_t later;  // reserved after half the texts
+    uint32_t texts;  // distinct texts to draw from
+  };
+  const Case cases[] = {{0, 0, 50},   {1, 0, 50},      {7, 9, 50},        {8, 0, 3000},
+                        {9, 1, 3000}, {5000, 0, 3000}, {100, 5000, 3000}, {300000, 0, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.later));
+    std::mt19937 rng(c.first + c.later + c.texts);
+    TXLSStringTable growing, reserved;
+    reserved.Reserve(c.first);
+    constexpr int kSteps = 8000;
+    for (int step = 0; step < kSteps; ++step) {
+      if (step == kSteps / 2) reserved.Reserve(c.later);
+      if (rng() % 100 < 75) {
+        const std::u16string text = TextOf(rng() % c.texts);
+        ASSERT_EQ(reserved.AddString(text), growing.AddString(text));
+      } else {
+        const auto index = static_cast<int32_t>(rng() % (growing.HighestIndex() + 2));
+        growing.ReleaseString(index);
+        reserved.ReleaseString(index);
+      }
+    }
+    ASSERT_EQ(reserved.HighestIndex(), growing.HighestIndex());
+    EXPECT_EQ(reserved.TotalReferences(), growing.TotalReferences());
+    EXPECT_EQ(reserved.UniqueStrings(), growing.UniqueStrings());
+    for (int32_t index = 0; index <= growing.HighestIndex() + 1; ++index) {
+      EXPECT_EQ(reserved.RefCount(index), growing.RefCount(index)) << index;
+      EXPECT_EQ(reserved.GetString(index), growing.GetString(index)) << index;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick
 

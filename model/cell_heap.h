@@ -71,8 +71,8 @@ class TXLSCellHeap {
   // GetCell, giving with it the cell `ahead` columns on when that lies in the
   // same column block (else nullptr): a look ahead for a reader going along
   // a row, which costs no second block lookup. A slot past the block has no
-  // bit in the block's mask, so it needs no test of its own; ahead is at
-  // most 48.
+  // bit in the block's 32-bit mask, so it needs no test of its own; ahead is
+  // at most 16.
   TXLSCellRef* GetCell(int row, int col, int ahead, const TXLSCellRef*& next) const {
     next = nullptr;
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;

@@ -1,12 +1,13 @@
 // The workbook's pooled table of unique texts. Every string cell holds a
 // 1-based index into it; an entry lives as long as at least one reference to
-// it does. Entries sit on pages of 100 so the table grows without moving
+// it does. Entries sit on pages of 128 so the table grows without moving
 // them, released indexes below the highest are reused first, and a text
 // index (its own chained hash table) makes AddString a lookup rather than a
 // scan.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,9 +45,10 @@ class alignas(64) TXLSStringEntry {
 };
 static_assert(sizeof(TXLSStringEntry) == 64);
 
-// One page of the table: entry e lives on page e / 100 at slot e % 100.
+// One page of the table: entry e lives on page e / 128 at slot e % 128, a
+// power of two so that finding an entry is a shift and a mask.
 struct TXLSIncrementArray {
-  static constexpr int32_t kSize = 100;
+  static constexpr int32_t kSize = 128;
   std::array<TXLSStringEntry, kSize> Entries;
 };
 
@@ -119,7 +121,9 @@ class TXLSStringTable {
   std::u16string_view GetString(int32_t index) const { return EntryOf(index).Text(); }
   // The entry GetString reads (an empty one outside 1..HighestIndex()).
   const TXLSStringEntry& EntryOf(int32_t index) const {
-    return index >= 1 && index <= highest_ ? At(index) : kEmptyEntry;
+    // One unsigned compare covers both ends (highest_ is never negative).
+    return static_cast<uint32_t>(index) - 1 < static_cast<uint32_t>(highest_) ? At(index)
+                                                                              : kEmptyEntry;
   }
   // The entry's reference count; 0 outside 1..HighestIndex().
   int32_t RefCount(int32_t index) const;
@@ -157,6 +161,7 @@ class TXLSStringTable {
   [[gnu::noinline]] int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
 
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
+  static_assert(std::has_single_bit(kPageSize));
   static const TXLSStringEntry kEmptyEntry;
   int32_t NewIndex();
   void FreeIndex(int32_t index);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -77,7 +78,7 @@ TEST(TXLSStringTable, IndexesOutsideTheTable) {
   EXPECT_EQ(table.GetString(0), u"");
   EXPECT_EQ(table.GetString(1), u"");
   table.AddString(u"only");
-  for (int32_t index : {0, -1, 2, 100, 1000000}) {
+  for (int32_t index : {0, -1, 2, 100, 1000000, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(index);
     EXPECT_EQ(table.GetString(index), u"");
     EXPECT_EQ(table.GetSaveIndex(index), -1);
@@ -204,6 +205,11 @@ TEST(TXLSStringTable, GrowsAndShrinksAcrossManyPages) {
 
   for (int32_t i = 1; i <= kCount; ++i) ASSERT_EQ(table.AddString(TextOf(i)), i);
   for (int32_t i = 1; i <= kCount; i += 997) EXPECT_EQ(table.GetString(i), TextOf(i)) << i;
+  // The entries on either side of page borders.
+  for (int32_t i : {127, 128, 129, 255, 256, 257, kCount - 1, kCount}) {
+    EXPECT_EQ(table.GetString(i), TextOf(i)) << i;
+    EXPECT_EQ(&table.EntryOf(i).Text()[0], &table.GetString(i)[0]) << i;
+  }
   EXPECT_EQ(table.UniqueStrings(), static_cast<uint32_t>(kCount));
 }
 

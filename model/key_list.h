@@ -48,7 +48,8 @@ class TXLSKeyList : public TXLSObject {
   }
   // Advances whenever what KeyAt gives for some index may have changed (a
   // store, a new entry, Clear, a new base index or default key), so that
-  // values derived from the keys can be remembered until it moves.
+  // values derived from the keys can be remembered until it moves. A
+  // derived list may have other tables advance it too (GenerationCounter).
   uint64_t Generation() const { return generation_; }
 
   // Frees every entry and the key index and starts over with a new index;
@@ -114,6 +115,12 @@ class TXLSKeyList : public TXLSObject {
   const TXLSKeyEntry* EntryAt(int32_t index) const;
   const std::vector<TXLSKeyEntry>& UsedItems() const { return used_items_; }
   const THashInteger& KeyIndex() const { return *key_index_; }
+
+ protected:
+  // The counter Generation reads, for a derived list whose values also
+  // depend on tables of its own: their changes advance it as well, so that
+  // one compare tells whether anything derived may have changed.
+  uint64_t& GenerationCounter() { return generation_; }
 
  private:
   // The position of index when it lies in the list, else -1.

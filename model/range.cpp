@@ -182,6 +182,14 @@ TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
 }
 
 TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
+  // The whole date test, out of line, for a number whose answer is not at
+  // hand.
+  constexpr auto fullNumber =
+      [](const IXLSWorksheet& sheet, const TXLSCellRef& cell) __attribute__((noinline)) {
+    double number = cell.Number;
+    const bool date = AsDate(sheet, cell, number);
+    return TCellLookup{date ? TCellLookup::kDate : TCellLookup::kNumber, number};
+  };
   const TXLSCellRef* next;
   const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col, kTextReadAhead, next);
   // A text entry lies anywhere in memory: the one of a text a little further
@@ -193,9 +201,14 @@ TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
   // Plain numbers and texts, the common cells, are read here directly.
   if (cell && !cell->MergedNonMaster()) {
     if (cell->Kind == ckNumber) {
-      double number = cell->Number;
-      const bool date = AsDate(*sheet_, *cell, number);
-      return {date ? TCellLookup::kDate : TCellLookup::kNumber, number};
+      // With an XF of its own whose date answer is remembered, and dates in
+      // the 1900 system, the number is told at once, and this path keeps no
+      // frame.
+      const TXLSWorkbook& workbook = sheet_->Workbook();
+      const int known = cell->XF > 0 ? workbook.Styles().KnownDateFormat(cell->XF) : -1;
+      if (known == 0) return {TCellLookup::kNumber, cell->Number};
+      if (known == 1 && !workbook.Date1904()) return {TCellLookup::kDate, cell->Number};
+      return fullNumber(*sheet_, *cell);
     }
     if (cell->Kind == ckString) {
       const TXLSStringEntry& text =

@@ -65,6 +65,10 @@ TXLSNumFormatList::TXLSNumFormatList() {
   for (const TBuiltinFormat& format : kBuiltinFormats) builtin_.PutAt(format.Id, format.Text);
 }
 
+TXLSNumFormatList::TXLSNumFormatList(uint64_t& changes) : TXLSNumFormatList() {
+  changes_ = &changes;
+}
+
 std::u16string TXLSNumFormatList::FormatText(int32_t id) const {
   std::u16string text = Item(id);
   if (text.empty() && id < kFirstCustomId) text = builtin_.Item(id);
@@ -103,20 +107,22 @@ bool TXLSNumFormatList::IsDateFormat(int32_t id) const {
 }
 
 int32_t TXLSNumFormatList::Add(std::u16string_view text) {
-  date_flags_.clear();
-  ++generation_;
+  Changed();
   return TXLSStringList::Add(text);
 }
 
 void TXLSNumFormatList::PutAt(int32_t id, std::u16string_view text) {
-  date_flags_.clear();
-  ++generation_;
+  Changed();
   TXLSStringList::PutAt(id, text);
 }
 
-void TXLSNumFormatList::Clear() {
+void TXLSNumFormatList::Changed() {
   date_flags_.clear();
-  ++generation_;
+  if (changes_) ++*changes_;
+}
+
+void TXLSNumFormatList::Clear() {
+  Changed();
   TXLSStringList::Clear();
   TXLSStringList::PutAt(kFirstCustomId - 1, u"");
 }

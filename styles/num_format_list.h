@@ -18,6 +18,9 @@ class TXLSNumFormatList : public TXLSStringList {
   static constexpr int32_t kFirstCustomId = 164;
 
   TXLSNumFormatList();
+  // A table whose every change also advances changes: the counter of the
+  // table whose values depend on the formats.
+  explicit TXLSNumFormatList(uint64_t& changes);
 
   // The custom text of id when not empty, else the built-in text for an id
   // below 164, else the empty string.
@@ -33,12 +36,10 @@ class TXLSNumFormatList : public TXLSStringList {
   bool IsDateFormat(int32_t id) const;
 
   const TXLSStringList& Builtin() const { return builtin_; }
-  // Advances with every change of the custom list.
-  uint64_t Generation() const { return generation_; }
 
   // The changers of the custom list; they also forget the remembered date
-  // flags and advance Generation, so the list must be changed through this
-  // class, not its base.
+  // flags and advance the counter given, so the list must be changed
+  // through this class, not its base.
   int32_t Add(std::u16string_view text) override;
   void PutAt(int32_t id, std::u16string_view text);
   void PutAt(std::u16string_view text, int32_t id) { PutAt(id, text); }
@@ -46,10 +47,13 @@ class TXLSNumFormatList : public TXLSStringList {
   void Clear();
 
  private:
+  // Forgets the date flags and advances the counter (when there is one).
+  void Changed();
+
   TXLSStringList builtin_;
   // Per id: 0 not yet known, 1 not a date format, 2 a date format.
   mutable std::vector<uint8_t> date_flags_;
-  uint64_t generation_ = 0;
+  uint64_t* changes_ = nullptr;  // the counter given, if any
 };
 
 }  // namespace tarnwick

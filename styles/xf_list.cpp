@@ -20,7 +20,9 @@ constexpr int32_t kReportedAutomaticColour = -4105;
 
 }  // namespace
 
-TXLSXFList::TXLSXFList() : num_formats_(std::make_unique<TXLSNumFormatList>()) {
+TXLSXFList::TXLSXFList()
+    : styles_(GenerationCounter()),
+      num_formats_(std::make_unique<TXLSNumFormatList>(GenerationCounter())) {
   SetBaseIndex(0);
   SetFixedCount(16);
 }
@@ -92,8 +94,7 @@ void TXLSXFList::AddDefaults() {
 void TXLSXFList::Reset() {
   Clear();
   styles_.Clear();
-  num_formats_ = std::make_unique<TXLSNumFormatList>();
-  ForgetMemos();
+  num_formats_ = std::make_unique<TXLSNumFormatList>(GenerationCounter());
   fonts_.Clear();
   font_records_ = 0;
   xf_records_ = 0;
@@ -121,13 +122,9 @@ uint32_t TXLSXFList::Effective(int32_t xfIndex, TKeyField field, uint32_t ownBit
 
 void TXLSXFList::RefreshMemos() const {
   if (MemosCurrent()) return;
-  ForgetMemos();
-  memo_stamp_ = MemoStamp();
-}
-
-void TXLSXFList::ForgetMemos() const {
   num_format_memo_.clear();
   date_memo_.clear();
+  memo_stamp_ = Generation();
 }
 
 // The answer is remembered per XF index until the keys or the styles change.

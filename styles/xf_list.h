@@ -68,15 +68,22 @@ class TXLSXFList : public TXLSKeyList {
   int32_t GetNumFormatIndex(int32_t xfIndex) const;
   std::u16string GetNumFormatText(int32_t xfIndex) const;
   // Whether a number shown with the XF is a date (IsDateFormatText of its
-  // effective number format). Every number read through a range asks it,
-  // so a remembered answer is a lookup.
+  // effective number format). Every number read through a range asks it
+  // (or KnownDateFormat), so a remembered answer is a lookup.
   bool IsDateFormat(int32_t xfIndex) const {
+    const int known = KnownDateFormat(xfIndex);
+    return known >= 0 ? known == 1 : LearnDateFormat(xfIndex);
+  }
+  // IsDateFormat when its answer is remembered: 1 a date, 0 not; -1 when
+  // only IsDateFormat can tell. For a reader that has a path of its own for
+  // the rare question whose answer is still to be found.
+  int KnownDateFormat(int32_t xfIndex) const {
     const auto slot = static_cast<uint32_t>(xfIndex);
     if (slot < date_memo_.size() && MemosCurrent()) {
       const uint8_t known = date_memo_[slot];
-      if (known != kDateUnknown) return known == kDateYes;
+      if (known <= kDateYes) return known;
     }
-    return LearnDateFormat(xfIndex);
+    return -1;
   }
   int32_t GetFontIndex(int32_t xfIndex) const;
 
@@ -115,24 +122,20 @@ class TXLSXFList : public TXLSKeyList {
   int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
 
   // The remembered answers below hold while the XF keys, the style table
-  // and the number formats are as they were when they were given. Each of
-  // the three counts its changes and only advances, so their sum moves with
-  // any change; Reset, which starts a new format table, forgets them.
-  uint64_t MemoStamp() const {
-    return Generation() + styles_.Generation() + num_formats_->Generation();
-  }
-  bool MemosCurrent() const { return memo_stamp_ == MemoStamp(); }
+  // and the number formats are as they were when they were given. All three
+  // advance the one counter Generation reads (the style table and every
+  // format table are given it), so one compare tells.
+  bool MemosCurrent() const { return memo_stamp_ == Generation(); }
   // Forgets the remembered answers when they no longer hold.
   void RefreshMemos() const;
-  void ForgetMemos() const;
   // IsDateFormat computed, and remembered for the XF indexes a record can
   // name. Rare once the memo is filled, so kept out of the readers' frames.
   [[gnu::cold]] bool LearnDateFormat(int32_t xfIndex) const;
 
   // GetNumFormatIndex of the XF indexes asked for (-1: not yet known).
   mutable std::vector<int32_t> num_format_memo_;
-  // IsDateFormat of the XF indexes asked for.
-  static constexpr uint8_t kDateUnknown = 0, kDateNo = 1, kDateYes = 2;
+  // IsDateFormat of the XF indexes asked for, as KnownDateFormat gives it.
+  static constexpr uint8_t kDateNo = 0, kDateYes = 1, kDateUnknown = 0xFF;
   mutable std::vector<uint8_t> date_memo_;
   mutable uint64_t memo_stamp_ = 0;
 

@@ -222,6 +222,13 @@ TEST(RangeValueTest, DateRuleFollowsTheEffectiveFormat) {
   EXPECT_EQ(s.ValueAt(2, 0), TXLSVariant::Wide(u"x"));
   // The formula getter has no date rule.
   EXPECT_EQ(s.At(0, 0)->Formula(), TXLSVariant::Double(45000));
+  // A change of the format after a read, when the answer is remembered: the
+  // next read follows it.
+  s.sheet.SetCellXF(0, 0, date);
+  EXPECT_EQ(s.ValueAt(0, 0), TXLSVariant::Date(45000));
+  EXPECT_EQ(s.ValueAt(0, 0), TXLSVariant::Date(45000));
+  s.book->Styles().NumFormats().PutAt(14, u"0.0");
+  EXPECT_EQ(s.ValueAt(0, 0), TXLSVariant::Double(45000));
 }
 
 TEST(RangeValueTest, Date1904ShiftsOnlyNumbersReportedAsDates) {
@@ -281,6 +288,9 @@ TEST(RangeValueTest, DirectReadsAgreeWithTheGeneralRead) {
           if (expected.Type() == VarType::Double &&
               IsDateFormatText(s.book->Styles().GetNumFormatText(xf)))
             expected = TXLSVariant::Date(expected.AsDouble() + (date1904 ? 1462 : 0));
+          EXPECT_EQ(s.ValueAt(row, col), expected)
+              << "row " << row << " place " << place << " merge " << merge << " 1904 " << date1904;
+          // Again, with the date answer of the XF remembered now.
           EXPECT_EQ(s.ValueAt(row, col), expected)
               << "row " << row << " place " << place << " merge " << merge << " 1904 " << date1904;
           // The calculator's read, over a value of another kind.

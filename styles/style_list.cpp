@@ -7,23 +7,16 @@
 
 namespace tarnwick {
 
-TXLSStyles::TXLSStyles(uint64_t& changes) : changes_(changes) {
+TXLSStyles::TXLSStyles() {
   SetBaseIndex(0);
 }
 
 int32_t TXLSStyles::AddBuiltinStyle(int32_t styleId, int32_t xfIndex) {
-  ++changes_;
   return Add(std::make_unique<TXLSStyleEntry>(HexText(static_cast<uint32_t>(styleId), 2), xfIndex));
 }
 
 int32_t TXLSStyles::AddUserStyle(std::u16string_view name, int32_t xfIndex) {
-  ++changes_;
   return Add(std::make_unique<TXLSStyleEntry>(u"XX" + std::u16string(name), xfIndex));
-}
-
-void TXLSStyles::Clear() {
-  ++changes_;
-  TXLSObjList::Clear();
 }
 
 int32_t TXLSStyles::XFAt(int32_t index) const {

@@ -17,27 +17,17 @@ struct TXLSStyleEntry : TXLSObjEntry {
   int32_t XF;
 };
 
-// The list's own changers are reached only through the ones below, so that
-// each change also advances the counter the table was given.
-class TXLSStyles : protected TXLSObjList {
+class TXLSStyles : public TXLSObjList {
  public:
-  // changes: the counter of the table whose values depend on the styles.
-  explicit TXLSStyles(uint64_t& changes);
-
-  using TXLSObjList::Count;
-  using TXLSObjList::Item;
+  TXLSStyles();
 
   // Add a style, or replace the one with the same key in its place; return
   // its index.
   int32_t AddBuiltinStyle(int32_t styleId, int32_t xfIndex);
   int32_t AddUserStyle(std::u16string_view name, int32_t xfIndex);
-  void Clear();
 
   // The XF index of the style at index, or -1 when there is none.
   int32_t XFAt(int32_t index) const;
-
- private:
-  uint64_t& changes_;
 };
 
 }  // namespace tarnwick

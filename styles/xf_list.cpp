@@ -20,9 +20,7 @@ constexpr int32_t kReportedAutomaticColour = -4105;
 
 }  // namespace
 
-TXLSXFList::TXLSXFList()
-    : styles_(GenerationCounter()),
-      num_formats_(std::make_unique<TXLSNumFormatList>(GenerationCounter())) {
+TXLSXFList::TXLSXFList() : num_formats_(std::make_unique<TXLSNumFormatList>(GenerationCounter())) {
   SetBaseIndex(0);
   SetFixedCount(16);
 }
@@ -124,7 +122,7 @@ void TXLSXFList::RefreshMemos() const {
   if (MemosCurrent()) return;
   num_format_memo_.clear();
   date_memo_.clear();
-  memo_stamp_ = Generation();
+  memo_stamp_ = MemoStamp();
 }
 
 // The answer is remembered per XF index until the keys or the styles change.

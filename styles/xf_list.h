@@ -122,10 +122,12 @@ class TXLSXFList : public TXLSKeyList {
   int32_t Derive(int32_t xfIndex, TKeyField field, uint32_t ownBit, uint32_t value, bool keepIndex);
 
   // The remembered answers below hold while the XF keys, the style table
-  // and the number formats are as they were when they were given. All three
-  // advance the one counter Generation reads (the style table and every
-  // format table are given it), so one compare tells.
-  bool MemosCurrent() const { return memo_stamp_ == Generation(); }
+  // and the number formats are as they were when they were given. The
+  // number formats advance the XF keys' counter (each format table is given
+  // it), the style table counts its own changes; both only advance, so
+  // their sum moves with any change.
+  uint64_t MemoStamp() const { return Generation() + styles_.Generation(); }
+  bool MemosCurrent() const { return memo_stamp_ == MemoStamp(); }
   // Forgets the remembered answers when they no longer hold.
   void RefreshMemos() const;
   // IsDateFormat computed, and remembered for the XF indexes a record can

@@ -881,12 +881,13 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
 int TXLSCalculator::FoldCells(IXLSWorksheet& worksheet, const TArea& area,
                               TAccumulator& accumulator) {
   const TXLSCellHeap& cells = worksheet.CellHeap();
+  // Evaluating a cell creates no cells: the fold visits as a read.
   auto visitCells = [&](auto&& visit) {
     // A fold over one row (the usual SUM of a row) walks only that row.
     if (area.FirstRow == area.LastRow)
-      cells.VisitRowCells(area.FirstRow, area.FirstCol, area.LastCol, visit);
+      cells.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol, visit);
     else
-      cells.VisitCells(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, visit);
+      cells.VisitCellsReadOnly(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, visit);
   };
   int code = kCalcOk;
   if (!accumulator.Totals()) {

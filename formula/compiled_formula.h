@@ -208,7 +208,9 @@ class TXLSCompiledFormula {
       at = ::operator new(bytes);
       block = nullptr;
     }
-    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula());
+    // Default-initialised: the members' own initialisers set every field,
+    // with no zeroing of the whole object before them.
+    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula);
     formula->storage_.Block = block;
     return formula;
   }

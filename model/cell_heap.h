@@ -160,6 +160,13 @@ class TXLSCellHeap {
   // VisitCells of the rectangle of one row, without its steps over rows.
   template <typename Visit>
   int VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const;
+  // VisitCells and VisitRowCells for a visit that creates no cells (a read
+  // of values): each row's and block's masks are read once, not again after
+  // every visit.
+  template <typename Visit>
+  int VisitCellsReadOnly(int firstRow, int firstCol, int lastRow, int lastCol, Visit&& visit) const;
+  template <typename Visit>
+  int VisitRowCellsReadOnly(int row, int firstCol, int lastCol, Visit&& visit) const;
 
   // The comment of the position, or nullptr.
   TXLSComment* ExistingComment(int row, int col) const;
@@ -278,10 +285,15 @@ class TXLSCellHeap {
     return (~uint64_t{0} << left) & (~uint64_t{0} >> (63 - right));
   }
   // The visit of one row of rows from column firstCol to lastCol, both in
-  // the sheet (VisitCells' inner steps).
-  template <typename Visit>
+  // the sheet (VisitCells' inner steps); growing: the visit may create
+  // cells, whose masks are read again after each visit.
+  template <bool growing, typename Visit>
   [[gnu::always_inline]] static int VisitRow(const RowBlock& rows, int row, int firstCol,
                                              int lastCol, Visit& visit);
+  template <bool growing, typename Visit>
+  int VisitArea(int firstRow, int firstCol, int lastRow, int lastCol, Visit& visit) const;
+  template <bool growing, typename Visit>
+  int VisitOneRow(int row, int firstCol, int lastCol, Visit& visit) const;
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
 
   IXLSWorksheet& worksheet_;
@@ -334,34 +346,39 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
   }
 }
 
-template <typename Visit>
+template <bool growing, typename Visit>
 inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, int lastCol,
                                   Visit& visit) {
   const int firstBlock = firstCol >> kBlockBits;
   const int lastBlock = lastCol >> kBlockBits;
   const uint32_t blocksInRange = (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
-  // The taken mask is read again after each block: the visitor may add
-  // blocks further on in the row.
+  uint32_t taken = rows.taken[row & 0xFF] & blocksInRange;
   for (int block = firstBlock; block <= lastBlock; ++block) {
-    const uint32_t ahead = rows.taken[row & 0xFF] & blocksInRange & (~uint32_t{0} << block);
+    // A growing visit reads the taken mask again after each block: the
+    // visitor may add blocks further on in the row.
+    if constexpr (growing) taken = rows.taken[row & 0xFF] & blocksInRange;
+    const uint32_t ahead = taken & (~uint32_t{0} << block);
     if (ahead == 0) break;
     block = std::countr_zero(ahead);
     ColumnBlock& cols = *rows.columns[block]->rows[row & 0xFF];
     const uint64_t mask = ColumnMask(block, firstCol, lastCol);
-    // Re-read after each visit: the visitor may add cells to the block.
     for (uint64_t bits = cols.present & mask; bits != 0;) {
       const int at = std::countr_zero(bits);
       const int result = visit(cols.cells[at]);
       if (result != 1) return result;
-      bits = cols.present & mask & (~uint64_t{1} << at);
+      // Read again after each visit that may add cells to the block.
+      if constexpr (growing)
+        bits = cols.present & mask & (~uint64_t{1} << at);
+      else
+        bits &= bits - 1;
     }
   }
   return 1;
 }
 
-template <typename Visit>
-int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
-                             Visit&& visit) const {
+template <bool growing, typename Visit>
+int TXLSCellHeap::VisitArea(int firstRow, int firstCol, int lastRow, int lastCol,
+                            Visit& visit) const {
   firstRow = std::max(firstRow, 0);
   firstCol = std::max(firstCol, 0);
   lastRow = std::min(lastRow, MaxRow);
@@ -373,20 +390,42 @@ int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCo
     const int top = std::max(firstRow, rowBlock << 8);
     const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
     for (int row = top; row <= bottom; ++row) {
-      const int result = VisitRow(*rows, row, firstCol, lastCol, visit);
+      const int result = VisitRow<growing>(*rows, row, firstCol, lastCol, visit);
       if (result != 1) return result;
     }
   }
   return 1;
 }
 
-template <typename Visit>
-int TXLSCellHeap::VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const {
+template <bool growing, typename Visit>
+int TXLSCellHeap::VisitOneRow(int row, int firstCol, int lastCol, Visit& visit) const {
   firstCol = std::max(firstCol, 0);
   lastCol = std::min(lastCol, MaxCol);
   if (static_cast<unsigned>(row) > MaxRow || firstCol > lastCol) return 1;
   // An absent row block takes no column block: its masks are all clear.
-  return VisitRow(*row_blocks_[row >> 8], row, firstCol, lastCol, visit);
+  return VisitRow<growing>(*row_blocks_[row >> 8], row, firstCol, lastCol, visit);
+}
+
+template <typename Visit>
+int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
+                             Visit&& visit) const {
+  return VisitArea<true>(firstRow, firstCol, lastRow, lastCol, visit);
+}
+
+template <typename Visit>
+int TXLSCellHeap::VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const {
+  return VisitOneRow<true>(row, firstCol, lastCol, visit);
+}
+
+template <typename Visit>
+int TXLSCellHeap::VisitCellsReadOnly(int firstRow, int firstCol, int lastRow, int lastCol,
+                                     Visit&& visit) const {
+  return VisitArea<false>(firstRow, firstCol, lastRow, lastCol, visit);
+}
+
+template <typename Visit>
+int TXLSCellHeap::VisitRowCellsReadOnly(int row, int firstCol, int lastCol, Visit&& visit) const {
+  return VisitOneRow<false>(row, firstCol, lastCol, visit);
 }
 
 }  // namespace tarnwick

@@ -51,6 +51,11 @@ struct TXLSCellRef {
   // Makes the cell a formula cell holding formula; a formula it held is
   // freed first. Anything else it held must have been let go.
   void SetFormula(std::unique_ptr<TXLSCompiledFormula> formula);
+  // SetFormula for a blank cell, inline: it has nothing to free.
+  void SetBlankFormula(std::unique_ptr<TXLSCompiledFormula>&& formula) {
+    Kind = ckFormula;
+    formula_ = formula.release();
+  }
   // Frees the formula of a formula cell, which becomes a blank.
   void ReleaseFormula();
 

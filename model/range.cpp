@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/calculator.h"
 #include "model/a1_reference.h"
 #include "model/cell_copy.h"
 #include "model/cell_values.h"
@@ -172,8 +173,13 @@ TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
 }
 
 TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
-  // One variant, returned in place.
-  TXLSVariant value = ReadCellValue(cell, *sheet_);
+  // One variant, returned in place; a formula's result (Null when the
+  // evaluation fails) is evaluated straight into it, as ReadCellValue does.
+  TXLSVariant value;
+  if (cell.Kind == ckFormula && !cell.MergedNonMaster())
+    sheet_->Workbook().EnsureCalculator().EvaluateCell(*sheet_, *cell.Formula(), value);
+  else
+    value = ReadCellValue(cell, *sheet_);
   if (value.Type() == VarType::Double) {
     double number = value.AsDouble();
     if (AsDate(*sheet_, cell, number)) value = TXLSVariant::Date(number);

@@ -308,9 +308,19 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   } else {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
-  // The cell is found once, for its format and its formula.
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
-  if (formula) sheet.SetCellFormula(cell, std::move(formula));
+  // The cell is found once, for its format and its formula. A fresh cell
+  // is a blank: it takes the formula as SetCellFormula would give it, with
+  // nothing to let go.
+  TXLSCellHeap& heap = sheet.CellHeap();
+  bool fresh;
+  TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
+  if (!formula) return;
+  if (!fresh) {
+    sheet.SetCellFormula(cell, std::move(formula));
+    return;
+  }
+  cell.SetBlankFormula(std::move(formula));
+  heap.NoteFormula(cell);
 }
 
 // SHRFMLA: the formula shared by a range of cells. The cells of the range

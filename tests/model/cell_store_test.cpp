@@ -103,7 +103,9 @@ TEST(CellHeapTest, VisitsExistingCellsRowByRowWithinTheRectangle) {
 
 // The one-row visit must see what VisitCells sees over the same row, for
 // column ranges inside, across and outside the row's blocks, rows without
-// cells or row blocks, and positions off the sheet.
+// cells or row blocks, and positions off the sheet; the read-only visits
+// see what the visits that allow new cells see, over the row and over the
+// rows around it.
 TEST(CellHeapTest, RowVisitMatchesTheRectangleVisitOfTheRow) {
   OneSheet s;
   for (auto [row, col] : std::vector<std::pair<int, int>>{
@@ -131,6 +133,20 @@ TEST(CellHeapTest, RowVisitMatchesTheRectangleVisitOfTheRow) {
                                  std::to_string(last) + " stop " + std::to_string(stopAt);
         EXPECT_EQ(rowResult, rectangleResult) << what;
         EXPECT_EQ(byRow, byRectangle) << what;
+        Seen byRowReadOnly;
+        EXPECT_EQ(s.Heap().VisitRowCellsReadOnly(row, first, last, visitor(byRowReadOnly, stopAt)),
+                  rowResult)
+            << what;
+        EXPECT_EQ(byRowReadOnly, byRow) << what;
+        Seen around;
+        Seen aroundReadOnly;
+        const int aroundResult =
+            s.Heap().VisitCells(row - 1, first, row + 1, last, visitor(around, stopAt));
+        EXPECT_EQ(s.Heap().VisitCellsReadOnly(row - 1, first, row + 1, last,
+                                              visitor(aroundReadOnly, stopAt)),
+                  aroundResult)
+            << what;
+        EXPECT_EQ(aroundReadOnly, around) << what;
       }
     }
   }

@@ -250,10 +250,10 @@ TEST(RangeValueTest, Date1904ShiftsOnlyNumbersReportedAsDates) {
   EXPECT_EQ(s.ValueAt(0, 0), TXLSVariant::Date(100));
 }
 
-// Numbers and texts are read straight from the cell; every kind, format
-// place, merge state and date system must give what the general cell read
-// with the date rule gives, and the calculator's read what the general one
-// does.
+// Numbers and texts are read straight from the cell, formulas evaluated
+// straight into the value; every kind, format place, merge state and date
+// system must give what the general cell read with the date rule gives, and
+// the calculator's read what the general one does.
 TEST(RangeValueTest, DirectReadsAgreeWithTheGeneralRead) {
   const std::u16string longText(40, u'w');
   const std::vector<TXLSVariant> contents = {

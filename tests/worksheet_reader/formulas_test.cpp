@@ -3,6 +3,7 @@
 // read before the group's SHRFMLA record; array formulas left blank.
 #include <gtest/gtest.h>
 
+#include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
 
 namespace tarnwick::test {
@@ -122,6 +123,81 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
     std::vector<std::string> expected;
     for (int col = 1; col <= 16; ++col) expected.push_back("num:" + std::to_string(2 * col));
     EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 16), expected);
+  }
+}
+
+// A FORMULA record that creates its cell ends as one stored over a blank
+// of the same format, which takes the model's general steps: the same kind,
+// value, format, merge flags, XF uses and cell count, and the formula freed
+// once with the sheet. The cell is on row 2, with a formula of its own or
+// as the second cell of a shared formula (=the cell two rows down, times
+// 2), in and out of a merged area (A2:B2, A2 its first cell).
+TEST(FormulaCells, AFormulaRecordMakingItsCellEndsAsOneOverABlank) {
+  struct Case {
+    const char* name;
+    bool merged;
+    uint16_t col;
+    bool shared;
+  };
+  const std::vector<Case> cases = {
+      {"own", false, 0, false},
+      {"own, past a block", false, 40, false},
+      {"own, merged first", true, 0, false},
+      {"own, merged other", true, 1, false},
+      {"shared", false, 0, true},
+      {"shared, merged first", true, 0, true},
+      {"shared, merged other", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = [&c](bool blankBefore) {
+      return ReadOneSheet(
+          biff::kBiff8,
+          [](BiffBuilder& g) {
+            for (int i = 0; i < 17; ++i) g.Xf(0, 0, i < 15);
+          },
+          [&](BiffBuilder& b) {
+            if (c.merged) b.MergedCells({{1, 1, 0, 1}});
+            for (uint16_t row = 0; row < 4; ++row)
+              if (row != 1) b.Number(row, c.col, 15, row + 1);
+            if (blankBefore) b.Blank(1, c.col, 16);
+            if (c.shared) {
+              b.Formula(0, c.col, 15, Exp(0, c.col));
+              b.ShrFmla({0, 1, c.col, c.col}, 2, Join({RefN8(2, 0), Int(2), kMul}));
+              b.Formula(1, c.col, 16, Exp(0, c.col));
+            } else {
+              b.Formula(1, c.col, 16, Join({Int(1), Int(2), {0x03}}));
+            }
+          });
+    };
+    ReadOutcome made = read(false);
+    ReadOutcome overBlank = read(true);
+    ASSERT_EQ(made.result, 1);
+    ASSERT_EQ(overBlank.result, 1);
+    const TXLSCellRef* m = made.Sheet(1).CellHeap().GetCell(1, c.col);
+    const TXLSCellRef* o = overBlank.Sheet(1).CellHeap().GetCell(1, c.col);
+    ASSERT_TRUE(m && o);
+    EXPECT_EQ(m->Kind, ckFormula);
+    EXPECT_EQ(m->Kind, o->Kind);
+    EXPECT_EQ(m->XF, o->XF);
+    EXPECT_EQ(m->Merged, o->Merged);
+    EXPECT_EQ(m->MergeMaster, o->MergeMaster);
+    const std::string value = ValueAt(made.Sheet(1), 2, c.col + 1);
+    EXPECT_EQ(value, ValueAt(overBlank.Sheet(1), 2, c.col + 1));
+    EXPECT_EQ(value, c.merged && c.col == 1 ? "null" : c.shared ? "num:8" : "num:3");
+    EXPECT_EQ(made.Sheet(1).CellHeap().CellCount(), overBlank.Sheet(1).CellHeap().CellCount());
+    const TXLSXFList& left = made.Book().Styles();
+    const TXLSXFList& right = overBlank.Book().Styles();
+    ASSERT_EQ(left.Count(), right.Count());
+    EXPECT_EQ(left.UsedCount(), right.UsedCount());
+    for (int index = 0; index < left.Count(); ++index) {
+      const TXLSKeyEntry* l = left.EntryAt(index);
+      const TXLSKeyEntry* r = right.EntryAt(index);
+      ASSERT_EQ(l == nullptr, r == nullptr) << index;
+      if (l) {
+        EXPECT_EQ(l->UseCount, r->UseCount) << index;
+      }
+    }
   }
 }
 

@@ -125,7 +125,8 @@ int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);
     const TXLSRef<IXLSRange> cells = sheet->Cells();
-    sheet->CellHeap().VisitCells(0, 0, MaxRow, MaxCol, [&](TXLSCellRef& cell) {
+    // Reading values creates no cells.
+    sheet->CellHeap().VisitCellsReadOnly(0, 0, MaxRow, MaxCol, [&](TXLSCellRef& cell) {
       if (const TXLSRef<IXLSRange> item = cells->Item(cell.Row + 1, cell.Col + 1)) {
         Tally(item->Value(), stats);
       }

@@ -230,8 +230,10 @@ class TXLSVariant {
     std::u16string& Text() { return *std::launder(reinterpret_cast<std::u16string*>(text)); }
   };
   static constinit thread_local TTextSpare text_spare_;
-  // The capacity of a text held in the string itself: no buffer to keep.
-  static constexpr size_t kLocalText = std::u16string().capacity();
+  // The capacity of a text held in the string itself, which has no buffer
+  // to keep: the standard library's strings hold up to 15 bytes in place.
+  // (Where they hold fewer, such a text merely passes through the spare.)
+  static constexpr size_t kLocalText = 15 / sizeof(char16_t);
   struct TTextSpareCleanup;
   static thread_local TTextSpareCleanup text_spare_cleanup_;
 

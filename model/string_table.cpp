@@ -3,8 +3,7 @@
 #include "model/string_table.h"
 
 #include <bit>
-
-#include "model/hash.h"
+#include <cstring>
 
 namespace tarnwick {
 
@@ -17,6 +16,29 @@ constexpr int32_t kStep = 100;
 constexpr int32_t kSlack = 200;
 
 constexpr uint32_t kInitialBuckets = 8;
+
+// The text index's hash: four units per step as one 64-bit word (the last
+// word padded with zeros), each step mixed by a multiply and a shift so
+// that every unit reaches the low bits the buckets are picked by.
+uint32_t TextHash(std::u16string_view text) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  const char16_t* units = text.data();
+  size_t left = text.size();
+  uint64_t h = left * kMultiplier;
+  for (; left >= 4; left -= 4, units += 4) {
+    uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 32;
+  }
+  if (left > 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, units, left * sizeof(char16_t));
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 32;
+  }
+  return static_cast<uint32_t>(h);
+}
 
 }  // namespace
 
@@ -45,7 +67,7 @@ TXLSStringTable::~TXLSStringTable() = default;
 
 int32_t TXLSStringTable::AddString(std::u16string_view text) {
   ++totalRefs_;
-  const uint32_t hash = THash::HashOf(text);
+  const uint32_t hash = TextHash(text);
   if (int32_t found = Lookup(text, hash); found > 0) {
     ++counts_[found];
     return found;
@@ -94,7 +116,7 @@ void TXLSStringTable::ReleaseString(int32_t index) {
   --unique_;
   ++generation_;
   TXLSStringEntry& entry = At(index);
-  Remove(THash::HashOf(entry.Text()), index);
+  Remove(TextHash(entry.Text()), index);
   entry.Clear();
   FreeIndex(index);
 }
@@ -219,7 +241,12 @@ void TXLSStringTable::Reserve(uint32_t count) {
   if (items > uint64_t{mask_} + 1 && items <= (uint64_t{1} << 31)) {
     Rebucket(static_cast<uint32_t>(std::bit_ceil(items)));
   }
-  if (items <= (uint64_t{1} << 31)) items_.reserve(static_cast<size_t>(items));
+  if (items > (uint64_t{1} << 31)) return;
+  items_.reserve(static_cast<size_t>(items));
+  // New entries take free indexes first, so none goes past highest_ + count.
+  const uint64_t slots = (uint64_t(highest_) + count) / kPage * kPage + kPage;
+  counts_.reserve(static_cast<size_t>(slots));
+  saveIndexes_.reserve(static_cast<size_t>(slots));
 }
 
 }  // namespace tarnwick

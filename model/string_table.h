@@ -54,7 +54,7 @@ struct TXLSIncrementArray {
 
 // Where a caller's last store of one text went in one table: its index
 // (0 when unknown) and the table's generation at that time, of which 32
-// bits are kept (see AddStringAt).
+// bits are kept (0 when unknown; see AddStringAt).
 struct TXLSStringHint {
   int32_t Index = 0;
   uint32_t Generation = 0;
@@ -94,11 +94,13 @@ class TXLSStringTable {
   // textOf() gives the text. While no entry has been freed since the hint
   // was taken, its entry is live, still holds the text and stays where it
   // was: it takes the reference without a lookup or a compare, and without
-  // asking for the text. (Once more than 2^32 entries have been freed, no
-  // hint holds any more: each is renewed through its text.)
+  // asking for the text. A hint never taken has generation 0, which the
+  // table never has, so the one compare also tells it apart. (Once 2^32 - 1
+  // entries have been freed, no hint holds any more: each is renewed
+  // through its text.)
   template <class TextOf>
   int32_t AddStringAt(TXLSStringHint& hint, TextOf&& textOf) {
-    if (hint.Index > 0 && hint.Generation == generation_) {
+    if (hint.Generation == generation_) {
       ++totalRefs_;
       ++counts_[hint.Index];
       return hint.Index;
@@ -106,8 +108,8 @@ class TXLSStringTable {
     return Rehint(hint, textOf());
   }
   // Makes room for count more live entries than there are, so that adding
-  // them grows neither the text index nor its items: for a caller that
-  // knows how many texts are coming.
+  // them grows neither the text index, nor its items, nor the counts beside
+  // the entries: for a caller that knows how many texts are coming.
   void Reserve(uint32_t count);
   // Removes one reference; the entry is freed with its last one. Ignored for
   // an index outside 1..HighestIndex() or an entry already free.
@@ -191,7 +193,8 @@ class TXLSStringTable {
 
   // Advances whenever an entry is freed: while it stays the same, every
   // entry live before is live still, holds the same text and has not moved.
-  uint64_t generation_ = 0;
+  // It starts at 1, above the generation of a hint never taken.
+  uint64_t generation_ = 1;
   uint32_t totalRefs_ = 0;
   uint32_t unique_ = 0;
 

@@ -30,6 +30,29 @@ bool FlagIsOne(const TXLSBlob& body) {
   return body.ReadWord(0) == 1;
 }
 
+// The text of a LABELSST's shared-string index, out of line: a cell asks
+// for it only when its string's hint does not hold, and keeping it off the
+// way of the other cells leaves that way fewer values to hold.
+[[gnu::noinline]] std::u16string_view SharedText(const TXLSSharedStrings& shared, uint32_t index) {
+  return shared.Item(index + 1);
+}
+
+// A LABELSST onto a cell that held something before or lies in a merged
+// area: the general hinted store, out of line as it is rare.
+[[gnu::noinline]] void StoreSharedText(TXLSCellRef& cell, IXLSWorksheet& sheet,
+                                       TXLSStringTable& strings, TXLSStringHint& hint,
+                                       const TXLSSharedStrings& shared, uint32_t index) {
+  SetCellString(cell, sheet, strings, hint, [&shared, index] { return SharedText(shared, index); });
+}
+
+// A LABELSST whose index names no completed string: the plain store of the
+// text there (the string a table ends inside, or none).
+[[gnu::noinline]] void StoreUnfinishedText(IXLSWorksheet& sheet, int row, int col, int xf,
+                                           const TXLSSharedStrings& shared, uint32_t index) {
+  SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet,
+                SharedText(shared, index));
+}
+
 }  // namespace
 
 // The cell records are nearly all the records of a sheet: they go to their
@@ -447,22 +470,16 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const uint32_t index = LoadLong(p + 6);
   if (col > MaxCol) return;
   cells_stored_ = true;
-  if (index >= strings_completed_) {
-    // The string a table ends inside, or none (the highest index wraps to
-    // position 0, which is empty).
-    SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet,
-                  shared_strings_.Item(index + 1));
-    return;
-  }
+  // The highest index wraps to position 0, which is empty.
+  if (index >= strings_completed_)
+    return StoreUnfinishedText(sheet, row, col, xf, shared_strings_, index);
   TXLSStringTable& strings = workbook_.Strings();
   TXLSStringHint& hint = string_hints_[index];
-  auto textOf = [this, index] { return shared_strings_.Item(index + 1); };
   bool fresh;
   TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf, fresh);
-  if (fresh)
-    SetNewCellString(cell, strings, hint, textOf);
-  else
-    SetCellString(cell, sheet, strings, hint, textOf);
+  if (!fresh) return StoreSharedText(cell, sheet, strings, hint, shared_strings_, index);
+  const TXLSSharedStrings& shared = shared_strings_;
+  SetNewCellString(cell, strings, hint, [&shared, index] { return SharedText(shared, index); });
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

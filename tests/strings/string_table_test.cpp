@@ -130,6 +130,45 @@ TEST(TXLSStringTable, TextsOfEveryLengthReadBackWhole) {
   EXPECT_EQ(table.UniqueStrings(), 0u);
 }
 
+// Texts that differ in one unit only, at every place of a word or its
+// padded tail, or by trailing zero units, are different entries, each
+// found again by its text: a table of texts against a plain map.
+TEST(TXLSStringTable, TextsDifferingInOneUnitAreDifferentEntries) {
+  std::vector<std::u16string> texts;
+  for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 31, 33}) {
+    const std::u16string base(length, u'x');
+    texts.push_back(base);
+    texts.push_back(base + char16_t{0});
+    texts.push_back(base + std::u16string(4, char16_t{0}));
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t unit : {u'y', char16_t{0}, char16_t{0x7800}, char16_t{0xFFFF}}) {
+        std::u16string text = base;
+        text[at] = unit;
+        texts.push_back(text);
+      }
+    }
+  }
+  texts.push_back(u"");
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  TXLSStringTable table;
+  std::map<std::u16string, int32_t> model;
+  for (const std::u16string& text : texts) model[text] = table.AddString(text);
+  EXPECT_EQ(table.UniqueStrings(), texts.size());
+  for (const auto& [text, index] : model) {
+    ASSERT_EQ(table.GetString(index), text);
+    ASSERT_EQ(table.AddString(text), index);
+    ASSERT_EQ(table.RefCount(index), 2);
+  }
+  // Freed one by one, each text leaves the others where they are.
+  for (const auto& [text, index] : model) {
+    table.ReleaseString(index);
+    table.ReleaseString(index);
+  }
+  EXPECT_EQ(table.UniqueStrings(), 0u);
+  EXPECT_EQ(table.TotalReferences(), 0u);
+}
+
 TEST(TXLSStringTable, RenumberCountsLiveEntriesInIndexOrder) {
   TXLSStringTable table;
   for (const char16_t* t : {u"a", u"b", u"c", u"d"}) table.AddString(t);
@@ -377,6 +416,28 @@ TEST(TXLSStringTable, HintOfAFreedEntryIsRenewed) {
   EXPECT_EQ(table.RefCount(a), 1);
   EXPECT_EQ(table.RefCount(again), 1);
   EXPECT_EQ(alpha.Index, again);
+}
+
+// A hint never taken holds on no table, whatever was freed there before:
+// its first use asks for the text, the next ones do not.
+TEST(TXLSStringTable, HintNeverTakenAsksForTheText) {
+  for (int freedBefore : {0, 1, 3}) {
+    TXLSStringTable table;
+    for (int k = 0; k < freedBefore; ++k) table.ReleaseString(table.AddString(TextOf(k)));
+    TXLSStringHint hint;
+    int asked = 0;
+    auto textOf = [&asked] {
+      ++asked;
+      return u"gamma";
+    };
+    const int32_t index = table.AddStringAt(hint, textOf);
+    EXPECT_EQ(asked, 1) << freedBefore;
+    EXPECT_EQ(table.GetString(index), u"gamma") << freedBefore;
+    EXPECT_EQ(table.AddStringAt(hint, textOf), index) << freedBefore;
+    EXPECT_EQ(asked, 1) << freedBefore;
+    EXPECT_EQ(table.RefCount(index), 2) << freedBefore;
+    EXPECT_EQ(table.TotalReferences(), 2u) << freedBefore;
+  }
 }
 
 // Hinted adds against plain ones on a twin table, with releases that free

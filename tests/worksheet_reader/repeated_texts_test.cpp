@@ -89,5 +89,36 @@ TEST(RepeatedTexts, ACellRewrittenWithItsOwnTextAndAMergedCellKeepTheCounts) {
   EXPECT_EQ(strings.UniqueStrings(), 2u);
 }
 
+// Shared strings first used on cells that exist already (a number, a text
+// whose only reference goes with it, a blank) read their texts as new cells
+// do, and the cells after them share the entries, the freed one renewed.
+TEST(RepeatedTexts, FirstUsesOnCellsThatExistTakeTheirTexts) {
+  ReadOutcome read = ReadOneSheet(
+      biff::kBiff8,
+      [](BiffBuilder& b) {
+        b.Sst({u"first", u"second", u"third"});
+      },
+      [](BiffBuilder& b) {
+        b.Number(0, 0, 15, 2.5).LabelSst(0, 0, 15, 0);  // A1: a number, then "first"
+        b.LabelSst(1, 0, 15, 1).LabelSst(1, 0, 15, 0);  // A2: "second", freed by "first"
+        b.Blank(2, 0, 15).LabelSst(2, 0, 15, 2);        // A3: a blank, then "third"
+        b.LabelSst(3, 0, 15, 0).LabelSst(4, 0, 15, 1).LabelSst(5, 0, 15, 2);
+      });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  const std::vector<std::string> texts = {"text:first", "text:first",  "text:third",
+                                          "text:first", "text:second", "text:third"};
+  const std::vector<int32_t> counts = {3, 3, 2, 3, 1, 2};
+  const TXLSStringTable& strings = read.Book().Strings();
+  for (int row = 0; row < 6; ++row) {
+    const auto at = static_cast<size_t>(row);
+    EXPECT_EQ(ValueAt(sheet, row + 1, 1), texts[at]) << row;
+    const auto index = static_cast<int32_t>(sheet.CellHeap().GetCell(row, 0)->StringIndex);
+    EXPECT_EQ(strings.RefCount(index), counts[at]) << row;
+  }
+  EXPECT_EQ(strings.TotalReferences(), 6u);
+  EXPECT_EQ(strings.UniqueStrings(), 3u);
+}
+
 }  // namespace
 }  // namespace tarnwick::test

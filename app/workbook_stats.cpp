@@ -2,9 +2,13 @@
 // the values.
 #include "app/workbook_stats.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/utf8.h"
 #include "model/variant.h"
@@ -57,14 +61,22 @@ bool AllBelow8000(const char16_t* units, size_t count) {
     std::memcpy(&block, units + at, sizeof block);
     all |= block;
   };
-  // The first and last blocks first: a text of up to 16 units needs no
-  // loop.
+  // The first and last blocks first, and the second after them: a text of
+  // up to 24 units, as most are, needs no loop and no count of its steps.
   add(0);
   add(count - 8);
-  for (size_t at = 8; at + 8 < count; at += 8) add(at);
+  if (count > 16) {
+    add(8);
+    for (size_t at = 16; at + 8 < count; at += 8) add(at);
+  }
+#if defined(__SSE2__)
+  // The top bit of each unit is that of its odd byte: one byte mask.
+  return (_mm_movemask_epi8(std::bit_cast<__m128i>(all)) & 0xAAAA) == 0;
+#else
   uint64_t halves[2];
   std::memcpy(halves, &all, sizeof halves);
   return ((halves[0] | halves[1]) & 0x8000800080008000) == 0;
+#endif
 }
 
 // Code points of a UTF-16 text: a high surrogate followed by a low one is

@@ -70,16 +70,17 @@ class TXLSCellHeap {
   }
   // GetCell, giving with it the cell `ahead` columns on when that lies in the
   // same column block (else nullptr): a look ahead for a reader going along
-  // a row, which costs no second block lookup. A slot past the block has no
-  // bit in the block's 32-bit mask, so it needs no test of its own; ahead is
-  // at most 16.
-  TXLSCellRef* GetCell(int row, int col, int ahead, const TXLSCellRef*& next) const {
-    next = nullptr;
-    if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
+  // a row, which costs no second block lookup. The position's types keep it
+  // in the sheet. The block's mask is shifted to the slot once for both
+  // cells; a slot past the block has no bit in the 32-bit mask, so it needs
+  // no test of its own; ahead is at most 16.
+  TXLSCellRef* GetCell(uint16_t row, uint8_t col, int ahead, const TXLSCellRef*& next) const {
     ColumnBlock& block = BlockOf(row, col);
-    const int slot = col & kBlockMask;
-    if ((block.present >> (slot + ahead)) & 1) next = &block.cells[slot + ahead];
-    return block.Cell(slot);
+    const unsigned slot = col & kBlockMask;
+    const uint32_t bits = block.present >> slot;
+    TXLSCellRef* here = &block.cells[slot];
+    next = (bits >> ahead) & 1 ? here + ahead : nullptr;
+    return bits & 1 ? here : nullptr;
   }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else

@@ -75,13 +75,19 @@ class TXLSRange final : public TXLSObject {
   // A new range object unless the one this range handed out last has no
   // holder left, which is then moved to the position and handed out again.
   TXLSRef<IXLSRange> Item(int row, int column) const {
-    const int r = first_row_ + row - 1;
-    const int c = first_col_ + column - 1;
-    if (static_cast<unsigned>(r) > MaxRow || static_cast<unsigned>(c) > MaxCol) return {};
+    const auto r = static_cast<unsigned>(first_row_ + row - 1);
+    const auto c = static_cast<unsigned>(first_col_ + column - 1);
+    // In the sheet when no bit lies above those of MaxRow and MaxCol (all
+    // ones): one test for both, negatives included.
+    static_assert((MaxRow & (MaxRow + 1)) == 0 && (MaxCol & (MaxCol + 1)) == 0);
+    if (((r & ~unsigned{MaxRow}) | (c & ~unsigned{MaxCol})) != 0) return {};
     // Reading cell after cell, each item is let go before the next is asked
-    // for: one object serves them all, the same as a new one.
+    // for: one object serves them all, the same as a new one. It holds no
+    // range of its own when both its references are null.
     TXLSRange* item = last_item_.get();
-    if (item && item->HeldOnce() && !item->item_cache_ && !item->last_item_) {
+    if (item && item->HeldOnce() &&
+        (reinterpret_cast<uintptr_t>(item->item_cache_.get()) |
+         reinterpret_cast<uintptr_t>(item->last_item_.get())) == 0) {
       item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
       item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
       return item;
@@ -221,7 +227,8 @@ class TXLSRange final : public TXLSObject {
   // What a one-cell read finds first, small enough to come back in two
   // registers: the kind in the low bits of found, and with it the number
   // (a date's serial already moved by the date system), the text, or the
-  // cell to read in full (none: Null).
+  // cell to read in full (none: Null). A number or a date has no pointer:
+  // found is its kind alone.
   struct TCellLookup {
     static constexpr uintptr_t kCell = 0, kNumber = 1, kDate = 2, kText = 3, kKindBits = 3;
     uintptr_t found;
@@ -235,14 +242,13 @@ class TXLSRange final : public TXLSObject {
   // larger range.
   [[gnu::always_inline]] TXLSVariant CellValue(uint16_t row, uint8_t col) const {
     const TCellLookup lookup = LookUpCell(row, col);
-    const uintptr_t kind = lookup.found & TCellLookup::kKindBits;
-    const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;
     // Tested in the order of how common the kinds are.
-    if (kind == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
-    if (kind == TCellLookup::kText) {
+    if (lookup.found == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
+    const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;
+    if ((lookup.found & TCellLookup::kKindBits) == TCellLookup::kText) {
       return TXLSVariant::Wide(reinterpret_cast<const TXLSStringEntry*>(pointer)->Text());
     }
-    if (kind == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
+    if (lookup.found == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
     return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))
                    : TXLSVariant::Null();
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -157,6 +158,59 @@ TEST(RangeTest, ItemIsRelativeToTheRange) {
   EXPECT_EQ(below->FirstRow(), 2);
   EXPECT_EQ(b2->Item(0, 0)->FirstRow(), 0);
   EXPECT_FALSE(b2->Item(-1, 1));
+}
+
+TEST(RangeTest, ItemOutsideTheSheetIsNone) {
+  OneSheet s;
+  const TXLSRef<IXLSRange> ranges[] = {s.sheet.Cells(), s.sheet.GetRange(2, 3, 4, 4),
+                                       s.sheet.GetRange(65536, 256, 65536, 256)};
+  const std::pair<int, int> positions[] = {
+      {1, 1},       {0, 1},      {1, 0},    {65536, 256}, {65537, 256}, {65536, 257},
+      {65537, 257}, {-65535, 1}, {1, -255}, {-1, -1},     {70000, 300}, {1, 65536},
+      {131072, 1},  {2, 512},    {0, 0},    {-65536, 1},  {1, -256},    {65535, 255}};
+  for (const TXLSRef<IXLSRange>& range : ranges) {
+    for (auto [row, col] : positions) {
+      const int r = range->FirstRow() + row - 1;
+      const int c = range->FirstCol() + col - 1;
+      const bool inside = r >= 0 && r <= MaxRow && c >= 0 && c <= MaxCol;
+      const TXLSRef<IXLSRange> item = range->Item(row, col);
+      ASSERT_EQ(static_cast<bool>(item), inside) << range->FirstRow() << " " << row << "," << col;
+      if (!item) continue;
+      EXPECT_EQ(item->FirstRow(), r);
+      EXPECT_EQ(item->LastRow(), r);
+      EXPECT_EQ(item->FirstCol(), c);
+      EXPECT_EQ(item->LastCol(), c);
+    }
+  }
+}
+
+TEST(RangeTest, ItemWithRangesOfItsOwnIsNotHandedOutAgain) {
+  // What the item did before it was let go, and whether the next item is
+  // the same object.
+  struct TCase {
+    bool offset;
+    bool item;
+  };
+  for (const TCase c :
+       {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+    OneSheet s;
+    TXLSRef<IXLSRange> cells = s.sheet.Cells();
+    TXLSRef<IXLSRange> kept;
+    TXLSRange* first;
+    {
+      TXLSRef<IXLSRange> item = cells->Item(3, 3);
+      first = item.get();
+      if (c.offset) kept = item->Offset(1, 1);
+      if (c.item) {
+        EXPECT_TRUE(item->Item(2, 2));
+      }
+    }
+    const TXLSRef<IXLSRange> next = cells->Item(5, 6);
+    EXPECT_EQ(next.get() == first, !c.offset && !c.item) << c.offset << c.item;
+    EXPECT_EQ(next->Count(), 1);
+    EXPECT_EQ(next->FirstRow(), 4);
+    EXPECT_EQ(next->FirstCol(), 5);
+  }
 }
 
 TEST(RangeTest, GetRangeClampsAndOrders) {

@@ -110,7 +110,7 @@ TEST(WorkbookStats, CodePointsOfTextsWithSurrogatesAnywhere) {
     return count;
   };
   std::vector<std::u16string> texts;
-  for (size_t length = 0; length <= 26; ++length) {
+  for (size_t length = 0; length <= 40; ++length) {
     texts.push_back(std::u16string(length, u'a'));
     for (size_t at = 0; at < length; ++at) {
       for (const std::u16string_view piece :

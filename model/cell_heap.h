@@ -232,6 +232,9 @@ class TXLSCellHeap {
   // The column block of a position, created with its row block: BlockOf
   // gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
+  // TakeBlock making what it needs first: the row block, the block column,
+  // a new slab.
+  [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. Inline, with a new block taken in a function of
   // its own and the merge flags set in another, so that the usual creation

@@ -33,10 +33,23 @@ TEST(CellHeapTest, LookupOfAbsentCellsAllocatesNothing) {
   EXPECT_EQ(s.Heap().CellCount(), 1u);
 }
 
+// The blocks the cells take come with a new row block, a new block column,
+// a new slab, or none of them: every cell is found where it was made, once.
 TEST(CellHeapTest, CellsKeepTheirAddressAsTheStoreGrows) {
   OneSheet s;
   TXLSCellRef& first = s.Heap().GetOrCreateCell(7, 9);
-  for (int row = 0; row < 3000; ++row) s.Heap().GetOrCreateCell(row, row % 256);
+  std::vector<std::pair<TXLSCellRef*, std::pair<int, int>>> made;
+  for (int row = 0; row < 3000; ++row)
+    for (int col : {row % 256, (row * 7 + 3) % 256, 100})
+      made.push_back({&s.Heap().GetOrCreateCell(row, col), {row, col}});
+  for (const auto& [cell, place] : made) {
+    EXPECT_EQ(s.Heap().GetCell(place.first, place.second), cell);
+    EXPECT_EQ(cell->Row, place.first);
+    EXPECT_EQ(cell->Col, place.second);
+  }
+  int visited = 0;
+  s.Heap().VisitCells(0, 0, MaxRow, MaxCol, [&visited](TXLSCellRef&) { return ++visited, 1; });
+  EXPECT_EQ(static_cast<uint32_t>(visited), s.Heap().CellCount());
   EXPECT_EQ(s.Heap().GetCell(7, 9), &first);
   EXPECT_EQ(first.Row, 7);
   EXPECT_EQ(first.Col, 9);

@@ -56,7 +56,22 @@ TXLSCellHeap::~TXLSCellHeap() {
   }
 }
 
+// Usually the row block and the block column are there and the last slab
+// has room: the block is taken with no further test.
 TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
+  RowBlock* rows = row_blocks_[row >> 8];
+  BlockColumn* column = rows->columns[col >> kBlockBits];
+  ColumnBlock*& cols = column->rows[row & 0xFF];
+  if (rows == &no_rows_ || column == &no_block_column_ || cols != &no_columns_ ||
+      slab_used_ == kSlabBlocks) [[unlikely]]
+    return MakeRoomAndTakeBlock(row, col);
+  cols = &block_slabs_.back()[slab_used_++];
+  rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
+  GrowRows(row);
+  return *cols;
+}
+
+TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
   RowBlock*& rows = row_blocks_[row >> 8];
   if (rows == &no_rows_) {
     owned_row_blocks_.push_back(std::make_unique<RowBlock>());

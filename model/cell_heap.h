@@ -123,8 +123,10 @@ class TXLSCellHeap {
   // left to right: store(cell, i, fresh) gets the cell of column first + i
   // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells
   // it. The column block is found once for its columns rather than once per
-  // cell. Requires 0 <= row <= MaxRow and 0 <= first, first + count - 1 <=
-  // MaxCol.
+  // cell, and where the run's cells in a block are all new and fresh, the
+  // XF uses and the cell count of those cells are taken once the block's
+  // part is done (store must not read them). Requires 0 <= row <= MaxRow
+  // and 0 <= first, first + count - 1 <= MaxCol.
   template <typename XFOf, typename Store>
   void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
@@ -231,6 +233,9 @@ class TXLSCellHeap {
   // The column block of a position, created with its row block: BlockOf
   // gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
+  // TakeBlock making what it needs first: the row block, the block column,
+  // a new slab.
+  [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. Inline, with a new block taken in a function of
   // its own and the merge flags set in another, so that the usual creation
@@ -327,6 +332,36 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
   for (int col = first; col < end;) {
     ColumnBlock* cols = &BlockOf(row, col);
     const int blockEnd = std::min(end, (col | kBlockMask) + 1);
+    const uint32_t slots = ((uint32_t{1} << (blockEnd - col)) - 1) << (col & kBlockMask);
+    if ((cols->present & slots) == 0 && merged_.Empty()) {
+      // None of these cells exists yet and none is merged: each is made
+      // fresh, and the uses of each XF met in a row are taken at once.
+      if (cols == &no_columns_) cols = &TakeBlock(row, col);
+      cell_count_ += static_cast<uint32_t>(blockEnd - col);
+      int runXF = xfOf(col - first);
+      int32_t uses = 0;
+      for (; col < blockEnd; ++col) {
+        const int xf = xfOf(col - first);
+        if (xf != runXF) {
+          xf_table_.TakeUses(runXF, uses);
+          runXF = xf;
+          uses = 0;
+        }
+        ++uses;
+        TXLSCellRef& cell = *new (&cols->cells[col & kBlockMask]) TXLSCellRef();
+        cell.XF = xf;
+        cell.Row = static_cast<uint16_t>(row);
+        cell.Col = static_cast<uint8_t>(col);
+        cols->present |= uint32_t{1} << (col & kBlockMask);
+        if (!col_in_box_[col & MaxCol]) {
+          col_in_box_[col & MaxCol] = true;
+          GrowCols(col);
+        }
+        store(cell, col - first, true);
+      }
+      xf_table_.TakeUses(runXF, uses);
+      continue;
+    }
     for (; col < blockEnd; ++col) {
       const int xf = xfOf(col - first);
       if (TXLSCellRef* cell = cols->Cell(col & kBlockMask)) {

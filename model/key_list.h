@@ -99,6 +99,17 @@ class TXLSKeyList : public TXLSObject {
     }
     AddUse(index);
   }
+  // TakeUse count times over (count >= 0), for cells made in a run: each
+  // entry's count moves by the whole amount, and the used count changes as
+  // it would once per use, as only an entry's own uses decide whether it
+  // passes 0.
+  void TakeUses(int32_t index, int32_t count) {
+    if (zero_counted_) [[unlikely]] {
+      if (index == 0) return;
+      ChangeUses(0, -count);
+    }
+    ChangeUses(index, count);
+  }
   void ResetUsage();
 
   // Rebuilds the used items: the fixed entries and every entry in use, in
@@ -129,6 +140,20 @@ class TXLSKeyList : public TXLSObject {
   // exactly when index lies in the list past the fixed range.
   uint64_t CountedPosition(int32_t index) const {
     return static_cast<uint64_t>(int64_t{index} - counted_base_);
+  }
+  // AddUse (change above 0) or ReleaseUse (below 0) |change| times: a use
+  // count going from 0 up to 1 on the way, or from 1 down to 0, moves the
+  // used count once.
+  void ChangeUses(int32_t index, int32_t change) {
+    const uint64_t at = CountedPosition(index);
+    if (at >= counted_span_) return;
+    int32_t& uses = counted_items_[at].UseCount;
+    const int32_t before = uses;
+    uses += change;
+    if (change > 0)
+      used_count_ += before < 1 && uses >= 1;
+    else
+      used_count_ -= before >= 1 && uses <= 0;
   }
   // Called whenever the base index, the fixed count, count_ or the storage
   // of items_ changes.

@@ -486,11 +486,12 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
 // options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
 void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 16)) return;
-  const uint16_t heightField = body.ReadWord(6);
+  const uint8_t* p = body.Data();
+  const uint16_t heightField = LoadWord(p + 6);
   const bool customHeight = (heightField & 0x8000) == 0;
   const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
-  const uint32_t options = body.ReadLong(12);
-  sheet.RowInfo().SetRowInfo(body.ReadWord(0), height, (options & 0x20) != 0, (options & 0x80) != 0,
+  const uint32_t options = LoadLong(p + 12);
+  sheet.RowInfo().SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
                              (options >> 16) & 0xFFF, customHeight);
 }
 

@@ -206,6 +206,50 @@ TEST(TXLSKeyList, UseCountingIgnoresIndexesOutsideTheCountedRange) {
   EXPECT_EQ(list.UsedCount(), 0);
 }
 
+// Taking a number of uses at once leaves every count and the used count as
+// taking them one by one does, whatever the count was before (below 0
+// included), for counted, fixed and outside indexes, with index 0 counted
+// or not.
+TEST(TXLSKeyList, TakeUsesMatchesTakingUseAfterUse) {
+  struct Layout {
+    uint16_t base;
+    int32_t fixed;
+  };
+  const Layout layouts[] = {{1, 1}, {0, 0}, {0, 2}};
+  int cases = 0;
+  for (const Layout& layout : layouts)
+    for (int32_t index : {-1, 0, 1, 2, 3, 9})
+      for (int32_t before : {-2, -1, 0, 1, 3})
+        for (int32_t zeroBefore : {-1, 0, 2})
+          for (int32_t count : {0, 1, 2, 5}) {
+            TXLSKeyList one, many;
+            for (TXLSKeyList* list : {&one, &many}) {
+              list->SetBaseIndex(layout.base);
+              list->SetFixedCount(layout.fixed);
+              for (int32_t i = 0; i < 4; ++i)
+                list->PutAt(layout.base + i, std::u16string(1, u'a' + i));
+              // Bring the entries to their counts before: PutAt gave one use.
+              auto setUses = [list](int32_t at, int32_t uses) {
+                for (int32_t i = 1; i < uses; ++i) list->AddUse(at);
+                for (int32_t i = uses; i < 1; ++i) list->ReleaseUse(at);
+              };
+              setUses(index, before);
+              if (index != 0) setUses(0, zeroBefore);
+            }
+            for (int32_t i = 0; i < count; ++i) one.TakeUse(index);
+            many.TakeUses(index, count);
+            const std::string what =
+                "base " + std::to_string(layout.base) + " fixed " + std::to_string(layout.fixed) +
+                " index " + std::to_string(index) + " before " + std::to_string(before) + " zero " +
+                std::to_string(zeroBefore) + " count " + std::to_string(count);
+            EXPECT_EQ(one.UsedCount(), many.UsedCount()) << what;
+            for (int32_t at = -1; at <= 10; ++at)
+              EXPECT_EQ(UseCountAt(one, at), UseCountAt(many, at)) << what << " at " << at;
+            ++cases;
+          }
+  EXPECT_EQ(cases, 3 * 6 * 5 * 3 * 4);
+}
+
 // The counted range follows every change of the list's extent, base index
 // and fixed count; each case is checked against the rule itself.
 TEST(TXLSKeyList, CountedRangeFollowsGrowthBaseAndFixedCount) {

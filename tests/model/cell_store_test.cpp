@@ -33,10 +33,23 @@ TEST(CellHeapTest, LookupOfAbsentCellsAllocatesNothing) {
   EXPECT_EQ(s.Heap().CellCount(), 1u);
 }
 
+// The blocks the cells take come with a new row block, a new block column,
+// a new slab, or none of them: every cell is found where it was made, once.
 TEST(CellHeapTest, CellsKeepTheirAddressAsTheStoreGrows) {
   OneSheet s;
   TXLSCellRef& first = s.Heap().GetOrCreateCell(7, 9);
-  for (int row = 0; row < 3000; ++row) s.Heap().GetOrCreateCell(row, row % 256);
+  std::vector<std::pair<TXLSCellRef*, std::pair<int, int>>> made;
+  for (int row = 0; row < 3000; ++row)
+    for (int col : {row % 256, (row * 7 + 3) % 256, 100})
+      made.push_back({&s.Heap().GetOrCreateCell(row, col), {row, col}});
+  for (const auto& [cell, place] : made) {
+    EXPECT_EQ(s.Heap().GetCell(place.first, place.second), cell);
+    EXPECT_EQ(cell->Row, place.first);
+    EXPECT_EQ(cell->Col, place.second);
+  }
+  int visited = 0;
+  s.Heap().VisitCells(0, 0, MaxRow, MaxCol, [&visited](TXLSCellRef&) { return ++visited, 1; });
+  EXPECT_EQ(static_cast<uint32_t>(visited), s.Heap().CellCount());
   EXPECT_EQ(s.Heap().GetCell(7, 9), &first);
   EXPECT_EQ(first.Row, 7);
   EXPECT_EQ(first.Col, 9);
@@ -395,7 +408,8 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
 
 // A run of neighbours created at once ends as creating them one by one
 // does: the same cells with the same XFs and uses, the same box and merge
-// flags, and each cell handed over once, left to right.
+// flags, and each cell handed over once, left to right; with XFs changing
+// cell by cell, in stretches or not at all, and with XF 0 counted or not.
 TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   struct Run {
     int first;
@@ -415,70 +429,85 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
       s.Heap().GetOrCreateCell(kRow, 255);
     }
   };
+  enum Pattern { kEveryCell, kStretches, kOne };
   int cases = 0;
   for (const Run& run : runs)
     for (bool existing : {false, true})
-      for (bool merged : {false, true}) {
-        OneSheet single, atOnce;
-        const int a = single.XFWithFormat(14), b = single.XFWithFormat(2);
-        ASSERT_EQ(atOnce.XFWithFormat(14), a);
-        ASSERT_EQ(atOnce.XFWithFormat(2), b);
-        prepare(single, existing, merged, b);
-        prepare(atOnce, existing, merged, b);
-        auto xfOf = [&](int i) { return i % 3 == 0 ? a : i % 3 == 1 ? b : 0; };
-        std::vector<const TXLSCellRef*> handed;
-        // Fresh: made by the run outside every merged area.
-        std::vector<bool> fresh, expectFresh;
-        for (int i = 0; i < run.count; ++i) {
-          expectFresh.push_back(!merged && !single.Heap().GetCell(kRow, run.first + i));
-          single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
-        }
-        atOnce.Heap().CreateRunWithXF(kRow, run.first, run.count, xfOf,
-                                      [&](TXLSCellRef& cell, int i, bool isFresh) {
-                                        EXPECT_EQ(static_cast<int>(handed.size()), i);
-                                        handed.push_back(&cell);
-                                        fresh.push_back(isFresh);
-                                      });
-        const std::string what = std::to_string(run.first) + "+" + std::to_string(run.count) +
-                                 " existing " + std::to_string(existing) + " merged " +
-                                 std::to_string(merged);
-        ASSERT_EQ(static_cast<int>(handed.size()), run.count) << what;
-        EXPECT_EQ(fresh, expectFresh) << what;
-        for (int i = 0; i < run.count; ++i)
-          EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
-        for (int col = 0; col <= MaxCol; ++col) {
-          const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
-          const TXLSCellRef* r = atOnce.Heap().GetCell(kRow, col);
-          ASSERT_EQ(l == nullptr, r == nullptr) << what << " column " << col;
-          if (!l) continue;
-          EXPECT_EQ(l->XF, r->XF) << what << " column " << col;
-          EXPECT_EQ(r->Row, kRow) << what;
-          EXPECT_EQ(r->Col, col) << what;
-          EXPECT_EQ(l->Merged, r->Merged) << what << " column " << col;
-          EXPECT_EQ(l->MergeMaster, r->MergeMaster) << what << " column " << col;
-        }
-        const TXLSXFList& left = single.book->Styles();
-        const TXLSXFList& right = atOnce.book->Styles();
-        EXPECT_EQ(left.UsedCount(), right.UsedCount()) << what;
-        for (int index = 0; index <= left.Count(); ++index) {
-          const TXLSKeyEntry* l = left.EntryAt(index);
-          const TXLSKeyEntry* r = right.EntryAt(index);
-          ASSERT_EQ(l == nullptr, r == nullptr) << what;
-          if (l) {
-            EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+      for (bool merged : {false, true})
+        for (bool zeroCounted : {false, true})
+          for (Pattern pattern : {kEveryCell, kStretches, kOne}) {
+            OneSheet single, atOnce;
+            if (zeroCounted)
+              for (OneSheet* s : {&single, &atOnce}) {
+                s->book->Styles().SetFixedCount(0);
+                s->book->Styles().SetBaseIndex(0);
+              }
+            const int a = single.XFWithFormat(14), b = single.XFWithFormat(2);
+            ASSERT_EQ(atOnce.XFWithFormat(14), a);
+            ASSERT_EQ(atOnce.XFWithFormat(2), b);
+            prepare(single, existing, merged, b);
+            prepare(atOnce, existing, merged, b);
+            auto xfOf = [&](int i) {
+              const int step = pattern == kEveryCell   ? i % 3
+                               : pattern == kStretches ? i / 4 % 3
+                                                       : 0;
+              return step == 0 ? a : step == 1 ? b : 0;
+            };
+            std::vector<const TXLSCellRef*> handed;
+            // Fresh: made by the run outside every merged area.
+            std::vector<bool> fresh, expectFresh;
+            for (int i = 0; i < run.count; ++i) {
+              expectFresh.push_back(!merged && !single.Heap().GetCell(kRow, run.first + i));
+              single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
+            }
+            atOnce.Heap().CreateRunWithXF(kRow, run.first, run.count, xfOf,
+                                          [&](TXLSCellRef& cell, int i, bool isFresh) {
+                                            EXPECT_EQ(static_cast<int>(handed.size()), i);
+                                            handed.push_back(&cell);
+                                            fresh.push_back(isFresh);
+                                          });
+            const std::string what =
+                std::to_string(run.first) + "+" + std::to_string(run.count) + " existing " +
+                std::to_string(existing) + " merged " + std::to_string(merged) + " zero " +
+                std::to_string(zeroCounted) + " pattern " + std::to_string(pattern);
+            ASSERT_EQ(static_cast<int>(handed.size()), run.count) << what;
+            EXPECT_EQ(fresh, expectFresh) << what;
+            for (int i = 0; i < run.count; ++i)
+              EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
+            for (int col = 0; col <= MaxCol; ++col) {
+              const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
+              const TXLSCellRef* r = atOnce.Heap().GetCell(kRow, col);
+              ASSERT_EQ(l == nullptr, r == nullptr) << what << " column " << col;
+              if (!l) continue;
+              EXPECT_EQ(l->XF, r->XF) << what << " column " << col;
+              EXPECT_EQ(r->Row, kRow) << what;
+              EXPECT_EQ(r->Col, col) << what;
+              EXPECT_EQ(l->Merged, r->Merged) << what << " column " << col;
+              EXPECT_EQ(l->MergeMaster, r->MergeMaster) << what << " column " << col;
+            }
+            const TXLSXFList& left = single.book->Styles();
+            const TXLSXFList& right = atOnce.book->Styles();
+            EXPECT_EQ(left.UsedCount(), right.UsedCount()) << what;
+            for (int index = 0; index <= left.Count(); ++index) {
+              const TXLSKeyEntry* l = left.EntryAt(index);
+              const TXLSKeyEntry* r = right.EntryAt(index);
+              ASSERT_EQ(l == nullptr, r == nullptr) << what;
+              if (l) {
+                EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+              }
+            }
+            EXPECT_EQ(single.Heap().CellCount(), atOnce.Heap().CellCount()) << what;
+            EXPECT_EQ(single.Heap().FirstCol(), atOnce.Heap().FirstCol()) << what;
+            EXPECT_EQ(single.Heap().LastCol(), atOnce.Heap().LastCol()) << what;
+            EXPECT_EQ(single.Heap().FirstRow(), atOnce.Heap().FirstRow()) << what;
+            EXPECT_EQ(single.Heap().LastRow(), atOnce.Heap().LastRow()) << what;
+            int visited = 0;
+            atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol,
+                                     [&](TXLSCellRef&) { return ++visited, 1; });
+            EXPECT_EQ(static_cast<uint32_t>(visited), atOnce.Heap().CellCount()) << what;
+            ++cases;
           }
-        }
-        EXPECT_EQ(single.Heap().CellCount(), atOnce.Heap().CellCount()) << what;
-        EXPECT_EQ(single.Heap().FirstCol(), atOnce.Heap().FirstCol()) << what;
-        EXPECT_EQ(single.Heap().LastCol(), atOnce.Heap().LastCol()) << what;
-        EXPECT_EQ(single.Heap().FirstRow(), atOnce.Heap().FirstRow()) << what;
-        EXPECT_EQ(single.Heap().LastRow(), atOnce.Heap().LastRow()) << what;
-        int visited = 0;
-        atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol, [&](TXLSCellRef&) { return ++visited, 1; });
-        EXPECT_EQ(static_cast<uint32_t>(visited), atOnce.Heap().CellCount()) << what;
-        ++cases;
-      }
-  EXPECT_EQ(cases, 8 * 2 * 2);
+  EXPECT_EQ(cases, 8 * 2 * 2 * 2 * 3);
 }
 
 struct StoreCase {

@@ -247,12 +247,17 @@ class TXLSCellHeap {
   // NewCell without the merge flags.
   [[gnu::always_inline]] TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
     if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
+    ++cell_count_;
+    return PlaceCell(cols, row, col, xf);
+  }
+  // Constructs the cell in its slot of a taken block, with its bit and the
+  // bounding box; the caller counts it.
+  [[gnu::always_inline]] TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
     TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
     cell.XF = xf;
     cell.Row = static_cast<uint16_t>(row);
     cell.Col = static_cast<uint8_t>(col);
     cols.present |= uint32_t{1} << (col & kBlockMask);
-    ++cell_count_;
     if (!col_in_box_[col & MaxCol]) {
       col_in_box_[col & MaxCol] = true;
       GrowCols(col);
@@ -348,16 +353,7 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
           uses = 0;
         }
         ++uses;
-        TXLSCellRef& cell = *new (&cols->cells[col & kBlockMask]) TXLSCellRef();
-        cell.XF = xf;
-        cell.Row = static_cast<uint16_t>(row);
-        cell.Col = static_cast<uint8_t>(col);
-        cols->present |= uint32_t{1} << (col & kBlockMask);
-        if (!col_in_box_[col & MaxCol]) {
-          col_in_box_[col & MaxCol] = true;
-          GrowCols(col);
-        }
-        store(cell, col - first, true);
+        store(PlaceCell(*cols, row, col, xf), col - first, true);
       }
       xf_table_.TakeUses(runXF, uses);
       continue;

@@ -3,7 +3,8 @@
 #include "model/string_table.h"
 
 #include <bit>
-#include <cstring>
+
+#include "model/hash.h"
 
 namespace tarnwick {
 
@@ -16,29 +17,6 @@ constexpr int32_t kStep = 100;
 constexpr int32_t kSlack = 200;
 
 constexpr uint32_t kInitialBuckets = 8;
-
-// The text index's hash: four units per step as one 64-bit word (the last
-// word padded with zeros), each step mixed by a multiply and a shift so
-// that every unit reaches the low bits the buckets are picked by.
-uint32_t TextHash(std::u16string_view text) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  const char16_t* units = text.data();
-  size_t left = text.size();
-  uint64_t h = left * kMultiplier;
-  for (; left >= 4; left -= 4, units += 4) {
-    uint64_t word;
-    std::memcpy(&word, units, sizeof word);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 32;
-  }
-  if (left > 0) {
-    uint64_t word = 0;
-    std::memcpy(&word, units, left * sizeof(char16_t));
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 32;
-  }
-  return static_cast<uint32_t>(h);
-}
 
 }  // namespace
 
@@ -67,7 +45,7 @@ TXLSStringTable::~TXLSStringTable() = default;
 
 int32_t TXLSStringTable::AddString(std::u16string_view text) {
   ++totalRefs_;
-  const uint32_t hash = TextHash(text);
+  const uint32_t hash = THash::HashOf(text);
   if (int32_t found = Lookup(text, hash); found > 0) {
     ++counts_[found];
     return found;
@@ -116,7 +94,7 @@ void TXLSStringTable::ReleaseString(int32_t index) {
   --unique_;
   ++generation_;
   TXLSStringEntry& entry = At(index);
-  Remove(TextHash(entry.Text()), index);
+  Remove(THash::HashOf(entry.Text()), index);
   entry.Clear();
   FreeIndex(index);
 }

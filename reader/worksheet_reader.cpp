@@ -53,6 +53,15 @@ bool FlagIsOne(const TXLSBlob& body) {
                 SharedText(shared, index));
 }
 
+// A number read into its cell: a fresh one (see GetOrCreateCellWithXF)
+// holds nothing to let go.
+inline void PutNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value, bool fresh) {
+  if (fresh)
+    SetNewCellNumber(cell, value);
+  else
+    SetCellNumber(cell, sheet, value);
+}
+
 }  // namespace
 
 // The cell records are nearly all the records of a sheet: they go to their
@@ -275,10 +284,7 @@ inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, in
                                     double value, int xf) {
   bool fresh;
   TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
-  if (fresh)
-    SetNewCellNumber(cell, value);
-  else
-    SetCellNumber(cell, sheet, value);
+  PutNumber(cell, sheet, value, fresh);
 }
 
 // A text as read, never taken for a formula or a quoted text: what the
@@ -403,11 +409,7 @@ void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
   sheet.CellHeap().CreateRunWithXF(
       row, first, count, [entries](int i) { return LoadWord(entries + 6 * i); },
       [entries, &sheet](TXLSCellRef& cell, int i, bool fresh) {
-        const double value = DecodeRK(LoadLong(entries + 6 * i + 2));
-        if (fresh)
-          SetNewCellNumber(cell, value);
-        else
-          SetCellNumber(cell, sheet, value);
+        PutNumber(cell, sheet, DecodeRK(LoadLong(entries + 6 * i + 2)), fresh);
       });
 }
 

@@ -323,7 +323,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
                    kCellTokenSlots];
   if (slot.Tokens && LoadWord(slot.Tokens->Bytes()) == length) {
     uint8_t moved[kCellTokenBytes];
-    std::memcpy(moved, slot.Tokens->Bytes() + 2, length);
+    std::memcpy(moved, slot.Bytes, kCellTokenBytes);
     MoveRelativeFields(moved, slot.Fields, row, col);
     if (std::memcmp(moved, tokens + 2, length) == 0)
       return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
@@ -342,6 +342,8 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
   MoveRelativeNodes(nodes, fields, -row, -col);
   slot.Tokens.reset(TXLSTokenArray::New(moved, nodes, count));
   slot.Fields = fields;
+  std::memset(slot.Bytes, 0, kCellTokenBytes);
+  std::memcpy(slot.Bytes, moved + 2, length);
   return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
 }
 

@@ -192,6 +192,9 @@ class TXLSCalculator {
   template <bool plainCells>
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
+  // The slots of the arrays below, and the longest tokens one keeps.
+  static constexpr int kCellTokenSlots = 64;
+  static constexpr uint32_t kCellTokenBytes = 64;
   // The arrays CompileCellRecord gave last, moved to the cell 0, 0, with
   // where their references lie; looked up by the cell's column and the
   // tokens' length and ends, so that each of a few formulas repeated down a
@@ -199,10 +202,10 @@ class TXLSCalculator {
   struct TCellTokens {
     TXLSTokenArrayHold Tokens;
     TXLSTokenFields Fields;
+    // Tokens' tokens (behind the length) with zeros after them, copied
+    // whole into a cell's compare.
+    uint8_t Bytes[kCellTokenBytes];
   };
-  static constexpr int kCellTokenSlots = 64;
-  // The longest tokens kept there.
-  static constexpr uint32_t kCellTokenBytes = 64;
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

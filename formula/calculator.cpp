@@ -323,7 +323,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
                    kCellTokenSlots];
   if (slot.Tokens && LoadWord(slot.Tokens->Bytes()) == length) {
     uint8_t moved[kCellTokenBytes];
-    std::memcpy(moved, slot.Tokens->Bytes() + 2, length);
+    std::memcpy(moved, slot.Bytes, kCellTokenBytes);
     MoveRelativeFields(moved, slot.Fields, row, col);
     if (std::memcmp(moved, tokens + 2, length) == 0)
       return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
@@ -342,6 +342,8 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
   MoveRelativeNodes(nodes, fields, -row, -col);
   slot.Tokens.reset(TXLSTokenArray::New(moved, nodes, count));
   slot.Fields = fields;
+  std::memset(slot.Bytes, 0, kCellTokenBytes);
+  std::memcpy(slot.Bytes, moved + 2, length);
   return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
 }
 
@@ -435,6 +437,48 @@ int TXLSCalculator::EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& form
   const int code = Evaluate(sheet.Index(), &sheet, formula, workbook_.RecalcStamp(), value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
+}
+
+// The checks are Evaluate's, EvaluateTokens' and TokenFold's where they
+// would pass; the cells read are read as FoldCells and NumericTokens read
+// them, and since none is a formula nothing else is evaluated meanwhile.
+bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula,
+                                       double& x) {
+  const TXLSTokenArray* array = formula.TokenArray();
+  const uint32_t counter = workbook_.RecalcStamp();
+  if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
+    return false;
+  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(), &sheet};
+  double result = 0;
+  if (array->ReferenceFold()) {
+    if (tokens.Nodes[array->Count() - 1].Function != kSum || node_depth_ >= kMaxNodeDepth)
+      return false;
+    const TArea area = PlacedArea(tokens.Nodes[0], tokens.Row, tokens.Col);
+    if (area.FirstRow != area.LastRow || area.FirstCol > area.LastCol) return false;
+    // SUM's run of numbers from RunStart, taken by AddRun and given by
+    // FoldResult; any other cell ends the plain read.
+    double sum = -0.0;
+    int count = 0;
+    const int visited = sheet.CellHeap().VisitRowCellsReadOnly(
+        area.FirstRow, area.FirstCol, area.LastCol, [&](const TXLSCellRef& cell) {
+          if (cell.Kind != ckNumber || cell.Merged) return 0;
+          sum += cell.Number;
+          ++count;
+          return 1;
+        });
+    if (visited != 1) return false;
+    if (count > 1) sum += 0.0;  // -0 becomes 0
+    result = count == 0 ? 0.0 : sum;
+    if (!std::isfinite(result)) return false;
+  } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
+    if (NumericTokens<true>(sheet.Index(), tokens, array->Count(), result) != kCalcOk) return false;
+  } else {
+    return false;
+  }
+  formula.CachedValue.SetNumber(result);
+  formula.Stamp = counter;
+  x = result;
+  return true;
 }
 
 int TXLSCalculator::EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
@@ -1117,7 +1161,7 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
   // (TokenValue's negation and percent check it as UnaryNumber does).
   if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     double x = 0;
-    const int code = NumericTokens(sheetIndex, tokens, array->Count(), x);
+    const int code = NumericTokens<false>(sheetIndex, tokens, array->Count(), x);
     if (code == kCalcOk) value = TXLSVariant::Double(x);
     return code;
   }
@@ -1154,6 +1198,7 @@ int TokenDepth(const TXLSTokenNode* nodes, int count, int index) {
 // caller saw to that); a reference that is not a plain cell is read at the
 // depth the recursive steps would read it at, for the formula cells it may
 // evaluate.
+template <bool plainCells>
 int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x) {
   double stack[kMaxTokenNodes];
   int top = 0;
@@ -1172,6 +1217,7 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
           PlacedCell(node, tokens.Row, tokens.Col, row, col);
           if (PlainCellNumber(*tokens.Sheet, row, col, operand)) break;
         }
+        if constexpr (plainCells) return kCalcNotEvaluated;
         // AreaNumber reads an area of one cell as PlainCellNumber does too.
         const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
         const int depth = node_depth_;

@@ -104,6 +104,14 @@ class TXLSCalculator {
   int EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula, TXLSVariant& value);
   // EvaluateFormula of a formula of a cell of sheet, on the sheet's index.
   int EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, TXLSVariant& value);
+  // EvaluateCell of the common formulas that read plain cells only: a SUM
+  // of one row, or arithmetic over numbers and cell references, where every
+  // cell read holds a number (or nothing, or for the arithmetic a date) and
+  // the result is a finite number. True with that number in x, cached as
+  // EvaluateCell caches it; false, having done nothing, where EvaluateCell
+  // is to be asked (any other formula or cell, a fault, a cached result, a
+  // formula being evaluated, the depth bounds reached).
+  bool EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, double& x);
   int EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
                        TXLSVariant& value);
   int EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted, TXLSVariant& value);
@@ -179,8 +187,14 @@ class TXLSCalculator {
   static int FoldResult(const TAccumulator& accumulator, TXLSVariant& value);
   // TokenNumber of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
+  // plainCells: a reference that is not a plain cell (PlainCellNumber)
+  // fails with kCalcNotEvaluated instead of being read.
+  template <bool plainCells>
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
+  // The slots of the arrays below, and the longest tokens one keeps.
+  static constexpr int kCellTokenSlots = 64;
+  static constexpr uint32_t kCellTokenBytes = 64;
   // The arrays CompileCellRecord gave last, moved to the cell 0, 0, with
   // where their references lie; looked up by the cell's column and the
   // tokens' length and ends, so that each of a few formulas repeated down a
@@ -188,10 +202,10 @@ class TXLSCalculator {
   struct TCellTokens {
     TXLSTokenArrayHold Tokens;
     TXLSTokenFields Fields;
+    // Tokens' tokens (behind the length) with zeros after them, copied
+    // whole into a cell's compare.
+    uint8_t Bytes[kCellTokenBytes];
   };
-  static constexpr int kCellTokenSlots = 64;
-  // The longest tokens kept there.
-  static constexpr uint32_t kCellTokenBytes = 64;
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

@@ -88,6 +88,11 @@ class TXLSCachedValue {
       SetOther(value);
     return *this;
   }
+  // operator= of a Double variant holding x, which is not NaN.
+  void SetNumber(double x) {
+    if (other_) ClearOther();
+    number_ = x;
+  }
   bool IsNull() const { return !other_ && std::isnan(number_); }
   TXLSVariant Value() const {
     if (other_) return *other_;
@@ -97,10 +102,6 @@ class TXLSCachedValue {
  private:
   static constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
 
-  void SetNumber(double x) {
-    if (other_) ClearOther();
-    number_ = x;
-  }
   // Out of line: the rare kinds of result.
   void SetOther(const TXLSVariant& value);
   void ClearOther();

@@ -176,10 +176,16 @@ TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
   // One variant, returned in place; a formula's result (Null when the
   // evaluation fails) is evaluated straight into it, as ReadCellValue does.
   TXLSVariant value;
-  if (cell.Kind == ckFormula && !cell.MergedNonMaster())
-    sheet_->Workbook().EnsureCalculator().EvaluateCell(*sheet_, *cell.Formula(), value);
-  else
+  if (cell.Kind == ckFormula && !cell.MergedNonMaster()) {
+    TXLSCalculator& calculator = sheet_->Workbook().EnsureCalculator();
+    double number = 0;
+    if (calculator.EvaluatePlainCell(*sheet_, *cell.Formula(), number))
+      value = TXLSVariant::Double(number);
+    else
+      calculator.EvaluateCell(*sheet_, *cell.Formula(), value);
+  } else {
     value = ReadCellValue(cell, *sheet_);
+  }
   if (value.Type() == VarType::Double) {
     double number = value.AsDouble();
     if (AsDate(*sheet_, cell, number)) value = TXLSVariant::Date(number);

@@ -3,6 +3,7 @@
 // the same text, for every operand kind and shared-formula cell.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,26 @@ Tokens Fold(int count, int id) {
   return {0x42, static_cast<uint8_t>(count), static_cast<uint8_t>(id), 0};
 }
 
+// EvaluatePlainCell against EvaluateCell on a fresh stamp each: where the
+// plain read gives a number, the general one gives that number (to the
+// sign of a zero) and caches what it caches. Counts the plain reads.
+void ExpectPlainAsGeneral(test::CalcBook& book, TXLSCompiledFormula& formula,
+                          const std::string& what, int& plainReads) {
+  book.Book().AdvanceRecalcStamp();
+  TXLSVariant general;
+  const int code = book.Calc().EvaluateCell(book.Sheet(), formula, general);
+  const std::string cached = Show(formula.CachedValue.Value());
+  book.Book().AdvanceRecalcStamp();
+  double x = 0;
+  if (!book.Calc().EvaluatePlainCell(book.Sheet(), formula, x)) return;
+  ++plainReads;
+  EXPECT_EQ(code, kCalcOk) << what;
+  ASSERT_EQ(general.Type(), VarType::Double) << what;
+  EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(general.AsDouble())) << what;
+  EXPECT_EQ(Show(formula.CachedValue.Value()), cached) << what;
+  EXPECT_EQ(formula.Stamp, book.Book().RecalcStamp()) << what;
+}
+
 class TokenEvaluationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,9 +131,11 @@ class TokenEvaluationTest : public ::testing::Test {
     EXPECT_TRUE(fromTokens->HasTokens()) << what;
     TXLSCompiledFormula treeFormula(std::move(tree));
     ExpectSame(*fromTokens, treeFormula, what);
+    ExpectPlainAsGeneral(book_, *fromTokens, what, plain_reads_);
   }
 
   test::CalcBook book_{1};
+  int plain_reads_ = 0;
 };
 
 std::string Hex(const Tokens& tokens) {
@@ -164,6 +187,8 @@ TEST_F(TokenEvaluationTest, OperatorsOverEveryPairOfOperands) {
       ExpectSameForRecord(x + Tokens{0x15} + y + Fold(2, 0), Hex(x) + Hex(y) + "COUNT");
     }
   }
+  // The pairs of plain cells and numbers are read the plain way.
+  EXPECT_GT(plain_reads_, 0);
 }
 
 TEST_F(TokenEvaluationTest, NestedForms) {
@@ -485,6 +510,7 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
       {{"0.1", "0.2", "0.3", "=A1+1", "1e-17", "1e17", "-1e17", "1e-17"}, ""},
       {{}, "1 n:0"},
   };
+  int plainReads = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     test::CalcBook book{1};
     const int r = 3;
@@ -512,6 +538,12 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
     };
     Tokens oneByOne;
     Tokens twoRowsOneByOne;
+    // A SUM of the row's area read the plain way (where it is) as the
+    // general way.
+    auto sumOfRow =
+        book.Calc().CompileRecord(*test::FormulaRecord(Area(r, r, 0, 7) + Fold(1, 4)), 20, kBiff8);
+    ASSERT_TRUE(sumOfRow);
+    ExpectPlainAsGeneral(book, *sumOfRow, "plain row " + std::to_string(i), plainReads);
     for (int c = 0; c < 8; ++c) oneByOne = oneByOne + Cell(r, c);
     for (int row : {r, r + 1})
       for (int c = 0; c < 4; ++c) twoRowsOneByOne = twoRowsOneByOne + Cell(row, c);
@@ -530,6 +562,8 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
         << what;
     EXPECT_EQ(outcome(Area(r, r, 0, 3) + Area(r, r, 4, 7) + Fold(2, 4)), expected) << what;
   }
+  // The rows of numbers alone.
+  EXPECT_GE(plainReads, 7);
 }
 
 // The cache and the circular-reference guard work as for trees.
@@ -541,7 +575,13 @@ TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   ASSERT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcOk);
   EXPECT_EQ(Show(formula->CachedValue.Value()), "n:4");
   EXPECT_EQ(formula->Stamp, book_.Book().RecalcStamp());
+  // The plain read leaves a cached result and a formula being evaluated
+  // to EvaluateCell.
+  double x = 0;
+  EXPECT_FALSE(book_.Calc().EvaluatePlainCell(book_.Sheet(), *formula, x));
   formula->Evaluating = true;
+  book_.Book().AdvanceRecalcStamp();
+  EXPECT_FALSE(book_.Calc().EvaluatePlainCell(book_.Sheet(), *formula, x));
   EXPECT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcCircular);
   formula->Evaluating = false;
   EXPECT_EQ(Show(book_.Get("I1")), "Null");

@@ -233,7 +233,7 @@ class TXLSRange final : public TXLSObject {
   // here; every other cell goes to NumberValue or OtherValue.
   [[gnu::always_inline]] TXLSVariant CellValue(uint16_t row, uint8_t col) const {
     const TXLSCellRef* next;
-    const TXLSCellRef* cell = heap_->GetCell(row, col, kTextReadAhead, next);
+    const TXLSCellRef* cell = heap_->GetCell(row, col, kTextReadAhead, next, cursor_);
     // A text entry lies anywhere in memory: the one of a text a little
     // further along the row is fetched now, so that reading it later does
     // not wait.
@@ -270,6 +270,9 @@ class TXLSRange final : public TXLSObject {
   const TXLSCellHeap* heap_;
   const TXLSStringTable* strings_;
   const TXLSXFList* styles_;
+  // The column block of the last cell read, for reading the next one of its
+  // row.
+  mutable TXLSCellHeap::TReadCursor cursor_;
   uint16_t first_row_;
   uint16_t last_row_;
   uint8_t first_col_;

@@ -38,6 +38,8 @@ namespace tarnwick {
 class IXLSWorksheet;
 
 class TXLSCellHeap {
+  struct ColumnBlock;
+
  public:
   explicit TXLSCellHeap(IXLSWorksheet& worksheet);
   TXLSCellHeap(const TXLSCellHeap&) = delete;
@@ -68,17 +70,36 @@ class TXLSCellHeap {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
     return BlockOf(row, col).Cell(col & kBlockMask);
   }
-  // GetCell, giving with it the cell `ahead` columns on when that lies in the
-  // same column block (else nullptr): a look ahead for a reader going along
-  // a row, which costs no second block lookup. The position's types keep it
-  // in the sheet. The block's mask is shifted to the slot once for both
-  // cells; a slot past the block has no bit in the 32-bit mask, so it needs
-  // no test of its own; ahead is at most 16.
-  TXLSCellRef* GetCell(uint16_t row, uint8_t col, int ahead, const TXLSCellRef*& next) const {
-    ColumnBlock& block = BlockOf(row, col);
+  // Where a reader last found a column block: the next lookup in the same
+  // row and block column takes the block from it without the table's three
+  // steps. It keeps only blocks that exist, which never move and live as
+  // long as the store, so it never goes stale; one serves one store.
+  class TReadCursor {
+    friend class TXLSCellHeap;
+    uint32_t key_ = ~uint32_t{0};  // (row << 4) | block column of block_
+    ColumnBlock* block_ = nullptr;
+  };
+  // GetCell through the cursor, giving with it the cell `ahead` columns on
+  // when that lies in the same column block (else nullptr): a look ahead for
+  // a reader going along a row, which costs no second block lookup. The
+  // position's types keep it in the sheet. The block's mask is shifted to
+  // the slot once for both cells; a slot past the block has no bit in the
+  // 32-bit mask, so it needs no test of its own; ahead is at most 16.
+  TXLSCellRef* GetCell(uint16_t row, uint8_t col, int ahead, const TXLSCellRef*& next,
+                       TReadCursor& cursor) const {
+    const uint32_t key = ((uint32_t{row} << 8) | col) >> kBlockBits;
+    ColumnBlock* block = cursor.block_;
+    if (key != cursor.key_) {
+      block = &BlockOf(row, col);
+      // An absent block may be taken later: only a block that exists is kept.
+      if (block != &no_columns_) {
+        cursor.key_ = key;
+        cursor.block_ = block;
+      }
+    }
     const unsigned slot = col & kBlockMask;
-    const uint32_t bits = block.present >> slot;
-    TXLSCellRef* here = &block.cells[slot];
+    const uint32_t bits = block->present >> slot;
+    TXLSCellRef* here = &block->cells[slot];
     next = (bits >> ahead) & 1 ? here + ahead : nullptr;
     return bits & 1 ? here : nullptr;
   }

@@ -37,11 +37,6 @@ thread_local TRangePool range_pool;
 // the 1900-system serial of the same day.
 constexpr double kDate1904Offset = 1462;
 
-// How many columns ahead a cell read fetches the text entry of the cell
-// there: far enough for the fetch to arrive before that read, near enough
-// to stay in the column block of the cell read.
-constexpr int kTextReadAhead = 4;
-
 bool InSheetRow(int row) {
   return row >= 0 && row <= MaxRow;
 }
@@ -110,6 +105,9 @@ void TXLSRange::operator delete(void* block, std::size_t size) {
 TXLSRange::TXLSRange(IXLSWorksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                      TXLSRangeView view)
     : sheet_(&sheet),
+      heap_(&sheet.CellHeap()),
+      strings_(&sheet.Workbook().Strings()),
+      styles_(&sheet.Workbook().Styles()),
       first_row_(static_cast<uint16_t>(firstRow)),
       last_row_(static_cast<uint16_t>(lastRow)),
       first_col_(static_cast<uint8_t>(firstCol)),
@@ -193,42 +191,9 @@ TXLSVariant TXLSRange::OtherValue(const TXLSCellRef& cell) const {
   return value;
 }
 
-TXLSRange::TCellLookup TXLSRange::LookUpCell(uint16_t row, uint8_t col) const {
-  // The whole date test, out of line, for a number whose answer is not at
-  // hand.
-  constexpr auto fullNumber =
-      [](const IXLSWorksheet& sheet, const TXLSCellRef& cell) __attribute__((noinline)) {
-    double number = cell.Number;
-    const bool date = AsDate(sheet, cell, number);
-    return TCellLookup{date ? TCellLookup::kDate : TCellLookup::kNumber, number};
-  };
-  const TXLSCellRef* next;
-  const TXLSCellRef* cell = sheet_->CellHeap().GetCell(row, col, kTextReadAhead, next);
-  // A text entry lies anywhere in memory: the one of a text a little further
-  // along the row is fetched now, so that reading it later does not wait.
-  if (next && next->Kind == ckString) {
-    __builtin_prefetch(
-        &sheet_->Workbook().Strings().EntryOf(static_cast<int32_t>(next->StringIndex)));
-  }
-  // Plain numbers and texts, the common cells, are read here directly.
-  if (cell && !cell->MergedNonMaster()) {
-    if (cell->Kind == ckNumber) {
-      // With an XF of its own whose date answer is remembered, and dates in
-      // the 1900 system, the number is told at once, and this path keeps no
-      // frame.
-      const TXLSWorkbook& workbook = sheet_->Workbook();
-      const int known = cell->XF > 0 ? workbook.Styles().KnownDateFormat(cell->XF) : -1;
-      if (known == 0) return {TCellLookup::kNumber, cell->Number};
-      if (known == 1 && !workbook.Date1904()) return {TCellLookup::kDate, cell->Number};
-      return fullNumber(*sheet_, *cell);
-    }
-    if (cell->Kind == ckString) {
-      const TXLSStringEntry& text =
-          sheet_->Workbook().Strings().EntryOf(static_cast<int32_t>(cell->StringIndex));
-      return {reinterpret_cast<uintptr_t>(&text) | TCellLookup::kText, 0};
-    }
-  }
-  return {reinterpret_cast<uintptr_t>(cell), 0};
+TXLSVariant TXLSRange::NumberValue(const TXLSCellRef& cell) const {
+  double number = cell.Number;
+  return AsDate(*sheet_, cell, number) ? TXLSVariant::Date(number) : TXLSVariant::Double(number);
 }
 
 TXLSVariant TXLSRange::AreaValue() const {

@@ -21,10 +21,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/cell_heap.h"
 #include "model/cell_ref.h"
 #include "model/string_table.h"
 #include "model/variant.h"
 #include "model/xls_object.h"
+#include "styles/xf_list.h"
 
 namespace tarnwick {
 
@@ -98,8 +100,9 @@ class TXLSRange final : public TXLSObject {
   // Null for a missing, blank or merged non-master cell and for a failed
   // formula; a double shown with a date format is reported as a date (and,
   // in a workbook using the 1904 date system, moved by 1462 days). A larger
-  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1.
-  TXLSVariant Value() const {
+  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
+  // inline, so that reading cell after cell makes no call.
+  [[gnu::always_inline]] TXLSVariant Value() const {
     return first_row_ == last_row_ && first_col_ == last_col_ ? CellValue(first_row_, first_col_)
                                                               : AreaValue();
   }
@@ -224,34 +227,36 @@ class TXLSRange final : public TXLSObject {
   bool WholeRows() const;
   // Item's range object when the last one cannot serve.
   TXLSRef<IXLSRange> NewItem(int row, int col) const;
-  // What a one-cell read finds first, small enough to come back in two
-  // registers: the kind in the low bits of found, and with it the number
-  // (a date's serial already moved by the date system), the text, or the
-  // cell to read in full (none: Null). A number or a date has no pointer:
-  // found is its kind alone.
-  struct TCellLookup {
-    static constexpr uintptr_t kCell = 0, kNumber = 1, kDate = 2, kText = 3, kKindBits = 3;
-    uintptr_t found;
-    double number;
-  };
-  static_assert(alignof(TXLSCellRef) > TCellLookup::kKindBits &&
-                alignof(TXLSStringEntry) > TCellLookup::kKindBits);
-  TCellLookup LookUpCell(uint16_t row, uint8_t col) const;
-  // Value of one cell, built where the caller wants it (forced inline: with
-  // the text copy inline it is past the compiler's own limit), and of a
-  // larger range.
+  // Value of one cell, built where the caller wants it (forced inline: a
+  // read of cell after cell makes no call for a plain number or a text).
+  // Plain numbers whose XF's date answer is remembered and texts are read
+  // here; every other cell goes to NumberValue or OtherValue.
   [[gnu::always_inline]] TXLSVariant CellValue(uint16_t row, uint8_t col) const {
-    const TCellLookup lookup = LookUpCell(row, col);
-    // Tested in the order of how common the kinds are.
-    if (lookup.found == TCellLookup::kNumber) return TXLSVariant::Double(lookup.number);
-    const uintptr_t pointer = lookup.found & ~TCellLookup::kKindBits;
-    if ((lookup.found & TCellLookup::kKindBits) == TCellLookup::kText) {
-      return TXLSVariant::Wide(reinterpret_cast<const TXLSStringEntry*>(pointer)->Text());
+    const TXLSCellRef* next;
+    const TXLSCellRef* cell = heap_->GetCell(row, col, kTextReadAhead, next, cursor_);
+    // A text entry lies anywhere in memory: the one of a text a little
+    // further along the row is fetched now, so that reading it later does
+    // not wait.
+    if (next && next->Kind == ckString)
+      __builtin_prefetch(&strings_->EntryOf(static_cast<int32_t>(next->StringIndex)));
+    if (!cell) return TXLSVariant::Null();
+    if (!cell->MergedNonMaster()) {
+      if (cell->Kind == ckNumber) {
+        if (cell->XF > 0 && styles_->KnownDateFormat(cell->XF) == 0)
+          return TXLSVariant::Double(cell->Number);
+        return NumberValue(*cell);
+      }
+      if (cell->Kind == ckString)
+        return TXLSVariant::Wide(strings_->EntryOf(static_cast<int32_t>(cell->StringIndex)).Text());
     }
-    if (lookup.found == TCellLookup::kDate) return TXLSVariant::Date(lookup.number);
-    return pointer ? OtherValue(*reinterpret_cast<const TXLSCellRef*>(pointer))
-                   : TXLSVariant::Null();
+    return OtherValue(*cell);
   }
+  // How many columns ahead a cell read fetches the text entry of the cell
+  // there: far enough for the fetch to arrive before that read, near enough
+  // to stay in the column block of the cell read.
+  static constexpr int kTextReadAhead = 4;
+  // The value of a number cell whose XF may make it a date.
+  TXLSVariant NumberValue(const TXLSCellRef& cell) const;
   TXLSVariant AreaValue() const;
   // The value of a cell that is neither a plain number nor a text.
   TXLSVariant OtherValue(const TXLSCellRef& cell) const;
@@ -260,6 +265,14 @@ class TXLSRange final : public TXLSObject {
   void ShiftCells(int rowShift, int colShift, bool inserting);
 
   IXLSWorksheet* sheet_;
+  // The sheet's cell store and its workbook's string and XF tables, which
+  // a cell read reaches without going through the sheet.
+  const TXLSCellHeap* heap_;
+  const TXLSStringTable* strings_;
+  const TXLSXFList* styles_;
+  // The column block of the last cell read, for reading the next one of its
+  // row.
+  mutable TXLSCellHeap::TReadCursor cursor_;
   uint16_t first_row_;
   uint16_t last_row_;
   uint8_t first_col_;

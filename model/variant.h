@@ -100,19 +100,19 @@ class TXLSVariant {
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
   // A copy of the text, in the buffer the thread's last text variant let go
-  // when there is one.
-  static TXLSVariant Wide(std::u16string_view text) {
+  // when there is one. Forced inline: a range's cell read builds its texts
+  // with it.
+  [[gnu::always_inline]] static TXLSVariant Wide(std::u16string_view text) {
     TXLSVariant v;
     v.type_ = VarType::WideString;
     v.live_ = true;
-    TTextSpare& spare = text_spare_;
-    if (spare.state != TTextSpare::kHeld) {
+    if (text_spare_.state != TTextSpare::kHeld) {
       v.FreshWide(text);
     } else {
-      std::u16string& kept = spare.Text();
+      std::u16string& kept = text_spare_.Text();
       std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(kept));
       kept.~basic_string();
-      spare.state = TTextSpare::kEmpty;
+      text_spare_.state = TTextSpare::kEmpty;
       // Cleared and appended to: the text is never the spare's own, so the
       // overlap checks of an assign are not needed.
       wide.clear();
@@ -202,14 +202,13 @@ class TXLSVariant {
   // a modest size, leaving the text destroyed; false, and nothing done,
   // otherwise.
   bool KeepText() noexcept {
-    TTextSpare& spare = text_spare_;
     const size_t capacity = storage_.wide.capacity();
-    if (spare.state != TTextSpare::kEmpty || capacity <= kLocalText ||
+    if (text_spare_.state != TTextSpare::kEmpty || capacity <= kLocalText ||
         capacity > TTextSpare::kLimit)
       return false;
-    new (spare.text) std::u16string(std::move(storage_.wide));
+    new (text_spare_.text) std::u16string(std::move(storage_.wide));
     storage_.wide.~basic_string();
-    spare.state = TTextSpare::kHeld;
+    text_spare_.state = TTextSpare::kHeld;
     return true;
   }
   // Builds the text of a Wide variant without the spare.

@@ -187,16 +187,22 @@ TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
     EXPECT_EQ(&s.Heap().GetOrCreateCell(row, col), s.Heap().GetCell(row, col));
   EXPECT_EQ(s.Heap().CellCount(), distinct.size());
   // The look ahead gives the cell further along the row only inside the
-  // 16-column block of the cell looked up.
+  // 16-column block of the cell looked up; through a fresh cursor and
+  // through one kept from the lookup before, whatever block that was.
+  TXLSCellHeap::TReadCursor kept;
   for (auto [row, col] : distinct) {
     for (int ahead : {1, 2, 4, 15}) {
-      const TXLSCellRef* next = &s.Heap().GetOrCreateCell(0, 0);
-      EXPECT_EQ(
-          s.Heap().GetCell(static_cast<uint16_t>(row), static_cast<uint8_t>(col), ahead, next),
-          s.Heap().GetCell(row, col));
-      const TXLSCellRef* expected =
-          col % 16 + ahead < 16 ? s.Heap().GetCell(row, col + ahead) : nullptr;
-      EXPECT_EQ(next, expected) << row << "," << col << " ahead " << ahead;
+      for (const bool fresh : {true, false}) {
+        TXLSCellHeap::TReadCursor newCursor;
+        TXLSCellHeap::TReadCursor& cursor = fresh ? newCursor : kept;
+        const TXLSCellRef* next = &s.Heap().GetOrCreateCell(0, 0);
+        EXPECT_EQ(s.Heap().GetCell(static_cast<uint16_t>(row), static_cast<uint8_t>(col), ahead,
+                                   next, cursor),
+                  s.Heap().GetCell(row, col));
+        const TXLSCellRef* expected =
+            col % 16 + ahead < 16 ? s.Heap().GetCell(row, col + ahead) : nullptr;
+        EXPECT_EQ(next, expected) << row << "," << col << " ahead " << ahead;
+      }
     }
   }
 
@@ -211,6 +217,37 @@ TEST(CellHeapTest, CreationInAnyOrderMatchesLookup) {
   EXPECT_EQ(s.Heap().RowCount(), 65536);
   EXPECT_EQ(s.Heap().FirstCol(), 0);
   EXPECT_EQ(s.Heap().ColCount(), 256);
+}
+
+// A cursor keeps only blocks that exist: a block taken after a lookup
+// through it found the position absent is seen by the next lookup, as the
+// plain lookup sees it, and a cursor moved to another block gives its cells.
+TEST(CellHeapTest, ReadCursorSeesBlocksTakenAfterItsLookup) {
+  OneSheet s;
+  TXLSCellHeap::TReadCursor cursor;
+  const TXLSCellRef* next = nullptr;
+  struct TStep {
+    int row, col;
+    bool create;  // the cell is created before the lookup
+  };
+  const std::vector<TStep> steps = {{7, 3, false}, {7, 3, true},  {7, 5, false}, {7, 5, true},
+                                    {7, 20, true}, {7, 4, false}, {8, 3, false}, {7, 3, false},
+                                    {8, 3, true},  {7, 3, false}, {8, 3, false}};
+  for (const TStep& step : steps) {
+    if (step.create) s.Heap().GetOrCreateCell(step.row, step.col);
+    EXPECT_EQ(s.Heap().GetCell(static_cast<uint16_t>(step.row), static_cast<uint8_t>(step.col), 2,
+                               next, cursor),
+              s.Heap().GetCell(step.row, step.col))
+        << step.row << "," << step.col;
+    EXPECT_EQ(next, s.Heap().GetCell(step.row, step.col + 2)) << step.row << "," << step.col;
+  }
+  // Through a range, whose reads keep a cursor of their own.
+  const TXLSRef<IXLSRange> range = s.At(10, 1);
+  EXPECT_TRUE(range->Value().IsNull());
+  s.Store(10, 1, TXLSVariant::Double(4));
+  EXPECT_EQ(range->Value(), TXLSVariant::Double(4));
+  s.Store(10, 2, TXLSVariant::Wide(u"then"));
+  EXPECT_EQ(range->Item(1, 2)->Value(), TXLSVariant::Wide(u"then"));
 }
 
 TEST(CellHeapTest, BoundingBoxOfAnAreaAloneAndThenACell) {

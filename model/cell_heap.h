@@ -119,6 +119,22 @@ class TXLSCellHeap {
     fresh = merged_.Empty();
     return fresh ? cell : FlagMerged(cell);
   }
+  // The same leaving the use of xf by a new cell pending, for a reader
+  // that takes its pending uses before anything reads the XF table's
+  // counts.
+  [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, uint16_t xf,
+                                                            bool& fresh, TXLSPendingUses& pending) {
+    ColumnBlock& cols = BlockOf(row, col);
+    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
+      SetOwnXF(*cell, xf);
+      fresh = false;
+      return *cell;
+    }
+    pending.Take(xf);
+    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
+    fresh = merged_.Empty();
+    return fresh ? cell : FlagMerged(cell);
+  }
   // GetOrCreateCellWithXF for count neighbours of a row from column first,
   // left to right: store(cell, i, fresh) gets the cell of column first + i
   // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells

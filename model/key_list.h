@@ -185,4 +185,36 @@ class TXLSKeyList : public TXLSObject {
   uint64_t generation_ = 0;
 };
 
+// TakeUse calls gathered and taken at once (TakeAll), for a reader making
+// cell after cell: the use counts and the used count come out as though
+// each use had been taken in turn, as they depend on how many uses each
+// entry took and not on their order, nor on that of other moves of uses in
+// between. Nothing may read the list's counts while uses are pending.
+class TXLSPendingUses {
+ public:
+  TXLSPendingUses() : counts_(new int32_t[kIndexes]()), listed_(new uint16_t[kIndexes]) {}
+
+  // count (at least 1) uses of index.
+  void Take(uint16_t index, int32_t count = 1) {
+    int32_t& pending = counts_[index];
+    if (pending == 0) listed_[listed_count_++] = index;
+    pending += count;
+  }
+  // Takes the pending uses of every index in list, none left pending.
+  void TakeAll(TXLSKeyList& list) {
+    for (uint32_t i = 0; i < listed_count_; ++i) {
+      int32_t& pending = counts_[listed_[i]];
+      list.TakeUses(listed_[i], pending);
+      pending = 0;
+    }
+    listed_count_ = 0;
+  }
+
+ private:
+  static constexpr uint32_t kIndexes = 1 << 16;
+  std::unique_ptr<int32_t[]> counts_;   // pending uses by index
+  std::unique_ptr<uint16_t[]> listed_;  // the indexes with uses pending
+  uint32_t listed_count_ = 0;
+};
+
 }  // namespace tarnwick

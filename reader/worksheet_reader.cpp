@@ -20,6 +20,7 @@
 #include "reader/little_endian.h"
 #include "reader/record_ids.h"
 #include "reader/workbook_reader.h"
+#include "styles/xf_list.h"
 
 namespace tarnwick {
 
@@ -103,16 +104,21 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
       (Biff8() && notes_.State() != 0))
     return 0;
   IXLSWorksheet& sheet = *sheet_;
-  return stream.ReadAlone(
+  const int read = stream.ReadAlone(
       [this, &sheet](uint16_t record, const TXLSBlob& cell) {
         return ReadCellOrRow(record, cell, sheet);
       },
       body, id, length);
+  pending_xf_uses_.TakeAll(workbook_.Styles());
+  return read;
 }
 
 inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                      IXLSWorksheet& sheet) {
-  if (const int read = ReadCellOrRow(id, body, sheet)) return read;
+  if (const int read = ReadCellOrRow(id, body, sheet)) {
+    pending_xf_uses_.TakeAll(workbook_.Styles());
+    return read;
+  }
   ReadSheetRecord(id, group, sheet);
   return kReadOk;
 }
@@ -283,7 +289,8 @@ void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVar
 inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
                                     double value, int xf) {
   bool fresh;
-  TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
+  TXLSCellRef& cell =
+      heap.GetOrCreateCellWithXF(row, col, static_cast<uint16_t>(xf), fresh, pending_xf_uses_);
   PutNumber(cell, sheet, value, fresh);
 }
 

@@ -124,37 +124,28 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
 }
 
 // The handlers read only the fields the body holds: an empty body stores
-// nothing. LABELSST, the usual text cell, is told apart before the others.
+// nothing. The records are told apart in the order of how often a sheet
+// has them (texts, numbers, formulas, rows), not by a search over ids.
 inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (id == kRecordLabelSST) {
+  if (id == kRecordLabelSST)
     ReadLabelSST(body, sheet);
-    return kReadOk;
-  }
-  switch (id) {
-    case kRecordMulRK:
-      ReadMulRK(body, sheet);
-      return kReadOk;
-    case kRecordNumber:
-      ReadNumber(body, sheet);
-      return kReadOk;
-    case kRecordRK:
-      ReadRK(body, sheet);
-      return kReadOk;
-    case kRecordFormula:
-      ReadFormula(body, sheet);
-      return kReadOk;
-    case kRecordBlank:
-      ReadBlank(body, sheet);
-      return kReadOk;
-    case kRecordMulBlank:
-      ReadMulBlank(body, sheet);
-      return kReadOk;
-    case kRecordRow:
-      ReadRow(body, sheet);
-      return kReadOk;
-    default:
-      return 0;
-  }
+  else if (id == kRecordNumber)
+    ReadNumber(body, sheet);
+  else if (id == kRecordMulRK)
+    ReadMulRK(body, sheet);
+  else if (id == kRecordFormula)
+    ReadFormula(body, sheet);
+  else if (id == kRecordRow)
+    ReadRow(body, sheet);
+  else if (id == kRecordRK)
+    ReadRK(body, sheet);
+  else if (id == kRecordBlank)
+    ReadBlank(body, sheet);
+  else if (id == kRecordMulBlank)
+    ReadMulBlank(body, sheet);
+  else
+    return 0;
+  return kReadOk;
 }
 
 // The records of a sheet other than its cell and row records.

@@ -192,10 +192,10 @@ class TXLSKeyList : public TXLSObject {
 // between. Nothing may read the list's counts while uses are pending.
 class TXLSPendingUses {
  public:
-  TXLSPendingUses() : counts_(new int32_t[kIndexes]()), listed_(new uint16_t[kIndexes]) {}
-
   // count (at least 1) uses of index.
   void Take(uint16_t index, int32_t count = 1) {
+    if (index >= counts_.size()) [[unlikely]]
+      Cover(index);
     int32_t& pending = counts_[index];
     if (pending == 0) listed_[listed_count_++] = index;
     pending += count;
@@ -211,9 +211,17 @@ class TXLSPendingUses {
   }
 
  private:
-  static constexpr uint32_t kIndexes = 1 << 16;
-  std::unique_ptr<int32_t[]> counts_;   // pending uses by index
-  std::unique_ptr<uint16_t[]> listed_;  // the indexes with uses pending
+  // Grows the tables to cover index: they cover only the indexes taken so
+  // far, as a workbook uses a few hundred XFs at most, and a reader is made
+  // for every read.
+  void Cover(uint16_t index) {
+    const size_t size = std::max<size_t>(size_t{index} + 1, 2 * counts_.size());
+    counts_.resize(size);
+    listed_.resize(size);  // an index is listed once at most
+  }
+
+  std::vector<int32_t> counts_;   // pending uses by index
+  std::vector<uint16_t> listed_;  // the indexes with uses pending
   uint32_t listed_count_ = 0;
 };
 

@@ -140,14 +140,30 @@ class TXLSCellHeap {
     fresh = merged_.Empty();
     return fresh ? cell : FlagMerged(cell);
   }
+  // The same leaving the use of xf by a new cell pending, for a reader
+  // that takes its pending uses before anything reads the XF table's
+  // counts.
+  [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, uint16_t xf,
+                                                            bool& fresh, TXLSPendingUses& pending) {
+    ColumnBlock& cols = BlockOf(row, col);
+    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
+      SetOwnXF(*cell, xf);
+      fresh = false;
+      return *cell;
+    }
+    pending.Take(xf);
+    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
+    fresh = merged_.Empty();
+    return fresh ? cell : FlagMerged(cell);
+  }
   // GetOrCreateCellWithXF for count neighbours of a row from column first,
   // left to right: store(cell, i, fresh) gets the cell of column first + i
   // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells
   // it. The column block is found once for its columns rather than once per
   // cell, and where the run's cells in a block are all new and fresh, the
   // XF uses and the cell count of those cells are taken once the block's
-  // part is done (store must not read them). Requires 0 <= row <= MaxRow
-  // and 0 <= first, first + count - 1 <= MaxCol.
+  // part is done and their bits set before it (store must not read them).
+  // Requires 0 <= row <= MaxRow and 0 <= first, first + count - 1 <= MaxCol.
   template <typename XFOf, typename Store>
   void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
@@ -274,11 +290,15 @@ class TXLSCellHeap {
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.
   [[gnu::always_inline]] TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
-    TXLSCellRef& cell = *new (&cols.cells[col & kBlockMask]) TXLSCellRef();
+    cols.present |= uint32_t{1} << (col & kBlockMask);
+    return ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
+  }
+  // PlaceCell without the bit, which the caller sets.
+  [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
+    TXLSCellRef& cell = *new (&slot) TXLSCellRef();
     cell.XF = xf;
     cell.Row = static_cast<uint16_t>(row);
     cell.Col = static_cast<uint8_t>(col);
-    cols.present |= uint32_t{1} << (col & kBlockMask);
     if (!col_in_box_[col & MaxCol]) {
       col_in_box_[col & MaxCol] = true;
       GrowCols(col);
@@ -364,9 +384,11 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
       // fresh, and the uses of each XF met in a row are taken at once.
       if (cols == &no_columns_) cols = &TakeBlock(row, col);
       cell_count_ += static_cast<uint32_t>(blockEnd - col);
+      cols->present |= slots;
+      TXLSCellRef* slot = &cols->cells[col & kBlockMask];
       int runXF = xfOf(col - first);
       int32_t uses = 0;
-      for (; col < blockEnd; ++col) {
+      for (; col < blockEnd; ++col, ++slot) {
         const int xf = xfOf(col - first);
         if (xf != runXF) {
           xf_table_.TakeUses(runXF, uses);
@@ -374,7 +396,7 @@ void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, S
           uses = 0;
         }
         ++uses;
-        store(PlaceCell(*cols, row, col, xf), col - first, true);
+        store(ConstructCell(*slot, row, col, xf), col - first, true);
       }
       xf_table_.TakeUses(runXF, uses);
       continue;

@@ -185,4 +185,44 @@ class TXLSKeyList : public TXLSObject {
   uint64_t generation_ = 0;
 };
 
+// TakeUse calls gathered and taken at once (TakeAll), for a reader making
+// cell after cell: the use counts and the used count come out as though
+// each use had been taken in turn, as they depend on how many uses each
+// entry took and not on their order, nor on that of other moves of uses in
+// between. Nothing may read the list's counts while uses are pending.
+class TXLSPendingUses {
+ public:
+  // count (at least 1) uses of index.
+  void Take(uint16_t index, int32_t count = 1) {
+    if (index >= counts_.size()) [[unlikely]]
+      Cover(index);
+    int32_t& pending = counts_[index];
+    if (pending == 0) listed_[listed_count_++] = index;
+    pending += count;
+  }
+  // Takes the pending uses of every index in list, none left pending.
+  void TakeAll(TXLSKeyList& list) {
+    for (uint32_t i = 0; i < listed_count_; ++i) {
+      int32_t& pending = counts_[listed_[i]];
+      list.TakeUses(listed_[i], pending);
+      pending = 0;
+    }
+    listed_count_ = 0;
+  }
+
+ private:
+  // Grows the tables to cover index: they cover only the indexes taken so
+  // far, as a workbook uses a few hundred XFs at most, and a reader is made
+  // for every read.
+  void Cover(uint16_t index) {
+    const size_t size = std::max<size_t>(size_t{index} + 1, 2 * counts_.size());
+    counts_.resize(size);
+    listed_.resize(size);  // an index is listed once at most
+  }
+
+  std::vector<int32_t> counts_;   // pending uses by index
+  std::vector<uint16_t> listed_;  // the indexes with uses pending
+  uint32_t listed_count_ = 0;
+};
+
 }  // namespace tarnwick

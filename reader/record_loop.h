@@ -89,19 +89,19 @@ class TXLSRecordStream {
   int ReadAlone(Read&& read, TXLSBlob& body, uint16_t& id, uint16_t& length) {
     const uint8_t* at = piece_bytes_ + piece_at_;  // the body of the record in header
     const uint8_t* const end = piece_bytes_ + piece_end_;
-    uint64_t offset = Position();  // the stream offset of at
+    // The stream offset of a byte of the piece, less its address.
+    const uint64_t origin = piece_start_ - reinterpret_cast<uintptr_t>(piece_bytes_);
     uint32_t header = id | (uint32_t{length} << 16);
     int taken = 0;
     for (;;) {
       const uint32_t size = header >> 16;
       if (size + 4 > static_cast<size_t>(end - at) || LoadWord(at + size) == kRecordContinue) break;
       // read takes the body as const: lent bytes are never written.
-      body.Borrow(const_cast<uint8_t*>(at), size, offset);
+      body.Borrow(const_cast<uint8_t*>(at), size, origin + reinterpret_cast<uintptr_t>(at));
       taken = read(static_cast<uint16_t>(header), body);
       if (taken != 1) break;
       header = LoadLong(at + size);
       at += size + 4;
-      offset += size + 4;
     }
     piece_at_ = static_cast<uint32_t>(at - piece_bytes_);
     id = static_cast<uint16_t>(header);

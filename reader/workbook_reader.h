@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/key_list.h"
 #include "model/string_table.h"
 #include "reader/blob_array.h"
 #include "reader/byte_source.h"
@@ -173,6 +174,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // A cell value was stored during this read: the recalculation stamp
   // advances once when the read ends.
   bool cells_stored_ = false;
+  // The XF uses of the number cells made since the last record of the
+  // general way: taken before any other record is read.
+  TXLSPendingUses pending_xf_uses_;
   uint16_t active_tab_ = 0;
   uint16_t first_visible_tab_ = 0;
   bool frozen_panes_ = false;

@@ -20,6 +20,7 @@
 #include "reader/little_endian.h"
 #include "reader/record_ids.h"
 #include "reader/workbook_reader.h"
+#include "styles/xf_list.h"
 
 namespace tarnwick {
 
@@ -103,52 +104,48 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
       (Biff8() && notes_.State() != 0))
     return 0;
   IXLSWorksheet& sheet = *sheet_;
-  return stream.ReadAlone(
+  const int read = stream.ReadAlone(
       [this, &sheet](uint16_t record, const TXLSBlob& cell) {
         return ReadCellOrRow(record, cell, sheet);
       },
       body, id, length);
+  pending_xf_uses_.TakeAll(workbook_.Styles());
+  return read;
 }
 
 inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                      IXLSWorksheet& sheet) {
-  if (const int read = ReadCellOrRow(id, body, sheet)) return read;
+  if (const int read = ReadCellOrRow(id, body, sheet)) {
+    pending_xf_uses_.TakeAll(workbook_.Styles());
+    return read;
+  }
   ReadSheetRecord(id, group, sheet);
   return kReadOk;
 }
 
 // The handlers read only the fields the body holds: an empty body stores
-// nothing. LABELSST, the usual text cell, is told apart before the others.
+// nothing. The records are told apart in the order of how often a sheet
+// has them (texts, numbers, formulas, rows), not by a search over ids.
 inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (id == kRecordLabelSST) {
+  if (id == kRecordLabelSST)
     ReadLabelSST(body, sheet);
-    return kReadOk;
-  }
-  switch (id) {
-    case kRecordMulRK:
-      ReadMulRK(body, sheet);
-      return kReadOk;
-    case kRecordNumber:
-      ReadNumber(body, sheet);
-      return kReadOk;
-    case kRecordRK:
-      ReadRK(body, sheet);
-      return kReadOk;
-    case kRecordFormula:
-      ReadFormula(body, sheet);
-      return kReadOk;
-    case kRecordBlank:
-      ReadBlank(body, sheet);
-      return kReadOk;
-    case kRecordMulBlank:
-      ReadMulBlank(body, sheet);
-      return kReadOk;
-    case kRecordRow:
-      ReadRow(body, sheet);
-      return kReadOk;
-    default:
-      return 0;
-  }
+  else if (id == kRecordNumber)
+    ReadNumber(body, sheet);
+  else if (id == kRecordMulRK)
+    ReadMulRK(body, sheet);
+  else if (id == kRecordFormula)
+    ReadFormula(body, sheet);
+  else if (id == kRecordRow)
+    ReadRow(body, sheet);
+  else if (id == kRecordRK)
+    ReadRK(body, sheet);
+  else if (id == kRecordBlank)
+    ReadBlank(body, sheet);
+  else if (id == kRecordMulBlank)
+    ReadMulBlank(body, sheet);
+  else
+    return 0;
+  return kReadOk;
 }
 
 // The records of a sheet other than its cell and row records.
@@ -283,7 +280,8 @@ void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVar
 inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
                                     double value, int xf) {
   bool fresh;
-  TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
+  TXLSCellRef& cell =
+      heap.GetOrCreateCellWithXF(row, col, static_cast<uint16_t>(xf), fresh, pending_xf_uses_);
   PutNumber(cell, sheet, value, fresh);
 }
 

@@ -250,6 +250,70 @@ TEST(TXLSKeyList, TakeUsesMatchesTakingUseAfterUse) {
   EXPECT_EQ(cases, 3 * 6 * 5 * 3 * 4);
 }
 
+// Uses left pending and taken at once leave every count and the used count
+// as taking each in turn does, with releases and moves of uses in between
+// (counts passing through 0 and below included), for counted, fixed and
+// outside indexes, with index 0 counted or not.
+TEST(TXLSKeyList, PendingUsesMatchTakingEachInTurn) {
+  struct Layout {
+    uint16_t base;
+    int32_t fixed;
+  };
+  struct Step {
+    enum { kTake, kRelease, kMove } kind;
+    int32_t index;
+    int32_t other;  // the index a use moves to
+  };
+  const Layout layouts[] = {{1, 1}, {0, 0}, {0, 2}};
+  const std::vector<std::vector<Step>> sequences = {
+      {{Step::kTake, 1, 0}},
+      {{Step::kTake, 2, 0}, {Step::kTake, 2, 0}, {Step::kTake, 3, 0}},
+      {{Step::kTake, 1, 0}, {Step::kRelease, 1, 0}, {Step::kRelease, 1, 0}, {Step::kTake, 1, 0}},
+      {{Step::kRelease, 2, 0}, {Step::kTake, 2, 0}, {Step::kTake, 2, 0}},
+      {{Step::kTake, 0, 0}, {Step::kMove, 0, 3}, {Step::kTake, 9, 0}, {Step::kTake, 3, 0}},
+      {{Step::kTake, 3, 0}, {Step::kMove, 3, 1}, {Step::kMove, 1, 2}, {Step::kTake, 1, 0}},
+  };
+  int cases = 0;
+  for (const Layout& layout : layouts)
+    for (size_t sequence = 0; sequence < sequences.size(); ++sequence) {
+      TXLSKeyList each, atOnce;
+      for (TXLSKeyList* list : {&each, &atOnce}) {
+        list->SetBaseIndex(layout.base);
+        list->SetFixedCount(layout.fixed);
+        for (int32_t i = 0; i < 4; ++i) list->PutAt(layout.base + i, std::u16string(1, u'a' + i));
+      }
+      TXLSPendingUses pending;
+      for (const Step& step : sequences[sequence]) {
+        switch (step.kind) {
+          case Step::kTake:
+            each.TakeUse(step.index);
+            pending.Take(static_cast<uint16_t>(step.index));
+            break;
+          case Step::kRelease:
+            each.ReleaseUse(step.index);
+            atOnce.ReleaseUse(step.index);
+            break;
+          case Step::kMove:
+            each.MoveUse(step.index, step.other);
+            atOnce.MoveUse(step.index, step.other);
+            break;
+        }
+      }
+      pending.TakeAll(atOnce);
+      const std::string what = "base " + std::to_string(layout.base) + " fixed " +
+                               std::to_string(layout.fixed) + " sequence " +
+                               std::to_string(sequence);
+      EXPECT_EQ(each.UsedCount(), atOnce.UsedCount()) << what;
+      for (int32_t at = -1; at <= 10; ++at)
+        EXPECT_EQ(UseCountAt(each, at), UseCountAt(atOnce, at)) << what << " at " << at;
+      // Nothing stays pending: taking again changes nothing.
+      pending.TakeAll(atOnce);
+      EXPECT_EQ(each.UsedCount(), atOnce.UsedCount()) << what;
+      ++cases;
+    }
+  EXPECT_EQ(cases, 3 * 6);
+}
+
 // The counted range follows every change of the list's extent, base index
 // and fixed count; each case is checked against the rule itself.
 TEST(TXLSKeyList, CountedRangeFollowsGrowthBaseAndFixedCount) {

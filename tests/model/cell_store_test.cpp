@@ -434,6 +434,20 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
               EXPECT_EQ(&given, filled.s.Heap().GetCell(kRow, kCol)) << what;
               EXPECT_EQ(fresh, before == kAbsent && !merged) << what;
               expectSame(steps, filled, what + " filled");
+              // Leaving a new cell's use pending (XFs of 16 bits) ends the same
+              // once it is taken.
+              if (xf != kNegative) {
+                Book pended(zeroCounted);
+                prepare(pended, setup);
+                TXLSPendingUses pending;
+                bool pendedFresh = !fresh;
+                TXLSCellRef& made = pended.s.Heap().GetOrCreateCellWithXF(
+                    kRow, kCol, static_cast<uint16_t>(pended.Resolve(xf)), pendedFresh, pending);
+                pending.TakeAll(pended.s.book->Styles());
+                EXPECT_EQ(&made, pended.s.Heap().GetCell(kRow, kCol)) << what;
+                EXPECT_EQ(pendedFresh, fresh) << what;
+                expectSame(steps, pended, what + " pending");
+              }
               // The cell's next XF moves the use the same way too.
               steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
               once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.first);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "model/string_table.h"
+#include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
 
 namespace tarnwick::test {
@@ -195,6 +196,102 @@ TEST(CellRecords, EveryCutOfACellRecordIsPassedOver) {
       } else {
         EXPECT_EQ(cell, nullptr);
       }
+    }
+  }
+}
+
+// Number cells read straight from the record loop end as the same records
+// read as groups (each followed by a CONTINUE, which they pass over) do:
+// the same values, formats, cell count, XF uses and used count, with new
+// and used cells, formats moving between cells, rows and merged areas, and
+// an XF past the table.
+TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
+  using Emit = std::function<void(BiffBuilder&)>;
+  auto row = [](uint16_t at, uint16_t xf) {
+    return Emit([at, xf](BiffBuilder& b) {
+      b.Record(0x208, ByteWriter()
+                          .U16(at)
+                          .U16(0)
+                          .U16(16)
+                          .U16(300)
+                          .U16(0)
+                          .U16(0)
+                          .U32(0x80 | uint32_t{xf} << 16)
+                          .Data());
+    });
+  };
+  auto number = [](uint16_t r, uint16_t c, uint16_t xf, double v) {
+    return Emit([=](BiffBuilder& b) { b.Number(r, c, xf, v); });
+  };
+  auto rk = [](uint16_t r, uint16_t c, uint16_t xf, uint32_t v) {
+    return Emit([=](BiffBuilder& b) { b.Rk(r, c, xf, v); });
+  };
+  auto mulRk = [](uint16_t r, uint16_t c, std::vector<RkCell> cells) {
+    return Emit([=](BiffBuilder& b) { b.MulRk(r, c, cells); });
+  };
+  struct Case {
+    const char* name;
+    std::vector<Emit> records;
+  };
+  const std::vector<Case> cases = {
+      {"new cells", {number(0, 0, 15, 1), rk(0, 1, 16, 0x192), number(0, 2, 15, 2)}},
+      {"used cells",
+       {number(0, 0, 15, 1), number(0, 0, 16, 2), rk(0, 0, 15, 6), number(0, 0, 15, 3)}},
+      {"one format moving",
+       {number(1, 3, 17, 1), number(1, 3, 16, 2), number(1, 4, 17, 3), number(1, 4, 16, 4)}},
+      {"rows", {row(2, 17), number(2, 0, 17, 1), row(2, 16), number(2, 1, 16, 2), row(3, 17)}},
+      {"runs",
+       {mulRk(4, 14, {{15, 0x192}, {16, 0x192}, {16, 6}}), number(4, 15, 17, 5),
+        mulRk(4, 13, {{17, 6}, {17, 6}, {15, 6}, {15, 6}})}},
+      {"merged",
+       {Emit([](BiffBuilder& b) {
+          b.MergedCells({{5, 6, 0, 1}});
+        }),
+        number(5, 0, 15, 1), number(5, 1, 16, 2), rk(6, 1, 17, 6), number(6, 2, 16, 3)}},
+      {"past the table", {number(7, 0, 500, 1), rk(7, 1, 500, 6), number(7, 0, 16, 2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = [&c](bool asGroups) {
+      return ReadOneSheet(
+          biff::kBiff8,
+          [](BiffBuilder& g) {
+            for (int i = 0; i < 18; ++i) g.Xf(0, 0, i < 15);
+          },
+          [&](BiffBuilder& b) {
+            for (const Emit& record : c.records) {
+              record(b);
+              if (asGroups) b.Record(0x3C, std::vector<uint8_t>{0});
+            }
+          });
+    };
+    const ReadOutcome alone = read(false);
+    const ReadOutcome grouped = read(true);
+    ASSERT_EQ(alone.result, 1);
+    ASSERT_EQ(grouped.result, 1);
+    const TXLSCellHeap& left = alone.Sheet(1).CellHeap();
+    const TXLSCellHeap& right = grouped.Sheet(1).CellHeap();
+    EXPECT_EQ(left.CellCount(), right.CellCount());
+    for (int r = 0; r < 8; ++r)
+      for (int col = 0; col < 20; ++col) {
+        const TXLSCellRef* l = left.GetCell(r, col);
+        const TXLSCellRef* g = right.GetCell(r, col);
+        ASSERT_EQ(l == nullptr, g == nullptr) << r << "," << col;
+        if (!l) continue;
+        EXPECT_EQ(l->XF, g->XF) << r << "," << col;
+        EXPECT_EQ(ValueAt(alone.Sheet(1), r + 1, col + 1),
+                  ValueAt(grouped.Sheet(1), r + 1, col + 1))
+            << r << "," << col;
+      }
+    const TXLSXFList& leftXFs = alone.Book().Styles();
+    const TXLSXFList& rightXFs = grouped.Book().Styles();
+    ASSERT_EQ(leftXFs.Count(), rightXFs.Count());
+    EXPECT_EQ(leftXFs.UsedCount(), rightXFs.UsedCount());
+    for (int index = 0; index < leftXFs.Count(); ++index) {
+      const TXLSKeyEntry* l = leftXFs.EntryAt(index);
+      const TXLSKeyEntry* g = rightXFs.EntryAt(index);
+      ASSERT_EQ(l == nullptr, g == nullptr) << index;
+      if (l) EXPECT_EQ(l->UseCount, g->UseCount) << index;
     }
   }
 }

@@ -196,7 +196,9 @@ TEST(RepeatedTexts, SharedTextStoresMatchPlainTextStores) {
       EXPECT_EQ(l->XF, r->XF) << where;
       EXPECT_EQ(l->Merged, r->Merged) << where;
       EXPECT_EQ(l->MergeMaster, r->MergeMaster) << where;
-      if (l->Kind == ckString) EXPECT_EQ(l->StringIndex, r->StringIndex) << where;
+      if (l->Kind == ckString) {
+        EXPECT_EQ(l->StringIndex, r->StringIndex) << where;
+      }
       EXPECT_EQ(ValueAt(general.Sheet(1), cell.row + 1, cell.col + 1),
                 ValueAt(fast.Sheet(1), cell.row + 1, cell.col + 1))
           << where;
@@ -209,7 +211,9 @@ TEST(RepeatedTexts, SharedTextStoresMatchPlainTextStores) {
       const TXLSKeyEntry* l = leftXFs.EntryAt(index);
       const TXLSKeyEntry* r = rightXFs.EntryAt(index);
       ASSERT_EQ(l == nullptr, r == nullptr) << c.name << " XF " << index;
-      if (l) EXPECT_EQ(l->UseCount, r->UseCount) << c.name << " XF " << index;
+      if (l) {
+        EXPECT_EQ(l->UseCount, r->UseCount) << c.name << " XF " << index;
+      }
     }
     const TXLSStringTable& leftStrings = general.Book().Strings();
     const TXLSStringTable& rightStrings = fast.Book().Strings();

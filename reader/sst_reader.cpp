@@ -5,6 +5,7 @@
 // first byte.
 #include "reader/sst_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -14,6 +15,14 @@
 #include "reader/little_endian.h"
 
 namespace tarnwick {
+
+void TXLSSharedStrings::Grow(size_t count) {
+  const size_t capacity = std::max(size_ + count, 2 * capacity_);
+  auto text = std::make_unique_for_overwrite<char16_t[]>(capacity);
+  if (size_ > 0) std::memcpy(text.get(), text_.get(), size_ * sizeof(char16_t));
+  text_ = std::move(text);
+  capacity_ = capacity;
+}
 
 namespace {
 

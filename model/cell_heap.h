@@ -156,6 +156,20 @@ class TXLSCellHeap {
     fresh = merged_.Empty();
     return fresh ? cell : FlagMerged(cell);
   }
+  // The fresh cell GetOrCreateCellWithXF would give where the position's
+  // column block exists, the cell does not, the sheet has no merged areas
+  // and the XF table counts no uses of 0; otherwise nullptr, with nothing
+  // changed. Calls nothing, so that a reader's usual cell saves no
+  // registers.
+  TXLSCellRef* TryNewPlainCellWithXF(int row, int col, int xf) {
+    ColumnBlock& cols = BlockOf(row, col);
+    if ((cols.present >> (col & kBlockMask)) & 1 || &cols == &no_columns_ || !merged_.Empty() ||
+        xf_table_.ZeroCounted())
+      return nullptr;
+    xf_table_.AddUse(xf);
+    ++cell_count_;
+    return &PlaceCell(cols, row, col, xf);
+  }
   // GetOrCreateCellWithXF for count neighbours of a row from column first,
   // left to right: store(cell, i, fresh) gets the cell of column first + i
   // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells
@@ -295,7 +309,7 @@ class TXLSCellHeap {
   }
   // PlaceCell without the bit, which the caller sets.
   [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
-    TXLSCellRef& cell = *new (&slot) TXLSCellRef();
+    TXLSCellRef& cell = *new (&slot) TXLSCellRef;
     cell.XF = xf;
     cell.Row = static_cast<uint16_t>(row);
     cell.Col = static_cast<uint8_t>(col);

@@ -99,6 +99,8 @@ class TXLSKeyList : public TXLSObject {
     }
     AddUse(index);
   }
+  // Whether index 0 is counted: while it is not, TakeUse is AddUse alone.
+  bool ZeroCounted() const { return zero_counted_; }
   // TakeUse count times over (count >= 0), for cells made in a run: each
   // entry's count moves by the whole amount, and the used count changes as
   // it would once per use, as only an entry's own uses decide whether it

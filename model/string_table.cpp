@@ -78,7 +78,7 @@ int32_t TXLSStringTable::NewIndex() {
     pages_.resize(pages_.size() + kStep);
   }
   if (index >= allocatedSlots_) {
-    pages_[index / kPage] = std::make_unique<TXLSIncrementArray>();
+    pages_[index / kPage] = std::make_unique_for_overwrite<TXLSIncrementArray>();
     allocatedSlots_ += kPage;
     FitSlots();
   }

@@ -100,12 +100,15 @@ class TXLSStringTable {
   // through its text.)
   template <class TextOf>
   int32_t AddStringAt(TXLSStringHint& hint, TextOf&& textOf) {
-    if (hint.Generation == generation_) {
-      ++totalRefs_;
-      ++counts_[hint.Index];
-      return hint.Index;
-    }
-    return Rehint(hint, textOf());
+    return Holds(hint) ? AddHeld(hint) : Rehint(hint, textOf());
+  }
+  // The steps of AddStringAt for a caller that tests the hint first: whether
+  // it holds, and then the reference it takes.
+  bool Holds(const TXLSStringHint& hint) const { return hint.Generation == generation_; }
+  int32_t AddHeld(const TXLSStringHint& hint) {
+    ++totalRefs_;
+    ++counts_[hint.Index];
+    return hint.Index;
   }
   // Makes room for count more live entries than there are, so that adding
   // them grows neither the text index, nor its items, nor the counts beside

@@ -5,13 +5,24 @@
 // first byte.
 #include "reader/sst_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "model/host_conversions.h"
 #include "reader/blob_array.h"
 #include "reader/little_endian.h"
 
 namespace tarnwick {
+
+void TXLSSharedStrings::Grow(size_t count) {
+  const size_t capacity = std::max(size_ + count, 2 * capacity_);
+  auto text = std::make_unique_for_overwrite<char16_t[]>(capacity);
+  if (size_ > 0) std::memcpy(text.get(), text_.get(), size_ * sizeof(char16_t));
+  text_ = std::move(text);
+  capacity_ = capacity;
+}
 
 namespace {
 
@@ -24,7 +35,10 @@ constexpr uint8_t kHasRuns = 0x08;
 class TStringInProgress {
  public:
   explicit TStringInProgress(TXLSSharedStrings& strings)
-      : strings_(strings), code_page_(HostSettings().CodePage) {}
+      : strings_(strings), code_page_(HostSettings().CodePage) {
+    ascii_same_ = true;
+    for (int byte = 0; byte < 0x80; ++byte) ascii_same_ &= code_page_[byte] == byte;
+  }
 
   // Appends count characters at offset of body (UTF-16LE when wide, else
   // 8-bit through the host code page; the caller has checked that they are
@@ -40,15 +54,36 @@ class TStringInProgress {
     const uint8_t* in = body.Data() + offset;
     if (wide) {
       for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(LoadWord(in + 2 * i));
-    } else {
-      for (uint32_t i = 0; i < count; ++i) out[i] = code_page_[in[i]];
+      return;
     }
+    uint32_t i = 0;
+    // Where the code page keeps ASCII as it is, eight ASCII bytes at a time
+    // are widened as they are, without the table.
+    if (ascii_same_) {
+      using TBytes = uint8_t __attribute__((vector_size(8)));
+      using TUnits = uint16_t __attribute__((vector_size(16)));
+      // The eight bytes from at, when all are ASCII, are widened into place.
+      const auto widen = [in, out](uint32_t at) {
+        uint64_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        if (word & 0x8080808080808080u) return false;
+        const TUnits units = __builtin_convertvector(std::bit_cast<TBytes>(word), TUnits);
+        std::memcpy(out + at, &units, sizeof units);
+        return true;
+      };
+      while (i + 8 <= count && widen(i)) i += 8;
+      // The last few bytes after whole blocks: the eight ending the text,
+      // overlapping the last block.
+      if (i < count && count >= 8 && i + 8 > count && widen(count - 8)) i = count;
+    }
+    for (; i < count; ++i) out[i] = code_page_[in[i]];
   }
   void Store() { open_ = false; }
 
  private:
   TXLSSharedStrings& strings_;
   const std::array<char16_t, 256>& code_page_;
+  bool ascii_same_;  // the code page gives every byte below 0x80 as it is
   bool open_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,25 +24,31 @@ class TXLSSharedStrings {
   std::u16string_view Item(uint32_t position) const {
     if (position == 0 || position > Count()) return {};
     const size_t start = ends_[position - 1];
-    return {text_.data() + start, ends_[position] - start};
+    return {text_.get() + start, ends_[position] - start};
   }
 
   // Makes position, Count() or Count() + 1 (a new empty string), the one
   // that Extend lengthens.
   void Open(uint32_t position) {
-    if (position > Count()) ends_.push_back(text_.size());
+    if (position > Count()) ends_.push_back(size_);
   }
   // Room for count more characters at the end of the last string, which
-  // the caller fills.
+  // the caller fills: the room is not cleared first.
   char16_t* Extend(uint32_t count) {
-    const size_t at = text_.size();
-    text_.resize(at + count);
-    ends_.back() = text_.size();
-    return text_.data() + at;
+    if (count > capacity_ - size_) Grow(count);
+    const size_t at = size_;
+    size_ += count;
+    ends_.back() = size_;
+    return text_.get() + at;
   }
 
  private:
-  std::vector<char16_t> text_;
+  // Makes room for count more characters, at least doubling the buffer.
+  void Grow(size_t count);
+
+  std::unique_ptr<char16_t[]> text_;  // size_ characters in use of capacity_
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   std::vector<size_t> ends_{0};  // string k ends at ends_[k], starts at ends_[k - 1]
 };
 

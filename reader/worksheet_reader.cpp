@@ -38,12 +38,27 @@ bool FlagIsOne(const TXLSBlob& body) {
   return shared.Item(index + 1);
 }
 
-// A LABELSST onto a cell that held something before or lies in a merged
-// area: the general hinted store, out of line as it is rare.
-[[gnu::noinline]] void StoreSharedText(TXLSCellRef& cell, IXLSWorksheet& sheet,
+// A LABELSST of a completed string that TryNewPlainCellWithXF does not
+// take (a cell that held something before or lies in a merged area, a new
+// block): the general hinted store, out of line as it is rare.
+[[gnu::noinline]] void StoreSharedText(IXLSWorksheet& sheet, int row, int col, int xf,
                                        TXLSStringTable& strings, TXLSStringHint& hint,
                                        const TXLSSharedStrings& shared, uint32_t index) {
-  SetCellString(cell, sheet, strings, hint, [&shared, index] { return SharedText(shared, index); });
+  bool fresh;
+  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf, fresh);
+  const auto textOf = [&shared, index] { return SharedText(shared, index); };
+  if (fresh)
+    SetNewCellString(cell, strings, hint, textOf);
+  else
+    SetCellString(cell, sheet, strings, hint, textOf);
+}
+
+// A fresh cell's string whose hint does not hold (its first use, or one
+// after an entry was freed), out of line as it is rare.
+[[gnu::noinline]] void StoreFirstUse(TXLSCellRef& cell, TXLSStringTable& strings,
+                                     TXLSStringHint& hint, const TXLSSharedStrings& shared,
+                                     uint32_t index) {
+  SetNewCellString(cell, strings, hint, [&shared, index] { return SharedText(shared, index); });
 }
 
 // A LABELSST whose index names no completed string: the plain store of the
@@ -473,13 +488,17 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   // The highest index wraps to position 0, which is empty.
   if (index >= strings_completed_)
     return StoreUnfinishedText(sheet, row, col, xf, shared_strings_, index);
+  TXLSCellRef* cell = sheet.CellHeap().TryNewPlainCellWithXF(row, col, xf);
+  if (!cell) [[unlikely]]
+    return StoreSharedText(sheet, row, col, xf, workbook_.Strings(), string_hints_[index],
+                           shared_strings_, index);
   TXLSStringTable& strings = workbook_.Strings();
   TXLSStringHint& hint = string_hints_[index];
-  bool fresh;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf, fresh);
-  if (!fresh) return StoreSharedText(cell, sheet, strings, hint, shared_strings_, index);
-  const TXLSSharedStrings& shared = shared_strings_;
-  SetNewCellString(cell, strings, hint, [&shared, index] { return SharedText(shared, index); });
+  if (!strings.Holds(hint)) [[unlikely]]
+    return StoreFirstUse(*cell, strings, hint, shared_strings_, index);
+  // What SetNewCellString stores, here without a call.
+  cell->StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
+  cell->Kind = ckString;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

@@ -332,6 +332,7 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
     int rowXF;         // -1: no row record
     Before before;
     bool merged;
+    bool neighbour;  // a cell of the same column block made first
   };
   // XF stand-ins resolved per workbook: 0, a fixed one, two counted ones,
   // one outside the table and a negative one.
@@ -372,6 +373,7 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
       b.s.sheet.ColumnInfo().SetColumnInfo(kCol, 2340, b.Resolve(setup.columnXF), false);
     if (setup.rowXF >= 0)
       b.s.sheet.RowInfo().SetRowInfo(kRow, 300, false, true, b.Resolve(setup.rowXF), true);
+    if (setup.neighbour) b.s.Heap().GetOrCreateCell(kRow, kCol + 1);
     if (setup.before == kCreated) b.s.Heap().GetOrCreateCell(kRow, kCol);
     if (setup.before == kOwnXF) b.s.sheet.SetCellXF(kRow, kCol, b.second);
   };
@@ -409,52 +411,79 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
       for (int rowXF : {-1, int{kZero}, int{kFirst}, int{kSecond}})
         for (Before before : {kAbsent, kCreated, kOwnXF})
           for (bool merged : {false, true})
-            for (int xf : {int{kZero}, int{kFixed}, int{kFirst}, int{kSecond}, int{kOutside},
-                           int{kNegative}}) {
-              const Setup setup{zeroCounted, columnXF, rowXF, before, merged};
-              Book steps(zeroCounted), once(zeroCounted);
-              prepare(steps, setup);
-              prepare(once, setup);
-              TXLSCellRef& cell = steps.s.Heap().GetOrCreateCell(kRow, kCol);
-              steps.s.sheet.SetCellXF(cell, steps.Resolve(xf));
-              TXLSCellRef& same = once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.Resolve(xf));
-              EXPECT_EQ(&same, once.s.Heap().GetCell(kRow, kCol));
-              const std::string what = "zero " + std::to_string(zeroCounted) + " column " +
-                                       std::to_string(columnXF) + " row " + std::to_string(rowXF) +
-                                       " before " + std::to_string(before) + " merged " +
-                                       std::to_string(merged) + " xf " + std::to_string(xf);
-              expectSame(steps, once, what);
-              // The cell told fresh is the same, and fresh exactly when it was
-              // made outside every merged area.
-              Book filled(zeroCounted);
-              prepare(filled, setup);
-              bool fresh = !(before == kAbsent && !merged);
-              TXLSCellRef& given =
-                  filled.s.Heap().GetOrCreateCellWithXF(kRow, kCol, filled.Resolve(xf), fresh);
-              EXPECT_EQ(&given, filled.s.Heap().GetCell(kRow, kCol)) << what;
-              EXPECT_EQ(fresh, before == kAbsent && !merged) << what;
-              expectSame(steps, filled, what + " filled");
-              // Leaving a new cell's use pending (XFs of 16 bits) ends the same
-              // once it is taken.
-              if (xf != kNegative) {
-                Book pended(zeroCounted);
-                prepare(pended, setup);
-                TXLSPendingUses pending;
-                bool pendedFresh = !fresh;
-                TXLSCellRef& made = pended.s.Heap().GetOrCreateCellWithXF(
-                    kRow, kCol, static_cast<uint16_t>(pended.Resolve(xf)), pendedFresh, pending);
-                pending.TakeAll(pended.s.book->Styles());
-                EXPECT_EQ(&made, pended.s.Heap().GetCell(kRow, kCol)) << what;
-                EXPECT_EQ(pendedFresh, fresh) << what;
-                expectSame(steps, pended, what + " pending");
+            for (bool neighbour : {false, true})
+              for (int xf : {int{kZero}, int{kFixed}, int{kFirst}, int{kSecond}, int{kOutside},
+                             int{kNegative}}) {
+                const Setup setup{zeroCounted, columnXF, rowXF, before, merged, neighbour};
+                Book steps(zeroCounted), once(zeroCounted);
+                prepare(steps, setup);
+                prepare(once, setup);
+                TXLSCellRef& cell = steps.s.Heap().GetOrCreateCell(kRow, kCol);
+                steps.s.sheet.SetCellXF(cell, steps.Resolve(xf));
+                TXLSCellRef& same =
+                    once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.Resolve(xf));
+                EXPECT_EQ(&same, once.s.Heap().GetCell(kRow, kCol));
+                const std::string what =
+                    "zero " + std::to_string(zeroCounted) + " column " + std::to_string(columnXF) +
+                    " row " + std::to_string(rowXF) + " before " + std::to_string(before) +
+                    " merged " + std::to_string(merged) + " neighbour " +
+                    std::to_string(neighbour) + " xf " + std::to_string(xf);
+                expectSame(steps, once, what);
+                // The cell told fresh is the same, and fresh exactly when it was
+                // made outside every merged area.
+                Book filled(zeroCounted);
+                prepare(filled, setup);
+                bool fresh = !(before == kAbsent && !merged);
+                TXLSCellRef& given =
+                    filled.s.Heap().GetOrCreateCellWithXF(kRow, kCol, filled.Resolve(xf), fresh);
+                EXPECT_EQ(&given, filled.s.Heap().GetCell(kRow, kCol)) << what;
+                EXPECT_EQ(fresh, before == kAbsent && !merged) << what;
+                expectSame(steps, filled, what + " filled");
+                // Leaving a new cell's use pending (XFs of 16 bits) ends the same
+                // once it is taken.
+                if (xf != kNegative) {
+                  Book pended(zeroCounted);
+                  prepare(pended, setup);
+                  TXLSPendingUses pending;
+                  bool pendedFresh = !fresh;
+                  TXLSCellRef& made = pended.s.Heap().GetOrCreateCellWithXF(
+                      kRow, kCol, static_cast<uint16_t>(pended.Resolve(xf)), pendedFresh, pending);
+                  pending.TakeAll(pended.s.book->Styles());
+                  EXPECT_EQ(&made, pended.s.Heap().GetCell(kRow, kCol)) << what;
+                  EXPECT_EQ(pendedFresh, fresh) << what;
+                  expectSame(steps, pended, what + " pending");
+                }
+                // The creation that calls nothing makes the fresh cell of a taken
+                // block while XF 0 is not counted, and otherwise changes nothing:
+                // the general creation after it ends the same.
+                Book tried(zeroCounted), untouched(zeroCounted);
+                prepare(tried, setup);
+                prepare(untouched, setup);
+                const bool takes = before == kAbsent && !merged && neighbour && !zeroCounted;
+                TXLSCellRef* made =
+                    tried.s.Heap().TryNewPlainCellWithXF(kRow, kCol, tried.Resolve(xf));
+                EXPECT_EQ(made != nullptr, takes) << what;
+                if (made) {
+                  EXPECT_EQ(made, tried.s.Heap().GetCell(kRow, kCol)) << what;
+                  EXPECT_EQ(made->Kind, ckBlank) << what;
+                  expectSame(steps, tried, what + " tried");
+                } else {
+                  EXPECT_EQ(tried.s.Heap().GetCell(kRow, kCol) != nullptr, before != kAbsent)
+                      << what;
+                  EXPECT_EQ(tried.s.Heap().CellCount(), untouched.s.Heap().CellCount()) << what;
+                  EXPECT_EQ(tried.s.book->Styles().UsedCount(),
+                            untouched.s.book->Styles().UsedCount())
+                      << what;
+                  tried.s.Heap().GetOrCreateCellWithXF(kRow, kCol, tried.Resolve(xf));
+                  expectSame(steps, tried, what + " tried, then made");
+                }
+                // The cell's next XF moves the use the same way too.
+                steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
+                once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.first);
+                expectSame(steps, once, what + " then first");
+                ++cases;
               }
-              // The cell's next XF moves the use the same way too.
-              steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
-              once.s.Heap().GetOrCreateCellWithXF(kRow, kCol, once.first);
-              expectSame(steps, once, what + " then first");
-              ++cases;
-            }
-  EXPECT_EQ(cases, 2 * 6 * 4 * 3 * 2 * 6);
+  EXPECT_EQ(cases, 2 * 6 * 4 * 3 * 2 * 2 * 6);
 }
 
 // A run of neighbours created at once ends as creating them one by one

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/host_conversions.h"
 #include "reader/blob_array.h"
 #include "support/biff_builder.h"
 
@@ -378,6 +379,44 @@ TEST(ReadSST, RandomLayoutsDecodeEveryString) {
     for (size_t k = 0; k < strings.size(); ++k) EXPECT_EQ(d.strings[k], strings[k].text) << k;
     EXPECT_EQ(d.strings.back(), u"");
   }
+}
+
+// 8-bit texts of every length up to 40, all ASCII or with a high byte at
+// an edge of an eight-byte block or in between, decode through the code
+// page's table alike whether ASCII is widened eight bytes at a time (a code
+// page keeping ASCII as it is, as the default does) or byte by byte (one
+// whose byte 0x7F, which no text holds, is another character).
+TEST(ReadSST, EightBitTextsDecodeAlikeWithAndWithoutTheAsciiSteps) {
+  std::vector<Bytes> texts;
+  for (size_t length = 0; length <= 40; ++length) {
+    Bytes ascii(length);
+    for (size_t i = 0; i < length; ++i) ascii[i] = static_cast<uint8_t>('a' + i % 26);
+    texts.push_back(ascii);
+    for (size_t high : {size_t{0}, size_t{7}, size_t{8}, length / 2, length - 1}) {
+      if (high >= length) continue;
+      for (uint8_t byte : {uint8_t{0x80}, uint8_t{0x9F}, uint8_t{0xE9}}) {
+        Bytes mixed = ascii;
+        mixed[high] = byte;
+        texts.push_back(mixed);
+      }
+    }
+  }
+  ByteWriter w;
+  for (const Bytes& text : texts) w.U16(static_cast<uint16_t>(text.size())).U8(0).Raw(text);
+  const std::vector<Bytes> bodies = {Sst(static_cast<uint32_t>(texts.size()), w)};
+  THostSettings other = DefaultHostSettings();
+  other.CodePage[0x7F] = u'\u2302';
+  for (const THostSettings& settings : {DefaultHostSettings(), other}) {
+    SetHostSettings(settings);
+    const Decoded d = Decode(bodies, texts.size());
+    ASSERT_EQ(d.completed, texts.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+      std::u16string expected;
+      for (uint8_t byte : texts[k]) expected += settings.CodePage[byte];
+      EXPECT_EQ(d.strings[k], expected) << k;
+    }
+  }
+  SetHostSettings(DefaultHostSettings());
 }
 
 // Every cut of every body of a valid table: the strings completed are the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/string_table.h"
+#include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
 
 namespace tarnwick::test {
@@ -118,6 +119,112 @@ TEST(RepeatedTexts, FirstUsesOnCellsThatExistTakeTheirTexts) {
   }
   EXPECT_EQ(strings.TotalReferences(), 6u);
   EXPECT_EQ(strings.UniqueStrings(), 3u);
+}
+
+// Every LABELSST store, the usual one that calls nothing among them, ends as
+// the plain store of the same text by LABEL: the same cells with the same
+// texts and formats, the same XF uses, string references and entries, cell
+// count and bounding box, whatever came before a cell and around it.
+TEST(RepeatedTexts, SharedTextStoresMatchPlainTextStores) {
+  // text -1: a number, -2: a blank; else the shared string's position.
+  struct Cell {
+    uint16_t row, col, xf;
+    int text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CellArea> merged;
+    std::vector<Cell> cells;
+  };
+  const std::u16string texts[] = {u"alpha", u"beta",
+                                  u"a text longer than thirty units, held apart"};
+  const std::vector<Case> cases = {
+      {"one row, one block", {}, {{0, 0, 15, 0}, {0, 1, 15, 1}, {0, 2, 15, 0}, {0, 3, 16, 2}}},
+      {"new blocks and rows",
+       {},
+       {{0, 20, 15, 0}, {300, 5, 15, 1}, {300, 40, 17, 1}, {9000, 255, 15, 2}}},
+      {"after a number",
+       {},
+       {{1, 0, 15, -1}, {1, 1, 15, 0}, {1, 2, 15, -1}, {1, 2, 16, 0}, {1, 3, 15, 1}}},
+      {"after a blank and a text",
+       {},
+       {{2, 0, 15, -2}, {2, 0, 17, 1}, {2, 1, 15, 1}, {2, 1, 15, 0}}},
+      {"merged area",
+       {{3, 4, 0, 1}},
+       {{3, 2, 15, 0}, {3, 0, 15, 0}, {3, 1, 15, 1}, {4, 0, 15, 1}, {5, 0, 15, 0}}},
+      {"formats outside the table", {}, {{0, 0, 4000, 0}, {0, 1, 0, 1}, {0, 2, 4000, 0}}},
+  };
+  auto read = [&](const Case& c, bool shared) {
+    return ReadOneSheet(
+        biff::kBiff8,
+        [&](BiffBuilder& b) {
+          b.Sst({texts[0], texts[1], texts[2]});
+        },
+        [&](BiffBuilder& b) {
+          if (!c.merged.empty()) b.MergedCells(c.merged);
+          for (const Cell& cell : c.cells) {
+            if (cell.text == -1)
+              b.Number(cell.row, cell.col, cell.xf, 2.5);
+            else if (cell.text == -2)
+              b.Blank(cell.row, cell.col, cell.xf);
+            else if (shared)
+              b.LabelSst(cell.row, cell.col, cell.xf, static_cast<uint32_t>(cell.text));
+            else
+              b.Label(cell.row, cell.col, cell.xf, texts[cell.text]);
+          }
+        });
+  };
+  for (const Case& c : cases) {
+    const ReadOutcome general = read(c, false);
+    const ReadOutcome fast = read(c, true);
+    ASSERT_EQ(general.result, 1) << c.name;
+    ASSERT_EQ(fast.result, 1) << c.name;
+    const TXLSCellHeap& left = general.Sheet(1).CellHeap();
+    const TXLSCellHeap& right = fast.Sheet(1).CellHeap();
+    EXPECT_EQ(left.CellCount(), right.CellCount()) << c.name;
+    EXPECT_EQ(left.FirstRow(), right.FirstRow()) << c.name;
+    EXPECT_EQ(left.LastRow(), right.LastRow()) << c.name;
+    EXPECT_EQ(left.FirstCol(), right.FirstCol()) << c.name;
+    EXPECT_EQ(left.LastCol(), right.LastCol()) << c.name;
+    for (const Cell& cell : c.cells) {
+      const std::string where =
+          std::string(c.name) + " at " + std::to_string(cell.row) + "," + std::to_string(cell.col);
+      const TXLSCellRef* l = left.GetCell(cell.row, cell.col);
+      const TXLSCellRef* r = right.GetCell(cell.row, cell.col);
+      ASSERT_TRUE(l && r) << where;
+      EXPECT_EQ(l->Kind, r->Kind) << where;
+      EXPECT_EQ(l->XF, r->XF) << where;
+      EXPECT_EQ(l->Merged, r->Merged) << where;
+      EXPECT_EQ(l->MergeMaster, r->MergeMaster) << where;
+      if (l->Kind == ckString) {
+        EXPECT_EQ(l->StringIndex, r->StringIndex) << where;
+      }
+      EXPECT_EQ(ValueAt(general.Sheet(1), cell.row + 1, cell.col + 1),
+                ValueAt(fast.Sheet(1), cell.row + 1, cell.col + 1))
+          << where;
+    }
+    const TXLSXFList& leftXFs = general.Book().Styles();
+    const TXLSXFList& rightXFs = fast.Book().Styles();
+    ASSERT_EQ(leftXFs.Count(), rightXFs.Count()) << c.name;
+    EXPECT_EQ(leftXFs.UsedCount(), rightXFs.UsedCount()) << c.name;
+    for (int index = 0; index <= leftXFs.Count(); ++index) {
+      const TXLSKeyEntry* l = leftXFs.EntryAt(index);
+      const TXLSKeyEntry* r = rightXFs.EntryAt(index);
+      ASSERT_EQ(l == nullptr, r == nullptr) << c.name << " XF " << index;
+      if (l) {
+        EXPECT_EQ(l->UseCount, r->UseCount) << c.name << " XF " << index;
+      }
+    }
+    const TXLSStringTable& leftStrings = general.Book().Strings();
+    const TXLSStringTable& rightStrings = fast.Book().Strings();
+    EXPECT_EQ(leftStrings.TotalReferences(), rightStrings.TotalReferences()) << c.name;
+    EXPECT_EQ(leftStrings.UniqueStrings(), rightStrings.UniqueStrings()) << c.name;
+    ASSERT_EQ(leftStrings.HighestIndex(), rightStrings.HighestIndex()) << c.name;
+    for (int32_t index = 1; index <= leftStrings.HighestIndex(); ++index) {
+      EXPECT_EQ(leftStrings.RefCount(index), rightStrings.RefCount(index)) << c.name << index;
+      EXPECT_EQ(leftStrings.GetString(index), rightStrings.GetString(index)) << c.name << index;
+    }
+  }
 }
 
 }  // namespace

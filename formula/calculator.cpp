@@ -459,14 +459,34 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula
     // FoldResult; any other cell ends the plain read.
     double sum = -0.0;
     int count = 0;
-    const int visited = sheet.CellHeap().VisitRowCellsReadOnly(
-        area.FirstRow, area.FirstCol, area.LastCol, [&](const TXLSCellRef& cell) {
-          if (cell.Kind != ckNumber || cell.Merged) return 0;
-          sum += cell.Number;
-          ++count;
-          return 1;
-        });
-    if (visited != 1) return false;
+    const TXLSCellHeap& heap = sheet.CellHeap();
+    uint32_t present;
+    const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
+                                               static_cast<uint8_t>(area.FirstCol), present);
+    const unsigned first = area.FirstCol & 15;  // the column in its block of 16
+    const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
+    const bool inBlock = first + width < 16;
+    const uint32_t wanted = inBlock ? ((uint32_t{2} << width) - 1) << first : 0;
+    if (inBlock && (present & wanted) == wanted) {
+      // Every cell of the area exists in one block: the same cells in the
+      // same order as the visit, read in place.
+      for (unsigned at = first; at <= first + width; ++at) {
+        const TXLSCellRef& cell = cells[at];
+        if (cell.Kind != ckNumber || cell.Merged) return false;
+        sum += cell.Number;
+      }
+      count = static_cast<int>(width + 1);
+    } else {
+      const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                                     [&](const TXLSCellRef& cell) {
+                                                       if (cell.Kind != ckNumber || cell.Merged)
+                                                         return 0;
+                                                       sum += cell.Number;
+                                                       ++count;
+                                                       return 1;
+                                                     });
+      if (visited != 1) return false;
+    }
     if (count > 1) sum += 0.0;  // -0 becomes 0
     result = count == 0 ? 0.0 : sum;
     if (!std::isfinite(result)) return false;

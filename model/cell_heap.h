@@ -103,6 +103,15 @@ class TXLSCellHeap {
     next = (bits >> ahead) & 1 ? here + ahead : nullptr;
     return bits & 1 ? here : nullptr;
   }
+  // The 16 cells of the column block holding the position, with the mask of
+  // those that exist (bit c: cells[c]); a read of a stretch of one block
+  // whose cells all exist walks them in place. Cells whose bit is clear are
+  // not to be read. The position's types keep it in the sheet.
+  const TXLSCellRef* BlockCells(uint16_t row, uint8_t col, uint32_t& present) const {
+    const ColumnBlock& block = BlockOf(row, col);
+    present = block.present;
+    return block.cells;
+  }
   // The cell at the position, created with every missing block when absent.
   // A new cell takes the effective XF of its position (the column's, else
   // the row's) and counts a use of it, grows the bounding box, and is

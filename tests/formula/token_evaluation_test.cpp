@@ -566,6 +566,62 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
   EXPECT_GE(plainReads, 7);
 }
 
+// A one-row SUM whose cells all exist in one column block reads them in
+// place; any other area goes through the visit. Both give what the general
+// evaluation gives, and the plain read is taken or left as the cells say.
+TEST(TokenEvaluationSumTest, OneRowSumInPlaceAsTheVisit) {
+  struct Case {
+    std::vector<std::string> cells;  // from column 0 of the row
+    int firstCol;
+    int lastCol;
+    bool plain;  // whether the plain read gives a number
+  };
+  const std::vector<std::string> numbers = {"1",   "2.5", "-3", "4",    "1e300", "6",  "7",  "8",
+                                            "0.1", "0.2", "11", "-0",   "13",    "14", "15", "16",
+                                            "17",  "18",  "19", "1e-9", "21",    "22", "23", "24"};
+  std::vector<std::string> gap = numbers;
+  gap[5].clear();
+  std::vector<std::string> text = numbers;
+  text[5] = "tx";
+  std::vector<std::string> merged = numbers;
+  merged[5] = "M5";
+  std::vector<std::string> negativeZeros(16, "-0");
+  const std::vector<Case> cases = {
+      {numbers, 0, 7, true},
+      {numbers, 0, 15, true},
+      {numbers, 0, 0, true},
+      {numbers, 15, 15, true},
+      {numbers, 3, 9, true},
+      {numbers, 12, 19, true},
+      {numbers, 16, 23, true},
+      {numbers, 0, 23, true},
+      {numbers, 20, 30, true},
+      {numbers, 40, 50, true},
+      {gap, 0, 7, true},
+      {gap, 5, 5, true},
+      {gap, 4, 6, true},
+      {text, 0, 7, false},
+      {text, 6, 9, true},
+      {merged, 0, 7, false},
+      {merged, 2, 20, false},
+      {negativeZeros, 0, 0, true},
+      {negativeZeros, 0, 15, true},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    test::CalcBook book{1};
+    const int r = 3;
+    for (size_t col = 0; col < c.cells.size(); ++col)
+      PutCell(book, r, static_cast<int>(col), c.cells[col]);
+    auto sum = book.Calc().CompileRecord(
+        *test::FormulaRecord(Area(r, r, c.firstCol, c.lastCol) + Fold(1, 4)), 20, kBiff8);
+    ASSERT_TRUE(sum);
+    int plainReads = 0;
+    ExpectPlainAsGeneral(book, *sum, "case " + std::to_string(i), plainReads);
+    EXPECT_EQ(plainReads, c.plain ? 1 : 0) << "case " << i;
+  }
+}
+
 // The cache and the circular-reference guard work as for trees.
 TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   auto formula = book_.Calc().CompileRecord(

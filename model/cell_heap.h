@@ -179,6 +179,47 @@ class TXLSCellHeap {
     ++cell_count_;
     return &PlaceCell(cols, row, col, xf);
   }
+  // Where a reader making fresh cells one after another (TryNewPlainCell)
+  // stands: the column block of its last cell, which serves the next one in
+  // that block without the table's three steps, and the uses of the XF of
+  // the cells made last, counted at once when the XF changes or the run
+  // ends (EndPlainRun). It keeps only blocks that exist. Nothing may read
+  // the XF table's counts while uses are held in it.
+  class TPlainRun {
+    friend class TXLSCellHeap;
+    uint32_t key_ = ~uint32_t{0};  // (row << 4) | block column of block_
+    ColumnBlock* block_ = nullptr;
+    int xf_ = 0;
+    int32_t uses_ = 0;  // of xf_, not yet counted
+  };
+  // Whether TryNewPlainCell may make cells: the sheet has no merged areas
+  // and the XF table counts no uses of 0. Neither changes while a reader
+  // makes cells this way.
+  bool TakesPlainRun() const { return merged_.Empty() && !xf_table_.ZeroCounted(); }
+  // TryNewPlainCellWithXF while TakesPlainRun holds, through run.
+  TXLSCellRef* TryNewPlainCell(int row, int col, int xf, TPlainRun& run) {
+    const uint32_t key = (static_cast<uint32_t>(row) << kBlockBits) | (col >> kBlockBits);
+    if (key != run.key_) {
+      ColumnBlock& found = BlockOf(row, col);
+      if (&found == &no_columns_) return nullptr;
+      run.key_ = key;
+      run.block_ = &found;
+    }
+    ColumnBlock& cols = *run.block_;
+    if ((cols.present >> (col & kBlockMask)) & 1) return nullptr;
+    if (xf != run.xf_) {
+      EndPlainRun(run);
+      run.xf_ = xf;
+    }
+    ++run.uses_;
+    ++cell_count_;
+    return &PlaceCell(cols, row, col, xf);
+  }
+  // Counts the uses run holds.
+  void EndPlainRun(TPlainRun& run) {
+    if (run.uses_ != 0) xf_table_.TakeUses(run.xf_, run.uses_);
+    run.uses_ = 0;
+  }
   // GetOrCreateCellWithXF for count neighbours of a row from column first,
   // left to right: store(cell, i, fresh) gets the cell of column first + i
   // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells

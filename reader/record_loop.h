@@ -76,11 +76,15 @@ class TXLSRecordStream {
   }
 
   // With the header of a record read (id, length): hands that record and
-  // the ones after it to read(id, body), one by one, for as long as each is
-  // a group of its own whose body lies whole in the read-ahead with the next
-  // header after it (which shows it is no CONTINUE). The body is lent in
-  // place into body, for the call only; read must not read from the stream,
-  // nor write into the body (it may be bytes the source lent).
+  // the ones after it to read(id, body, more), one by one, for as long as
+  // each is a group of its own whose body lies whole in the read-ahead with
+  // the next header after it (which shows it is no CONTINUE). The body is
+  // lent in place into body, for the call only; read must not read from the
+  // stream, nor write into the body (it may be bytes the source lent).
+  // read may also take records that follow the body, each of them such a
+  // group and ending with its next header at or before AheadEnd(): it then
+  // sets more to the bytes of those records, headers included, and the loop
+  // goes on after them.
   // Stops at a record that is not such a group or that read does not take
   // (0): id and length are then its header, its body not read yet, and the
   // result is 0. Otherwise the first result of read other than 0 and 1.
@@ -95,19 +99,27 @@ class TXLSRecordStream {
     int taken = 0;
     for (;;) {
       const uint32_t size = header >> 16;
-      if (size + 4 > static_cast<size_t>(end - at) || LoadWord(at + size) == kRecordContinue) break;
+      if (size + 4 > static_cast<size_t>(end - at)) break;
+      const uint8_t* next = at + size;  // the next header
+      if (LoadWord(next) == kRecordContinue) break;
       // read takes the body as const: lent bytes are never written.
       body.Borrow(const_cast<uint8_t*>(at), size, origin + reinterpret_cast<uintptr_t>(at));
-      taken = read(static_cast<uint16_t>(header), body);
+      uint32_t more = 0;
+      taken = read(static_cast<uint16_t>(header), body, more);
       if (taken != 1) break;
-      header = LoadLong(at + size);
-      at += size + 4;
+      next += more;
+      header = LoadLong(next);
+      at = next + 4;
     }
     piece_at_ = static_cast<uint32_t>(at - piece_bytes_);
     id = static_cast<uint16_t>(header);
     length = static_cast<uint16_t>(header >> 16);
     return taken == 1 ? 0 : taken;
   }
+
+  // The end of the bytes read ahead: how far a read of ReadAlone may look
+  // past its body.
+  const uint8_t* AheadEnd() const { return piece_bytes_ + piece_end_; }
 
   // Bytes read ahead and not yet handed out: reads up to this many neither
   // call the source nor overwrite bytes lent before.

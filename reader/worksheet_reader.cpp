@@ -120,8 +120,10 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
     return 0;
   IXLSWorksheet& sheet = *sheet_;
   const int read = stream.ReadAlone(
-      [this, &sheet](uint16_t record, const TXLSBlob& cell) {
-        return ReadCellOrRow(record, cell, sheet);
+      [this, &sheet, &stream](uint16_t record, const TXLSBlob& cell, uint32_t& more) {
+        if (record != kRecordLabelSST) return ReadCellOrRow(record, cell, sheet);
+        more = ReadLabelSSTRun(cell, stream.AheadEnd(), sheet);
+        return kReadOk;
       },
       body, id, length);
   pending_xf_uses_.TakeAll(workbook_.Styles());
@@ -499,6 +501,51 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   // What SetNewCellString stores, here without a call.
   cell->StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
   cell->Kind = ckString;
+}
+
+// ReadLabelSST of body, then of the LABELSST records of 10 bytes right
+// after it, each with its next header before end and no CONTINUE there, for
+// as long as each is the usual cell: a completed string into a fresh cell
+// (TryNewPlainCell). Returns the bytes of the records read after body; the
+// first that is not such a cell is left to the record loop, and a body that
+// is not one to ReadLabelSST.
+uint32_t TXLSReader::ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
+                                     IXLSWorksheet& sheet) {
+  TXLSCellHeap& heap = sheet.CellHeap();
+  if (body.DataLength() != 10 || !heap.TakesPlainRun()) {
+    ReadLabelSST(body, sheet);
+    return 0;
+  }
+  constexpr uint32_t kHeader = kRecordLabelSST | (10u << 16);
+  constexpr uint32_t kRecord = 14;  // header and fields
+  TXLSStringTable& strings = workbook_.Strings();
+  TXLSCellHeap::TPlainRun run;
+  const uint8_t* const first = body.Data();
+  const uint8_t* p = first;  // the fields of the record at hand
+  for (;;) {
+    const int col = LoadWord(p + 2);
+    const uint32_t index = LoadLong(p + 6);
+    if (col > MaxCol || index >= strings_completed_) break;
+    TXLSCellRef* cell = heap.TryNewPlainCell(LoadWord(p), col, LoadWord(p + 4), run);
+    if (!cell) break;
+    TXLSStringHint& hint = string_hints_[index];
+    if (!strings.Holds(hint)) [[unlikely]] {
+      StoreFirstUse(*cell, strings, hint, shared_strings_, index);
+    } else {
+      cell->Kind = ckString;
+      cell->StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
+    }
+    p += kRecord;
+    if (end - p < kRecord || LoadLong(p - 4) != kHeader || LoadWord(p + 10) == kRecordContinue)
+      break;
+  }
+  heap.EndPlainRun(run);
+  if (p == first) {
+    ReadLabelSST(body, sheet);
+    return 0;
+  }
+  cells_stored_ = true;
+  return static_cast<uint32_t>(p - first) - kRecord;
 }
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);

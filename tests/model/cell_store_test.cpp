@@ -490,6 +490,8 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
 // does: the same cells with the same XFs and uses, the same box and merge
 // flags, and each cell handed over once, left to right; with XFs changing
 // cell by cell, in stretches or not at all, and with XF 0 counted or not.
+// So does making them one by one through a plain run, with the general
+// creation for each cell the run does not take.
 TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   struct Run {
     int first;
@@ -511,6 +513,7 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   };
   enum Pattern { kEveryCell, kStretches, kOne };
   int cases = 0;
+  int madeInRuns = 0;  // cells a plain run made
   for (const Run& run : runs)
     for (bool existing : {false, true})
       for (bool merged : {false, true})
@@ -554,33 +557,68 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             EXPECT_EQ(fresh, expectFresh) << what;
             for (int i = 0; i < run.count; ++i)
               EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
-            for (int col = 0; col <= MaxCol; ++col) {
-              const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
-              const TXLSCellRef* r = atOnce.Heap().GetCell(kRow, col);
-              ASSERT_EQ(l == nullptr, r == nullptr) << what << " column " << col;
-              if (!l) continue;
-              EXPECT_EQ(l->XF, r->XF) << what << " column " << col;
-              EXPECT_EQ(r->Row, kRow) << what;
-              EXPECT_EQ(r->Col, col) << what;
-              EXPECT_EQ(l->Merged, r->Merged) << what << " column " << col;
-              EXPECT_EQ(l->MergeMaster, r->MergeMaster) << what << " column " << col;
-            }
-            const TXLSXFList& left = single.book->Styles();
-            const TXLSXFList& right = atOnce.book->Styles();
-            EXPECT_EQ(left.UsedCount(), right.UsedCount()) << what;
-            for (int index = 0; index <= left.Count(); ++index) {
-              const TXLSKeyEntry* l = left.EntryAt(index);
-              const TXLSKeyEntry* r = right.EntryAt(index);
-              ASSERT_EQ(l == nullptr, r == nullptr) << what;
-              if (l) {
-                EXPECT_EQ(l->UseCount, r->UseCount) << what << " entry " << index;
+            auto expectAsSingle = [&](OneSheet& other, const std::string& how) {
+              for (int col = 0; col <= MaxCol; ++col) {
+                const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
+                const TXLSCellRef* r = other.Heap().GetCell(kRow, col);
+                ASSERT_EQ(l == nullptr, r == nullptr) << how << " column " << col;
+                if (!l) continue;
+                EXPECT_EQ(l->XF, r->XF) << how << " column " << col;
+                EXPECT_EQ(r->Row, kRow) << how;
+                EXPECT_EQ(r->Col, col) << how;
+                EXPECT_EQ(l->Merged, r->Merged) << how << " column " << col;
+                EXPECT_EQ(l->MergeMaster, r->MergeMaster) << how << " column " << col;
               }
+              const TXLSXFList& left = single.book->Styles();
+              const TXLSXFList& right = other.book->Styles();
+              EXPECT_EQ(left.UsedCount(), right.UsedCount()) << how;
+              for (int index = 0; index <= left.Count(); ++index) {
+                const TXLSKeyEntry* l = left.EntryAt(index);
+                const TXLSKeyEntry* r = right.EntryAt(index);
+                ASSERT_EQ(l == nullptr, r == nullptr) << how;
+                if (l) {
+                  EXPECT_EQ(l->UseCount, r->UseCount) << how << " entry " << index;
+                }
+              }
+              EXPECT_EQ(single.Heap().CellCount(), other.Heap().CellCount()) << how;
+              EXPECT_EQ(single.Heap().FirstCol(), other.Heap().FirstCol()) << how;
+              EXPECT_EQ(single.Heap().LastCol(), other.Heap().LastCol()) << how;
+              EXPECT_EQ(single.Heap().FirstRow(), other.Heap().FirstRow()) << how;
+              EXPECT_EQ(single.Heap().LastRow(), other.Heap().LastRow()) << how;
+            };
+            expectAsSingle(atOnce, what);
+            // The same cells made one by one through a plain run where it takes
+            // them, and the general way where it does not.
+            OneSheet byRun;
+            if (zeroCounted) {
+              byRun.book->Styles().SetFixedCount(0);
+              byRun.book->Styles().SetBaseIndex(0);
             }
-            EXPECT_EQ(single.Heap().CellCount(), atOnce.Heap().CellCount()) << what;
-            EXPECT_EQ(single.Heap().FirstCol(), atOnce.Heap().FirstCol()) << what;
-            EXPECT_EQ(single.Heap().LastCol(), atOnce.Heap().LastCol()) << what;
-            EXPECT_EQ(single.Heap().FirstRow(), atOnce.Heap().FirstRow()) << what;
-            EXPECT_EQ(single.Heap().LastRow(), atOnce.Heap().LastRow()) << what;
+            ASSERT_EQ(byRun.XFWithFormat(14), a);
+            ASSERT_EQ(byRun.XFWithFormat(2), b);
+            prepare(byRun, existing, merged, b);
+            TXLSCellHeap& heap = byRun.Heap();
+            EXPECT_EQ(heap.TakesPlainRun(), !merged && !zeroCounted) << what;
+            TXLSCellHeap::TPlainRun plain;
+            int made = 0;
+            for (int i = 0; i < run.count; ++i) {
+              const int col = run.first + i;
+              const bool absent = heap.GetCell(kRow, col) == nullptr;
+              TXLSCellRef* cell =
+                  heap.TakesPlainRun() ? heap.TryNewPlainCell(kRow, col, xfOf(i), plain) : nullptr;
+              if (cell) {
+                ++made;
+                EXPECT_TRUE(absent) << what << " " << i;
+                EXPECT_EQ(cell, heap.GetCell(kRow, col)) << what << " " << i;
+                EXPECT_EQ(cell->Kind, ckBlank) << what << " " << i;
+                continue;
+              }
+              heap.EndPlainRun(plain);
+              heap.GetOrCreateCellWithXF(kRow, col, xfOf(i));
+            }
+            heap.EndPlainRun(plain);
+            madeInRuns += made;
+            expectAsSingle(byRun, what + " plain run");
             int visited = 0;
             atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol,
                                      [&](TXLSCellRef&) { return ++visited, 1; });
@@ -588,6 +626,7 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             ++cases;
           }
   EXPECT_EQ(cases, 8 * 2 * 2 * 2 * 3);
+  EXPECT_GT(madeInRuns, 0);
 }
 
 struct StoreCase {

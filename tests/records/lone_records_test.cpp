@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reader/blob_array.h"
+#include "reader/little_endian.h"
 #include "reader/record_loop.h"
 #include "support/memory_source.h"
 
@@ -56,8 +57,10 @@ Body Copy(const TXLSBlob* blob) {
 
 // Copies each group it gets. One that may take records alone does so while
 // taking is on (from the start, switched by each kToggle group): kTaken and
-// kTakenToo records whenever the loop offers them. kFails ends the loop
-// either way.
+// kTakenToo records whenever the loop offers them, and after a kTakenToo
+// the kTakenToo records that follow it in the read-ahead, each with its
+// next header there and no CONTINUE after it. kFails ends the loop either
+// way.
 class Collector : public IRecordGroupDispatcher {
  public:
   explicit Collector(bool may_take) : may_take_(may_take), takes_(may_take) {}
@@ -75,18 +78,39 @@ class Collector : public IRecordGroupDispatcher {
                       uint16_t& length) override {
     if (!takes_) return 0;
     return stream.ReadAlone(
-        [this](uint16_t record, const TXLSBlob& lent) {
+        [this, &stream](uint16_t record, const TXLSBlob& lent, uint32_t& more) {
           if (record != kTaken && record != kTakenToo && record != kFails) return 0;
           // An empty body is lent as one of no bytes; a group holds none.
           groups.push_back({record, {Copy(lent.DataLength() ? &lent : nullptr)}});
           ++taken;
-          return record == kFails ? kFailResult : 1;
+          if (record == kFails) return kFailResult;
+          if (record != kTakenToo) return 1;
+          const uint8_t* const first = lent.Data() + lent.DataLength();
+          const uint8_t* const end = stream.AheadEnd();
+          const uint8_t* next = first;
+          while (end - next >= 4 && LoadWord(next) == kTakenToo) {
+            const uint16_t size = LoadWord(next + 2);
+            if (end - next < size + 8 || LoadWord(next + 4 + size) == kRecordContinue) break;
+            Body copy;
+            if (size) {
+              copy.present = true;
+              copy.offset = lent.StreamOffset() + static_cast<uint64_t>(next + 4 - lent.Data());
+              copy.bytes.assign(next + 4, next + 4 + size);
+            }
+            groups.push_back({kTakenToo, {copy}});
+            ++taken;
+            ++run_taken;
+            next += size + 4;
+          }
+          more = static_cast<uint32_t>(next - first);
+          return 1;
         },
         body, id, length);
   }
 
   std::vector<Group> groups;
   int taken = 0;
+  int run_taken = 0;  // of taken, the records read after another one
 
  private:
   const bool may_take_;
@@ -119,6 +143,9 @@ Bytes Stream(uint16_t lead, uint32_t seed, size_t size, bool fails) {
   return stream;
 }
 
+// Records taken after another one by any ExpectSameGroups so far.
+int runs_taken = 0;
+
 // The records the dispatcher took alone.
 int ExpectSameGroups(const Bytes& stream) {
   TMemorySource general_source(stream);
@@ -137,14 +164,17 @@ int ExpectSameGroups(const Bytes& stream) {
   EXPECT_EQ(RunRecordLoop(lending_source, lent), general_result);
   EXPECT_TRUE(lent.groups == general.groups);
   EXPECT_EQ(lending_source.LentRuns() > 0, !stream.empty());
+  runs_taken += lone.run_taken + lent.run_taken;
   return lone.taken;
 }
 
 TEST(LoneRecords, TakenAloneOrAsGroupsAcrossTheEdgesOfTheReadAhead) {
+  runs_taken = 0;
   for (uint16_t lead = 65500; lead != 0; ++lead) {
     SCOPED_TRACE(lead);
     EXPECT_GT(ExpectSameGroups(Stream(lead, lead, 3 * 65536 + 1000, false)), 0);
   }
+  EXPECT_GT(runs_taken, 0);
 }
 
 TEST(LoneRecords, TakenAloneOrAsGroupsInStreamsCutShort) {
@@ -177,11 +207,17 @@ TEST(LoneRecords, CellRecordsAreTakenAloneUnlessContinued) {
   Put(stream, kRecordContinue, 4, 4);
   Put(stream, kTaken, 8, 5);
   Put(stream, kOther, 2, 6);
-  Put(stream, kTaken, 8, 7);  // the last record: no header after it
+  Put(stream, kTakenToo, 4, 7);
+  Put(stream, kTakenToo, 0, 8);  // read after the one before it
+  Put(stream, kTakenToo, 6, 9);  // the same
+  Put(stream, kTakenToo, 2, 10);
+  Put(stream, kRecordContinue, 4, 11);
+  Put(stream, kTaken, 8, 12);  // the last record: no header after it
   TMemorySource source(stream);
   Collector lone(true);
   EXPECT_EQ(RunRecordLoop(source, lone), 100);  // inside a substream
-  EXPECT_EQ(lone.taken, 3);
+  EXPECT_EQ(lone.taken, 6);
+  EXPECT_EQ(lone.run_taken, 2);
   ExpectSameGroups(stream);
 }
 

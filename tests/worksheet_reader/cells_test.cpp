@@ -200,12 +200,14 @@ TEST(CellRecords, EveryCutOfACellRecordIsPassedOver) {
   }
 }
 
-// Number cells read straight from the record loop end as the same records
-// read as groups (each followed by a CONTINUE, which they pass over) do:
-// the same values, formats, cell count, XF uses and used count, with new
-// and used cells, formats moving between cells, rows and merged areas, and
-// an XF past the table.
-TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
+// Number and text cells read straight from the record loop (texts in runs
+// of records) end as the same records read as groups (each followed by a
+// CONTINUE, which they pass over) do: the same values, formats, cell
+// count, XF uses and used count, string entries and references, with new
+// and used cells, formats moving between cells, rows and merged areas, an
+// XF past the table, texts past the last column or the shared strings, and
+// runs cut by a CONTINUE.
+TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
   using Emit = std::function<void(BiffBuilder&)>;
   auto row = [](uint16_t at, uint16_t xf) {
     return Emit([at, xf](BiffBuilder& b) {
@@ -229,6 +231,10 @@ TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
   auto mulRk = [](uint16_t r, uint16_t c, std::vector<RkCell> cells) {
     return Emit([=](BiffBuilder& b) { b.MulRk(r, c, cells); });
   };
+  auto text = [](uint16_t r, uint16_t c, uint16_t xf, uint32_t index) {
+    return Emit([=](BiffBuilder& b) { b.LabelSst(r, c, xf, index); });
+  };
+  const Emit continued([](BiffBuilder& b) { b.Record(0x3C, std::vector<uint8_t>{0}); });
   struct Case {
     const char* name;
     std::vector<Emit> records;
@@ -249,6 +255,27 @@ TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
         }),
         number(5, 0, 15, 1), number(5, 1, 16, 2), rk(6, 1, 17, 6), number(6, 2, 16, 3)}},
       {"past the table", {number(7, 0, 500, 1), rk(7, 1, 500, 6), number(7, 0, 16, 2)}},
+      {"texts",
+       {text(0, 5, 15, 0), text(0, 6, 15, 1), text(0, 7, 16, 0), text(0, 8, 16, 2),
+        text(1, 5, 15, 2), text(1, 6, 17, 2), text(1, 19, 15, 0), text(1, 18, 15, 1)}},
+      {"texts over used cells",
+       {number(2, 5, 15, 1), text(2, 4, 15, 0), text(2, 5, 16, 1), text(2, 6, 15, 1),
+        text(2, 5, 17, 0), text(2, 7, 15, 0), text(2, 6, 15, 2)}},
+      {"texts past the column and the strings",
+       {text(3, 0, 15, 0), text(3, 256, 15, 0), text(3, 1, 15, 1), text(3, 2, 15, 3),
+        text(3, 3, 15, 1), text(3, 4, 15, 0xFFFFFFFF), text(3, 5, 16, 0)}},
+      {"texts cut by a continue",
+       {text(4, 0, 15, 0), text(4, 1, 15, 1), continued, text(4, 2, 15, 0), text(4, 3, 16, 2),
+        text(4, 4, 15, 0)}},
+      {"merged texts",
+       {Emit([](BiffBuilder& b) {
+          b.MergedCells({{5, 6, 3, 4}});
+        }),
+        text(5, 2, 15, 0), text(5, 3, 15, 1), text(5, 4, 16, 0), text(6, 4, 15, 2),
+        text(5, 5, 15, 0)}},
+      {"texts and numbers",
+       {text(6, 0, 15, 0), number(6, 1, 16, 1), text(6, 2, 16, 1), text(6, 3, 500, 1),
+        text(6, 4, 500, 2), rk(6, 5, 17, 6), text(6, 6, 15, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +284,7 @@ TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
           biff::kBiff8,
           [](BiffBuilder& g) {
             for (int i = 0; i < 18; ++i) g.Xf(0, 0, i < 15);
+            g.Sst({u"one", u"two", u"three"});
           },
           [&](BiffBuilder& b) {
             for (const Emit& record : c.records) {
@@ -293,6 +321,18 @@ TEST(CellRecords, NumberCellsEndAsTheSameRecordsReadAsGroups) {
       ASSERT_EQ(l == nullptr, g == nullptr) << index;
       if (l) EXPECT_EQ(l->UseCount, g->UseCount) << index;
     }
+    const TXLSStringTable& leftStrings = alone.Book().Strings();
+    const TXLSStringTable& rightStrings = grouped.Book().Strings();
+    EXPECT_EQ(leftStrings.UniqueStrings(), rightStrings.UniqueStrings());
+    EXPECT_EQ(leftStrings.TotalReferences(), rightStrings.TotalReferences());
+    for (int r = 0; r < 8; ++r)
+      for (int col = 0; col < 20; ++col) {
+        const TXLSCellRef* l = left.GetCell(r, col);
+        if (!l || l->Kind != ckString) continue;
+        const auto entry = static_cast<int32_t>(l->StringIndex);
+        const auto other = static_cast<int32_t>(right.GetCell(r, col)->StringIndex);
+        EXPECT_EQ(leftStrings.RefCount(entry), rightStrings.RefCount(other)) << r << "," << col;
+      }
   }
 }
 

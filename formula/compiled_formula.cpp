@@ -150,10 +150,6 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
   return std::make_unique<TXLSCompiledFormula>(std::move(tree));
 }
 
-void TXLSCompiledFormula::operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
-  DestroyInBlock(formula, formula->storage_.Block);
-}
-
 // The copy is built breadth-first with a work list of (source, copy) pairs,
 // so it needs no recursion.
 std::unique_ptr<TXLSCompiledFormula> CopyWithOffset(const TXLSCompiledFormula& formula,

@@ -172,7 +172,10 @@ class TXLSCompiledFormula {
   // As for TXLSRangeItem.
   static void* operator new(size_t bytes);
   static void* operator new(size_t, void* at) noexcept { return at; }
-  void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t);
+  // Inline: the close of a sheet frees formula after formula.
+  void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
+    DestroyInBlock(formula, formula->storage_.Block);
+  }
   // New's heap path, out of line so that the block path is inlined.
   [[gnu::noinline]] static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
       std::unique_ptr<TXLSSyntaxItem> tree);

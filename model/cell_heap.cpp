@@ -47,8 +47,9 @@ TXLSCellHeap::~TXLSCellHeap() {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
         const unsigned kind = cell.Kind;
         if (((held >> kind) & 1) == 0) continue;
+        // The cell's destructor would free the formula and do nothing else.
         if (kind == ckFormula)
-          cell.~TXLSCellRef();
+          delete cell.Formula();
         else
           strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
       }

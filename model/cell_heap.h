@@ -165,6 +165,30 @@ class TXLSCellHeap {
     fresh = merged_.Empty();
     return fresh ? cell : FlagMerged(cell);
   }
+  // The pending-use GetOrCreateCellWithXF for a cell about to be given a
+  // formula: a fresh cell is marked in its block as NoteFormula(cell) would
+  // mark it, with no second lookup of the block. A cell that is not fresh is
+  // left for the general store, which marks it.
+  [[gnu::always_inline]] TXLSCellRef& GetOrCreateFormulaCellWithXF(int row, int col, uint16_t xf,
+                                                                   bool& fresh,
+                                                                   TXLSPendingUses& pending) {
+    ColumnBlock* cols = &BlockOf(row, col);
+    const unsigned slot = col & kBlockMask;
+    if (TXLSCellRef* cell = cols->Cell(slot)) {
+      SetOwnXF(*cell, xf);
+      fresh = false;
+      return *cell;
+    }
+    pending.Take(xf);
+    if (cols == &no_columns_) cols = &TakeBlock(row, col);
+    ++cell_count_;
+    TXLSCellRef& cell = PlaceCell(*cols, row, col, xf);
+    fresh = merged_.Empty();
+    if (!fresh) return FlagMerged(cell);
+    cols->formulas |= uint32_t{1} << slot;
+    marked_formulas_ = true;
+    return cell;
+  }
   // The fresh cell GetOrCreateCellWithXF would give where the position's
   // column block exists, the cell does not, the sheet has no merged areas
   // and the XF table counts no uses of 0; otherwise nullptr, with nothing

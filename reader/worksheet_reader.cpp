@@ -352,19 +352,22 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   } else {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
-  // The cell is found once, for its format and its formula. A fresh cell
-  // is a blank: it takes the formula as SetCellFormula would give it, with
-  // nothing to let go.
   TXLSCellHeap& heap = sheet.CellHeap();
+  if (!formula) {
+    heap.GetOrCreateCellWithXF(row, col, xf);
+    return;
+  }
+  // The cell is found once, for its format and its formula. A fresh cell
+  // is a blank, marked as holding a formula: it takes the formula as
+  // SetCellFormula would give it, with nothing to let go.
   bool fresh;
-  TXLSCellRef& cell = heap.GetOrCreateCellWithXF(row, col, xf, fresh);
-  if (!formula) return;
+  TXLSCellRef& cell = heap.GetOrCreateFormulaCellWithXF(row, col, static_cast<uint16_t>(xf), fresh,
+                                                        pending_xf_uses_);
   if (!fresh) {
     sheet.SetCellFormula(cell, std::move(formula));
     return;
   }
   cell.SetBlankFormula(std::move(formula));
-  heap.NoteFormula(cell);
 }
 
 // SHRFMLA: the formula shared by a range of cells. The cells of the range

@@ -452,6 +452,27 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
                   EXPECT_EQ(&made, pended.s.Heap().GetCell(kRow, kCol)) << what;
                   EXPECT_EQ(pendedFresh, fresh) << what;
                   expectSame(steps, pended, what + " pending");
+                  // A cell made for a formula is the same cell, told fresh the
+                  // same way; given its formula as the reader gives it, it holds
+                  // it and frees it once with its sheet.
+                  Book formula(zeroCounted);
+                  prepare(formula, setup);
+                  TXLSPendingUses formulaPending;
+                  bool formulaFresh = !fresh;
+                  TXLSCellRef& holder = formula.s.Heap().GetOrCreateFormulaCellWithXF(
+                      kRow, kCol, static_cast<uint16_t>(formula.Resolve(xf)), formulaFresh,
+                      formulaPending);
+                  formulaPending.TakeAll(formula.s.book->Styles());
+                  EXPECT_EQ(&holder, formula.s.Heap().GetCell(kRow, kCol)) << what;
+                  EXPECT_EQ(formulaFresh, fresh) << what;
+                  expectSame(steps, formula, what + " formula");
+                  auto compiled = formula.s.book->EnsureCalculator().CompileFormula("2*3");
+                  ASSERT_TRUE(compiled) << what;
+                  if (formulaFresh)
+                    holder.SetBlankFormula(std::move(compiled));
+                  else
+                    formula.s.sheet.SetCellFormula(holder, std::move(compiled));
+                  EXPECT_NE(holder.Formula(), nullptr) << what;
                 }
                 // The creation that calls nothing makes the fresh cell of a taken
                 // block while XF 0 is not counted, and otherwise changes nothing:

@@ -14,10 +14,13 @@ workbooks="${TARNWICK_BENCH_WORKBOOKS:-$build/bench-workbooks}"
 [ -s "$workbooks/mixed.xls" ] || sh "$here/make_workbooks.sh" "$workbooks"
 
 results="$build/bench-results.json"
-# Three runs of every case; the report takes their medians, as single runs
-# of the large workbooks vary with what else the machine is doing.
+# Six runs of every case, in random order across the cases, so that a
+# stretch of a busier machine falls on the peer and on Tarnwick alike; the
+# report takes their medians, as single runs of the large workbooks vary
+# with what else the machine is doing.
 TARNWICK_BENCH_WORKBOOKS="$workbooks" "$build/bin/tarnwick_bench" \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$results" --benchmark_out_format=json "$@" >/dev/null
 
 memory="$build/bench-memory.txt"

@@ -138,32 +138,14 @@ class TXLSCellHeap {
   // store may fill without looking at what it held. Inline with its
   // creation: a reader stores cell after cell this way.
   [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf, bool& fresh) {
-    ColumnBlock& cols = BlockOf(row, col);
-    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
-      SetOwnXF(*cell, xf);
-      fresh = false;
-      return *cell;
-    }
-    xf_table_.TakeUse(xf);
-    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
-    fresh = merged_.Empty();
-    return fresh ? cell : FlagMerged(cell);
+    return CellWithXF(row, col, xf, fresh, [this](int taken) { xf_table_.TakeUse(taken); });
   }
   // The same leaving the use of xf by a new cell pending, for a reader
   // that takes its pending uses before anything reads the XF table's
   // counts.
   [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, uint16_t xf,
                                                             bool& fresh, TXLSPendingUses& pending) {
-    ColumnBlock& cols = BlockOf(row, col);
-    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
-      SetOwnXF(*cell, xf);
-      fresh = false;
-      return *cell;
-    }
-    pending.Take(xf);
-    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
-    fresh = merged_.Empty();
-    return fresh ? cell : FlagMerged(cell);
+    return CellWithXF(row, col, xf, fresh, [&pending](uint16_t taken) { pending.Take(taken); });
   }
   // The pending-use GetOrCreateCellWithXF for a cell about to be given a
   // formula: a fresh cell is marked in its block as NoteFormula(cell) would
@@ -374,6 +356,22 @@ class TXLSCellHeap {
     if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
     ++cell_count_;
     return PlaceCell(cols, row, col, xf);
+  }
+  // GetOrCreateCellWithXF telling freshness, with takeUse(xf) counting a new
+  // cell's use of its XF.
+  template <typename XF, typename TakeUse>
+  [[gnu::always_inline]] TXLSCellRef& CellWithXF(int row, int col, XF xf, bool& fresh,
+                                                 TakeUse&& takeUse) {
+    ColumnBlock& cols = BlockOf(row, col);
+    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
+      SetOwnXF(*cell, xf);
+      fresh = false;
+      return *cell;
+    }
+    takeUse(xf);
+    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
+    fresh = merged_.Empty();
+    return fresh ? cell : FlagMerged(cell);
   }
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model/range.h"
 #include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/workbook_reader.h"
+#include "styles/xf_list.h"
 #include "support/biff_builder.h"
 #include "support/cfb_writer.h"
 #include "support/fixtures.h"
@@ -143,6 +146,21 @@ inline std::vector<std::string> RowValues(IXLSWorksheet& sheet, int row, int fir
 inline std::string CommentAt(IXLSWorksheet& sheet, int row, int col) {
   const TXLSComment* comment = sheet.CellHeap().ExistingComment(row - 1, col - 1);
   return comment ? Utf8(comment->Text) : "no comment";
+}
+
+// Expects two XF tables to hold the same entries with the same use counts
+// (what names the case in the messages): a fast store's counts against
+// the general one's.
+inline void ExpectSameXFUses(const TXLSXFList& expected, const TXLSXFList& actual,
+                             const std::string& what) {
+  ASSERT_EQ(expected.Count(), actual.Count()) << what;
+  EXPECT_EQ(expected.UsedCount(), actual.UsedCount()) << what;
+  for (int index = 0; index <= expected.Count(); ++index) {
+    const TXLSKeyEntry* e = expected.EntryAt(index);
+    const TXLSKeyEntry* a = actual.EntryAt(index);
+    ASSERT_EQ(e == nullptr, a == nullptr) << what << " XF " << index;
+    if (e) EXPECT_EQ(e->UseCount, a->UseCount) << what << " XF " << index;
+  }
 }
 
 }  // namespace tarnwick::test

@@ -311,16 +311,7 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
                   ValueAt(grouped.Sheet(1), r + 1, col + 1))
             << r << "," << col;
       }
-    const TXLSXFList& leftXFs = alone.Book().Styles();
-    const TXLSXFList& rightXFs = grouped.Book().Styles();
-    ASSERT_EQ(leftXFs.Count(), rightXFs.Count());
-    EXPECT_EQ(leftXFs.UsedCount(), rightXFs.UsedCount());
-    for (int index = 0; index < leftXFs.Count(); ++index) {
-      const TXLSKeyEntry* l = leftXFs.EntryAt(index);
-      const TXLSKeyEntry* g = rightXFs.EntryAt(index);
-      ASSERT_EQ(l == nullptr, g == nullptr) << index;
-      if (l) EXPECT_EQ(l->UseCount, g->UseCount) << index;
-    }
+    ExpectSameXFUses(alone.Book().Styles(), grouped.Book().Styles(), "");
     const TXLSStringTable& leftStrings = alone.Book().Strings();
     const TXLSStringTable& rightStrings = grouped.Book().Strings();
     EXPECT_EQ(leftStrings.UniqueStrings(), rightStrings.UniqueStrings());

@@ -186,18 +186,7 @@ TEST(FormulaCells, AFormulaRecordMakingItsCellEndsAsOneOverABlank) {
     EXPECT_EQ(value, ValueAt(overBlank.Sheet(1), 2, c.col + 1));
     EXPECT_EQ(value, c.merged && c.col == 1 ? "null" : c.shared ? "num:8" : "num:3");
     EXPECT_EQ(made.Sheet(1).CellHeap().CellCount(), overBlank.Sheet(1).CellHeap().CellCount());
-    const TXLSXFList& left = made.Book().Styles();
-    const TXLSXFList& right = overBlank.Book().Styles();
-    ASSERT_EQ(left.Count(), right.Count());
-    EXPECT_EQ(left.UsedCount(), right.UsedCount());
-    for (int index = 0; index < left.Count(); ++index) {
-      const TXLSKeyEntry* l = left.EntryAt(index);
-      const TXLSKeyEntry* r = right.EntryAt(index);
-      ASSERT_EQ(l == nullptr, r == nullptr) << index;
-      if (l) {
-        EXPECT_EQ(l->UseCount, r->UseCount) << index;
-      }
-    }
+    ExpectSameXFUses(made.Book().Styles(), overBlank.Book().Styles(), "");
   }
 }
 

@@ -203,18 +203,7 @@ TEST(RepeatedTexts, SharedTextStoresMatchPlainTextStores) {
                 ValueAt(fast.Sheet(1), cell.row + 1, cell.col + 1))
           << where;
     }
-    const TXLSXFList& leftXFs = general.Book().Styles();
-    const TXLSXFList& rightXFs = fast.Book().Styles();
-    ASSERT_EQ(leftXFs.Count(), rightXFs.Count()) << c.name;
-    EXPECT_EQ(leftXFs.UsedCount(), rightXFs.UsedCount()) << c.name;
-    for (int index = 0; index <= leftXFs.Count(); ++index) {
-      const TXLSKeyEntry* l = leftXFs.EntryAt(index);
-      const TXLSKeyEntry* r = rightXFs.EntryAt(index);
-      ASSERT_EQ(l == nullptr, r == nullptr) << c.name << " XF " << index;
-      if (l) {
-        EXPECT_EQ(l->UseCount, r->UseCount) << c.name << " XF " << index;
-      }
-    }
+    ExpectSameXFUses(general.Book().Styles(), fast.Book().Styles(), c.name);
     const TXLSStringTable& leftStrings = general.Book().Strings();
     const TXLSStringTable& rightStrings = fast.Book().Strings();
     EXPECT_EQ(leftStrings.TotalReferences(), rightStrings.TotalReferences()) << c.name;

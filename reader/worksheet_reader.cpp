@@ -61,6 +61,18 @@ bool FlagIsOne(const TXLSBlob& body) {
   SetNewCellString(cell, strings, hint, [&shared, index] { return SharedText(shared, index); });
 }
 
+// A fresh cell given its completed shared string: through the hint, without
+// a call, unless the hint does not hold.
+[[gnu::always_inline]] inline void PutSharedText(TXLSCellRef& cell, TXLSStringTable& strings,
+                                                 TXLSStringHint& hint,
+                                                 const TXLSSharedStrings& shared, uint32_t index) {
+  if (!strings.Holds(hint)) [[unlikely]]
+    return StoreFirstUse(cell, strings, hint, shared, index);
+  // What SetNewCellString stores.
+  cell.Kind = ckString;
+  cell.StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
+}
+
 // A LABELSST whose index names no completed string: the plain store of the
 // text there (the string a table ends inside, or none).
 [[gnu::noinline]] void StoreUnfinishedText(IXLSWorksheet& sheet, int row, int col, int xf,
@@ -497,13 +509,7 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!cell) [[unlikely]]
     return StoreSharedText(sheet, row, col, xf, workbook_.Strings(), string_hints_[index],
                            shared_strings_, index);
-  TXLSStringTable& strings = workbook_.Strings();
-  TXLSStringHint& hint = string_hints_[index];
-  if (!strings.Holds(hint)) [[unlikely]]
-    return StoreFirstUse(*cell, strings, hint, shared_strings_, index);
-  // What SetNewCellString stores, here without a call.
-  cell->StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
-  cell->Kind = ckString;
+  PutSharedText(*cell, workbook_.Strings(), string_hints_[index], shared_strings_, index);
 }
 
 // ReadLabelSST of body, then of the LABELSST records of 10 bytes right
@@ -531,13 +537,7 @@ uint32_t TXLSReader::ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
     if (col > MaxCol || index >= strings_completed_) break;
     TXLSCellRef* cell = heap.TryNewPlainCell(LoadWord(p), col, LoadWord(p + 4), run);
     if (!cell) break;
-    TXLSStringHint& hint = string_hints_[index];
-    if (!strings.Holds(hint)) [[unlikely]] {
-      StoreFirstUse(*cell, strings, hint, shared_strings_, index);
-    } else {
-      cell->Kind = ckString;
-      cell->StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
-    }
+    PutSharedText(*cell, strings, string_hints_[index], shared_strings_, index);
     p += kRecord;
     if (end - p < kRecord || LoadLong(p - 4) != kHeader || LoadWord(p + 10) == kRecordContinue)
       break;

@@ -56,11 +56,7 @@ class TXLSCellHeap {
   void NoteFormula() { holds_formulas_ = true; }
   // NoteFormula for a cell of this store whose place is known: the
   // destructor then looks at the blocks marked so, not at every cell.
-  void NoteFormula(const TXLSCellRef& cell) {
-    ColumnBlock& cols = BlockOf(cell.Row, cell.Col);
-    cols.formulas |= uint32_t{1} << (cell.Col & kBlockMask);
-    marked_formulas_ = true;
-  }
+  void NoteFormula(const TXLSCellRef& cell) { MarkFormula(BlockOf(cell.Row, cell.Col), cell.Col); }
 
   IXLSWorksheet& Worksheet() const { return worksheet_; }
 
@@ -167,8 +163,7 @@ class TXLSCellHeap {
     TXLSCellRef& cell = PlaceCell(*cols, row, col, xf);
     fresh = merged_.Empty();
     if (!fresh) return FlagMerged(cell);
-    cols->formulas |= uint32_t{1} << slot;
-    marked_formulas_ = true;
+    MarkFormula(*cols, col);
     return cell;
   }
   // The fresh cell GetOrCreateCellWithXF would give where the position's
@@ -356,6 +351,11 @@ class TXLSCellHeap {
     if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
     ++cell_count_;
     return PlaceCell(cols, row, col, xf);
+  }
+  // Marks the cell of column col in its block as a formula's, for the close.
+  void MarkFormula(ColumnBlock& cols, int col) {
+    cols.formulas |= uint32_t{1} << (col & kBlockMask);
+    marked_formulas_ = true;
   }
   // GetOrCreateCellWithXF telling freshness, with takeUse(xf) counting a new
   // cell's use of its XF.

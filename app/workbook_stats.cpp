@@ -103,7 +103,7 @@ void Tally(const TXLSVariant& value, TWorkbookStats& stats) {
       break;
     case VarType::WideString:
       ++stats.Strs;
-      stats.Chars += CodePoints(value.AsWide());
+      stats.Chars += value.KnownInBMP() ? value.AsWide().size() : CodePoints(value.AsWide());
       break;
     case VarType::AnsiString:
       // 8-bit texts go through a single-byte code page: a byte is a character.

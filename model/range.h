@@ -246,8 +246,10 @@ class TXLSRange final : public TXLSObject {
           return TXLSVariant::Double(cell->Number);
         return NumberValue(*cell);
       }
-      if (cell->Kind == ckString)
-        return TXLSVariant::Wide(strings_->EntryOf(static_cast<int32_t>(cell->StringIndex)).Text());
+      if (cell->Kind == ckString) {
+        const TXLSStringEntry& entry = strings_->EntryOf(static_cast<int32_t>(cell->StringIndex));
+        return TXLSVariant::Wide(entry.Text(), entry.InBMP());
+      }
     }
     return OtherValue(*cell);
   }

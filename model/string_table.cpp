@@ -2,6 +2,7 @@
 // growth and shrinking steps, and the text index.
 #include "model/string_table.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "model/hash.h"
@@ -32,11 +33,14 @@ void TXLSStringEntry::Assign(std::u16string_view text) {
   }
   if (length > 0) std::memcpy(out, text.data(), length * sizeof(char16_t));
   length_ = length;
+  in_bmp_ = std::none_of(text.begin(), text.end(),
+                         [](char16_t unit) { return (unit & 0xF800) == 0xD800; });
 }
 
 void TXLSStringEntry::Clear() {
   if (length_ > kInline) delete[] Block();
   length_ = 0;
+  in_bmp_ = 1;
 }
 
 TXLSStringTable::TXLSStringTable() : buckets_(kInitialBuckets, -1) {}

@@ -19,7 +19,9 @@ namespace tarnwick {
 // One entry of the table: its text, held in the entry itself when it is
 // short (as nearly every cell text is), so that reading a cell's text
 // touches one cache line; a longer text has a block of its own, whose
-// address the entry holds in place of the units.
+// address the entry holds in place of the units. The entry also notes,
+// once when the text is stored, whether the text holds no surrogate, so
+// that a reader counting characters need not look at the units.
 class alignas(64) TXLSStringEntry {
  public:
   TXLSStringEntry() = default;
@@ -27,7 +29,13 @@ class alignas(64) TXLSStringEntry {
   TXLSStringEntry& operator=(const TXLSStringEntry&) = delete;
   ~TXLSStringEntry() { Clear(); }
 
-  std::u16string_view Text() const { return {length_ <= kInline ? units_ : Block(), length_}; }
+  std::u16string_view Text() const {
+    const uint32_t length = length_;
+    return {length <= kInline ? units_ : Block(), length};
+  }
+  // Whether every unit of the text is a character of its own: none lies in
+  // D800..DFFF (the empty text included).
+  bool InBMP() const { return in_bmp_; }
   void Assign(std::u16string_view text);
   // The empty text, with the block of a long one freed.
   void Clear();
@@ -40,7 +48,8 @@ class alignas(64) TXLSStringEntry {
     return block;
   }
 
-  uint32_t length_ = 0;
+  uint32_t length_ : 31 = 0;
+  uint32_t in_bmp_ : 1 = 1;
   char16_t units_[kInline];
 };
 static_assert(sizeof(TXLSStringEntry) == 64);

@@ -69,11 +69,11 @@ class TXLSVariant {
   // Only texts and arrays own storage: every other kind is copied and
   // destroyed without touching it.
   TXLSVariant(const TXLSVariant& other)
-      : type_(other.type_), number_(other.number_), int_(other.int_) {
+      : type_(other.type_), in_bmp_(other.in_bmp_), number_(other.number_), int_(other.int_) {
     if (other.live_) CopyStorage(other);
   }
   TXLSVariant(TXLSVariant&& other) noexcept
-      : type_(other.type_), number_(other.number_), int_(other.int_) {
+      : type_(other.type_), in_bmp_(other.in_bmp_), number_(other.number_), int_(other.int_) {
     if (other.live_) MoveStorage(other);
   }
   TXLSVariant& operator=(const TXLSVariant& other);
@@ -81,6 +81,7 @@ class TXLSVariant {
     if (this != &other) {
       if (live_) DestroyStorage();
       type_ = other.type_;
+      in_bmp_ = other.in_bmp_;
       number_ = other.number_;
       int_ = other.int_;
       if (other.live_) MoveStorage(other);
@@ -101,11 +102,13 @@ class TXLSVariant {
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
   // A copy of the text, in the buffer the thread's last text variant let go
   // when there is one. Forced inline: a range's cell read builds its texts
-  // with it.
-  [[gnu::always_inline]] static TXLSVariant Wide(std::u16string_view text) {
+  // with it. inBMP tells KnownInBMP, for a caller that knows the text holds
+  // no surrogate.
+  [[gnu::always_inline]] static TXLSVariant Wide(std::u16string_view text, bool inBMP = false) {
     TXLSVariant v;
     v.type_ = VarType::WideString;
     v.live_ = true;
+    v.in_bmp_ = inBMP;
     if (text_spare_.state != TTextSpare::kHeld) {
       v.FreshWide(text);
     } else {
@@ -159,6 +162,11 @@ class TXLSVariant {
   const std::u16string& AsWide() const {
     return type_ == VarType::WideString ? storage_.wide : NoWide();
   }
+  // True when the text of a WideString is known to hold no surrogate, so
+  // that each of its units is a character: a cell's text read from the
+  // string table, which checks every text once when it stores it. False
+  // when it may hold some, and for any other kind.
+  bool KnownInBMP() const { return type_ == VarType::WideString && in_bmp_; }
   const std::string& AsAnsi() const {
     return type_ == VarType::AnsiString ? storage_.ansi : NoAnsi();
   }
@@ -250,7 +258,8 @@ class TXLSVariant {
   };
 
   VarType type_ = VarType::Empty;
-  bool live_ = false;  // HoldsStorage(type_), tested where a variant is copied or dies
+  bool live_ = false;    // HoldsStorage(type_), tested where a variant is copied or dies
+  bool in_bmp_ = false;  // for a WideString: see KnownInBMP
   double number_ = 0;
   int64_t int_ = 0;
   TStorage storage_;

@@ -45,7 +45,8 @@ TEST(VariantTest, ArraysKeepTheirLowBoundsAndDimensions) {
 }
 
 // Texts and arrays own storage, the other kinds none: every way of copying,
-// moving and assigning between any two kinds gives an equal value.
+// moving and assigning between any two kinds gives an equal value, and a
+// text known to hold no surrogate stays known as such.
 TEST(VariantTest, CopiesMovesAndAssignmentsAcrossKinds) {
   TXLSVariant grid = TXLSVariant::Array(1, 2);
   grid.AsArray().At(1, 1) = TXLSVariant::Wide(std::u16string(30, u'g'));
@@ -58,6 +59,8 @@ TEST(VariantTest, CopiesMovesAndAssignmentsAcrossKinds) {
                                           TXLSVariant::Bool(true),
                                           TXLSVariant::Error(2007),
                                           TXLSVariant::Wide(u"ab"),
+                                          TXLSVariant::Wide(u"known", true),
+                                          TXLSVariant::Wide(std::u16string(40, u'k'), true),
                                           TXLSVariant::Wide(std::u16string(40, u'x')),
                                           TXLSVariant::Ansi("cd"),
                                           TXLSVariant::Ansi(std::string(40, 'y')),
@@ -74,14 +77,17 @@ TEST(VariantTest, CopiesMovesAndAssignmentsAcrossKinds) {
     EXPECT_EQ(moved, a) << i;
     moved = std::move(alias);
     EXPECT_EQ(moved, a) << i;
+    EXPECT_EQ(moved.KnownInBMP(), a.KnownInBMP()) << i;
     for (size_t j = 0; j < kinds.size(); ++j) {
       TXLSVariant target = kinds[j];
       target = a;
       EXPECT_EQ(target, a) << i << " over " << j;
+      EXPECT_EQ(target.KnownInBMP(), a.KnownInBMP()) << i << " over " << j;
       TXLSVariant source = a;
       TXLSVariant other = kinds[j];
       other = std::move(source);
       EXPECT_EQ(other, a) << i << " moved over " << j;
+      EXPECT_EQ(other.KnownInBMP(), a.KnownInBMP()) << i << " moved over " << j;
     }
   }
 }

@@ -130,6 +130,44 @@ TEST(TXLSStringTable, TextsOfEveryLengthReadBackWhole) {
   EXPECT_EQ(table.UniqueStrings(), 0u);
 }
 
+// Every entry notes whether its text holds a surrogate unit (D800..DFFF),
+// paired or not, held in the entry or beside it; an entry freed and taken
+// by a text of the other kind tells the new text's answer.
+TEST(TXLSStringTable, EntriesTellWhetherTheirTextsHoldSurrogates) {
+  struct TCase {
+    std::u16string text;
+    bool inBMP;
+  };
+  const std::vector<TCase> cases = {
+      {u"", true},
+      {u"plain", true},
+      {u"\u00E9t\u00E9 \u4E2D\uD7FF\uE000\uFFFF", true},
+      {u"\xD83D\xDE00", false},  // a pair
+      {u"a\xD800", false},       // a lone high surrogate, last
+      {u"\xDFFF"
+       u"a",
+       false},  // a lone low surrogate, first
+      {std::u16string(30, u'x'), true},
+      {std::u16string(31, u'x'), true},
+      {std::u16string(29, u'x') + u"\xDC00", false},
+      {std::u16string(40, u'x') + u"\xDBFF", false},
+  };
+  TXLSStringTable table;
+  for (const TCase& c : cases) {
+    const int32_t index = table.AddString(c.text);
+    EXPECT_EQ(table.EntryOf(index).InBMP(), c.inBMP) << table.GetString(index).size();
+    table.ReleaseString(index);
+  }
+  // The freed entry is taken again, in turn by each text.
+  const int32_t first = table.AddString(cases[3].text);
+  EXPECT_FALSE(table.EntryOf(first).InBMP());
+  table.ReleaseString(first);
+  EXPECT_EQ(table.AddString(cases[1].text), first);
+  EXPECT_TRUE(table.EntryOf(first).InBMP());
+  // Outside the table: the empty entry.
+  EXPECT_TRUE(table.EntryOf(99).InBMP());
+}
+
 // Texts that differ in one unit only, at every place of a word or its
 // padded tail, or by trailing zero units, are different entries, each
 // found again by its text: a table of texts against a plain map.

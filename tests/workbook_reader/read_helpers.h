@@ -159,7 +159,9 @@ inline void ExpectSameXFUses(const TXLSXFList& expected, const TXLSXFList& actua
     const TXLSKeyEntry* e = expected.EntryAt(index);
     const TXLSKeyEntry* a = actual.EntryAt(index);
     ASSERT_EQ(e == nullptr, a == nullptr) << what << " XF " << index;
-    if (e) EXPECT_EQ(e->UseCount, a->UseCount) << what << " XF " << index;
+    if (e) {
+      EXPECT_EQ(e->UseCount, a->UseCount) << what << " XF " << index;
+    }
   }
 }
 

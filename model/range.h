@@ -90,8 +90,10 @@ class TXLSRange final : public TXLSObject {
     if (item && item->HeldOnce() &&
         (reinterpret_cast<uintptr_t>(item->item_cache_.get()) |
          reinterpret_cast<uintptr_t>(item->last_item_.get())) == 0) {
-      item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
-      item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
+      item->first_row_ = static_cast<uint16_t>(r);
+      item->last_row_ = static_cast<uint16_t>(r);
+      item->first_col_ = static_cast<uint8_t>(c);
+      item->last_col_ = static_cast<uint8_t>(c);
       return item;
     }
     return NewItem(r, c);
@@ -103,8 +105,10 @@ class TXLSRange final : public TXLSObject {
   // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
   // inline, so that reading cell after cell makes no call.
   [[gnu::always_inline]] TXLSVariant Value() const {
-    return first_row_ == last_row_ && first_col_ == last_col_ ? CellValue(first_row_, first_col_)
-                                                              : AreaValue();
+    // One branch for both bounds, which a caller's Item just set.
+    return ((first_row_ ^ last_row_) | (first_col_ ^ last_col_)) == 0
+               ? CellValue(first_row_, first_col_)
+               : AreaValue();
   }
   // Stores the value into every cell of the range (created when absent). A
   // 1-D array fills each row by column, a 2-D array by row and column; a
@@ -242,8 +246,7 @@ class TXLSRange final : public TXLSObject {
     if (!cell) return TXLSVariant::Null();
     if (!cell->MergedNonMaster()) {
       if (cell->Kind == ckNumber) {
-        if (cell->XF > 0 && styles_->KnownDateFormat(cell->XF) == 0)
-          return TXLSVariant::Double(cell->Number);
+        if (styles_->KnownNotDateAbove0(cell->XF)) return TXLSVariant::Double(cell->Number);
         return NumberValue(*cell);
       }
       if (cell->Kind == ckString) {

@@ -153,9 +153,9 @@ bool TXLSRange::WholeRows() const {
   return Left() == 0 && Right() == MaxCol;
 }
 
-TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
+TXLSRange* TXLSRange::NewItem(int row, int col) const {
   last_item_ = new TXLSRange(*sheet_, row, col, row, col, TXLSRangeView::Range);
-  return last_item_;
+  return last_item_.get();
 }
 
 // Whether a number of the cell is shown as a date, and then its serial in

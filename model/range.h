@@ -96,7 +96,7 @@ class TXLSRange final : public TXLSObject {
       item->last_col_ = static_cast<uint8_t>(c);
       return item;
     }
-    return NewItem(r, c);
+    return TXLSRef<IXLSRange>(NewItem(r, c));
   }
 
   // Null for a missing, blank or merged non-master cell and for a failed
@@ -230,7 +230,9 @@ class TXLSRange final : public TXLSObject {
   bool WholeColumns() const;
   bool WholeRows() const;
   // Item's range object when the last one cannot serve.
-  TXLSRef<IXLSRange> NewItem(int row, int col) const;
+  // It is returned as a pointer (held by last_item_), which the caller's
+  // reference takes in a register.
+  [[gnu::returns_nonnull]] TXLSRange* NewItem(int row, int col) const;
   // Value of one cell, built where the caller wants it (forced inline: a
   // read of cell after cell makes no call for a plain number or a text).
   // Plain numbers whose XF's date answer is remembered and texts are read

@@ -155,6 +155,7 @@ bool TXLSRange::WholeRows() const {
 
 TXLSRange* TXLSRange::NewItem(int row, int col) const {
   last_item_ = new TXLSRange(*sheet_, row, col, row, col, TXLSRangeView::Range);
+  holds_ranges_ = true;
   return last_item_.get();
 }
 
@@ -281,7 +282,10 @@ TXLSRef<IXLSRange> TXLSRange::Cells() const {
 }
 
 TXLSRef<IXLSRange> TXLSRange::Offset(int rows, int columns) {
-  if (!item_cache_) item_cache_ = Create(*sheet_, first_row_, first_col_, last_row_, last_col_);
+  if (!item_cache_) {
+    item_cache_ = Create(*sheet_, first_row_, first_col_, last_row_, last_col_);
+    holds_ranges_ = true;
+  }
   return item_cache_->MoveTo(first_row_ + rows, first_col_ + columns);
 }
 

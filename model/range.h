@@ -84,12 +84,10 @@ class TXLSRange final : public TXLSObject {
     static_assert((MaxRow & (MaxRow + 1)) == 0 && (MaxCol & (MaxCol + 1)) == 0);
     if (((r & ~unsigned{MaxRow}) | (c & ~unsigned{MaxCol})) != 0) return {};
     // Reading cell after cell, each item is let go before the next is asked
-    // for: one object serves them all, the same as a new one. It holds no
-    // range of its own when both its references are null.
+    // for: one object serves them all, the same as a new one, while it
+    // holds no range of its own.
     TXLSRange* item = last_item_.get();
-    if (item && item->HeldOnce() &&
-        (reinterpret_cast<uintptr_t>(item->item_cache_.get()) |
-         reinterpret_cast<uintptr_t>(item->last_item_.get())) == 0) {
+    if (item && item->HeldOnce() && !item->holds_ranges_) {
       item->first_row_ = static_cast<uint16_t>(r);
       item->last_row_ = static_cast<uint16_t>(r);
       item->first_col_ = static_cast<uint8_t>(c);
@@ -285,6 +283,9 @@ class TXLSRange final : public TXLSObject {
   uint8_t first_col_;
   uint8_t last_col_;
   TXLSRangeView view_;
+  // Set once item_cache_ or last_item_ holds a range (neither is let go
+  // before the range dies): Item tests this flag, not both references.
+  mutable bool holds_ranges_ = false;
   TXLSRef<IXLSRange> item_cache_;
   // The last range Item handed out, kept for handing out again.
   mutable TXLSRef<IXLSRange> last_item_;

@@ -153,9 +153,10 @@ bool TXLSRange::WholeRows() const {
   return Left() == 0 && Right() == MaxCol;
 }
 
-TXLSRef<IXLSRange> TXLSRange::NewItem(int row, int col) const {
+TXLSRange* TXLSRange::NewItem(int row, int col) const {
   last_item_ = new TXLSRange(*sheet_, row, col, row, col, TXLSRangeView::Range);
-  return last_item_;
+  holds_ranges_ = true;
+  return last_item_.get();
 }
 
 // Whether a number of the cell is shown as a date, and then its serial in
@@ -281,7 +282,10 @@ TXLSRef<IXLSRange> TXLSRange::Cells() const {
 }
 
 TXLSRef<IXLSRange> TXLSRange::Offset(int rows, int columns) {
-  if (!item_cache_) item_cache_ = Create(*sheet_, first_row_, first_col_, last_row_, last_col_);
+  if (!item_cache_) {
+    item_cache_ = Create(*sheet_, first_row_, first_col_, last_row_, last_col_);
+    holds_ranges_ = true;
+  }
   return item_cache_->MoveTo(first_row_ + rows, first_col_ + columns);
 }
 

@@ -84,17 +84,17 @@ class TXLSRange final : public TXLSObject {
     static_assert((MaxRow & (MaxRow + 1)) == 0 && (MaxCol & (MaxCol + 1)) == 0);
     if (((r & ~unsigned{MaxRow}) | (c & ~unsigned{MaxCol})) != 0) return {};
     // Reading cell after cell, each item is let go before the next is asked
-    // for: one object serves them all, the same as a new one. It holds no
-    // range of its own when both its references are null.
+    // for: one object serves them all, the same as a new one, while it
+    // holds no range of its own.
     TXLSRange* item = last_item_.get();
-    if (item && item->HeldOnce() &&
-        (reinterpret_cast<uintptr_t>(item->item_cache_.get()) |
-         reinterpret_cast<uintptr_t>(item->last_item_.get())) == 0) {
-      item->first_row_ = item->last_row_ = static_cast<uint16_t>(r);
-      item->first_col_ = item->last_col_ = static_cast<uint8_t>(c);
+    if (item && item->HeldOnce() && !item->holds_ranges_) {
+      item->first_row_ = static_cast<uint16_t>(r);
+      item->last_row_ = static_cast<uint16_t>(r);
+      item->first_col_ = static_cast<uint8_t>(c);
+      item->last_col_ = static_cast<uint8_t>(c);
       return item;
     }
-    return NewItem(r, c);
+    return TXLSRef<IXLSRange>(NewItem(r, c));
   }
 
   // Null for a missing, blank or merged non-master cell and for a failed
@@ -103,8 +103,10 @@ class TXLSRange final : public TXLSObject {
   // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
   // inline, so that reading cell after cell makes no call.
   [[gnu::always_inline]] TXLSVariant Value() const {
-    return first_row_ == last_row_ && first_col_ == last_col_ ? CellValue(first_row_, first_col_)
-                                                              : AreaValue();
+    // One branch for both bounds, which a caller's Item just set.
+    return ((first_row_ ^ last_row_) | (first_col_ ^ last_col_)) == 0
+               ? CellValue(first_row_, first_col_)
+               : AreaValue();
   }
   // Stores the value into every cell of the range (created when absent). A
   // 1-D array fills each row by column, a 2-D array by row and column; a
@@ -226,7 +228,9 @@ class TXLSRange final : public TXLSObject {
   bool WholeColumns() const;
   bool WholeRows() const;
   // Item's range object when the last one cannot serve.
-  TXLSRef<IXLSRange> NewItem(int row, int col) const;
+  // It is returned as a pointer (held by last_item_), which the caller's
+  // reference takes in a register.
+  [[gnu::returns_nonnull]] TXLSRange* NewItem(int row, int col) const;
   // Value of one cell, built where the caller wants it (forced inline: a
   // read of cell after cell makes no call for a plain number or a text).
   // Plain numbers whose XF's date answer is remembered and texts are read
@@ -242,8 +246,7 @@ class TXLSRange final : public TXLSObject {
     if (!cell) return TXLSVariant::Null();
     if (!cell->MergedNonMaster()) {
       if (cell->Kind == ckNumber) {
-        if (cell->XF > 0 && styles_->KnownDateFormat(cell->XF) == 0)
-          return TXLSVariant::Double(cell->Number);
+        if (styles_->KnownNotDateAbove0(cell->XF)) return TXLSVariant::Double(cell->Number);
         return NumberValue(*cell);
       }
       if (cell->Kind == ckString) {
@@ -280,6 +283,9 @@ class TXLSRange final : public TXLSObject {
   uint8_t first_col_;
   uint8_t last_col_;
   TXLSRangeView view_;
+  // Set once item_cache_ or last_item_ holds a range (neither is let go
+  // before the range dies): Item tests this flag, not both references.
+  mutable bool holds_ranges_ = false;
   TXLSRef<IXLSRange> item_cache_;
   // The last range Item handed out, kept for handing out again.
   mutable TXLSRef<IXLSRange> last_item_;

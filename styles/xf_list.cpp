@@ -122,6 +122,7 @@ void TXLSXFList::RefreshMemos() const {
   if (MemosCurrent()) return;
   num_format_memo_.clear();
   date_memo_.clear();
+  date_memo_past0_ = 0;
   memo_stamp_ = MemoStamp();
 }
 
@@ -147,7 +148,10 @@ bool TXLSXFList::LearnDateFormat(int32_t xfIndex) const {
   if (xfIndex < 0 || xfIndex > kMemoLimit) return date;
   RefreshMemos();
   const auto slot = static_cast<size_t>(xfIndex);
-  if (slot >= date_memo_.size()) date_memo_.resize(slot + 1, kDateUnknown);
+  if (slot >= date_memo_.size()) {
+    date_memo_.resize(slot + 1, kDateUnknown);
+    date_memo_past0_ = static_cast<uint32_t>(slot);
+  }
   date_memo_[slot] = date ? kDateYes : kDateNo;
   return date;
 }

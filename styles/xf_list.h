@@ -85,6 +85,13 @@ class TXLSXFList : public TXLSKeyList {
     }
     return -1;
   }
+  // KnownDateFormat(xfIndex) == 0 for an index above 0, the own XF of a
+  // plain number cell: XF 0 and below wrap past the remembered slots, so
+  // one compare bounds both.
+  bool KnownNotDateAbove0(int32_t xfIndex) const {
+    const uint32_t past0 = static_cast<uint32_t>(xfIndex) - 1;
+    return past0 < date_memo_past0_ && MemosCurrent() && date_memo_[past0 + 1] == kDateNo;
+  }
   int32_t GetFontIndex(int32_t xfIndex) const;
 
   // The effective font of the XF.
@@ -139,6 +146,8 @@ class TXLSXFList : public TXLSKeyList {
   // IsDateFormat of the XF indexes asked for, as KnownDateFormat gives it.
   static constexpr uint8_t kDateNo = 0, kDateYes = 1, kDateUnknown = 0xFF;
   mutable std::vector<uint8_t> date_memo_;
+  // Its slots past slot 0 (0 while it is empty), for KnownNotDateAbove0.
+  mutable uint32_t date_memo_past0_ = 0;
   mutable uint64_t memo_stamp_ = 0;
 
   TXLSStyles styles_;

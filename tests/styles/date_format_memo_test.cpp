@@ -187,5 +187,36 @@ TEST(DateFormatMemo, IndexesBeyondTheMemoAreNotKnown) {
   }
 }
 
+// The number read's one-compare test gives what KnownDateFormat gives for
+// an XF above 0, and false for 0 and below, whatever the memo holds: empty,
+// learnt up to some index, or stale after a change.
+TEST(DateFormatMemo, NotDateAbove0AgreesWithKnownDateFormat) {
+  TXLSXFList xfs;
+  xfs.AddDefaults();
+  const int32_t date = xfs.SetNumFormat(15, kDateFormat, false);
+  const int32_t plain = xfs.SetNumFormat(15, 2, false);  // 0.00
+  const int32_t indexes[] = {INT32_MIN, -2,    -1,        0,      1,       15,
+                             date,      plain, plain + 1, 0xFFFF, 0x10000, INT32_MAX};
+  const auto agree = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    for (const int32_t xf : indexes) {
+      SCOPED_TRACE(xf);
+      EXPECT_EQ(xfs.KnownNotDateAbove0(xf), xf > 0 && xfs.KnownDateFormat(xf) == 0);
+    }
+  };
+  agree("nothing learnt");
+  for (const int32_t xf : {0, 15}) xfs.IsDateFormat(xf);
+  agree("0 and 15 learnt");
+  for (const int32_t xf : indexes) xfs.IsDateFormat(xf);
+  agree("all learnt");
+  EXPECT_TRUE(xfs.KnownNotDateAbove0(plain));
+  EXPECT_FALSE(xfs.KnownNotDateAbove0(date));
+  xfs.PutAt(plain, CellKey(kDateFormat, xf_key::kOwnNumFormat));
+  agree("after a change");
+  EXPECT_FALSE(xfs.KnownNotDateAbove0(plain));
+  xfs.IsDateFormat(1);
+  agree("relearnt in part");
+}
+
 }  // namespace
 }  // namespace tarnwick

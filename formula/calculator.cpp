@@ -318,14 +318,12 @@ void TXLSCalculator::TCellTokens::Keep(TXLSTokenArray* tokens, const uint8_t* mo
                                        uint32_t length, const TXLSTokenFields& fields) {
   tokens_.reset(tokens);
   length_ = length;
-  // The bytes behind 8 zeros (the last word may begin before the tokens),
-  // and which of them are compared: all but those that move, a row's two
-  // and a column's low one (its high byte holds flags that stay). A cell's
+  // Which bytes are compared (behind 8 that are not, as the last word may
+  // begin before the tokens): all but those that move, a row's two and a
+  // column's low one (its high byte holds flags that stay). A cell's
   // fields: row 0, column 2; an area's: rows 0 and 2, columns 4 and 6.
   constexpr int kFront = 8;
-  uint8_t bytes[kFront + kCellTokenBytes] = {};
   uint8_t compared[kFront + kCellTokenBytes] = {};
-  std::memcpy(bytes + kFront, moved, length);
   std::memset(compared + kFront, 0xFF, length);
   row_count_ = 0;
   col_count_ = 0;
@@ -353,7 +351,7 @@ void TXLSCalculator::TCellTokens::Keep(TXLSTokenArray* tokens, const uint8_t* mo
     const int at = i + 1 < word_count_ ? 8 * i : static_cast<int>(length) - 8;
     word_at_[i] = static_cast<int8_t>(at);
     masks_[i] = LoadQuad(compared + kFront + at);
-    words_[i] = LoadQuad(bytes + kFront + at) & masks_[i];
+    words_[i] = LoadQuad(moved + at) & masks_[i];
   }
 }
 
@@ -381,43 +379,45 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
                                                                        int version, int row,
                                                                        int col) {
   constexpr uint32_t kOffset = 20;
-  if (version >= 0x600 && cell_tokens_ && record.Has(kOffset, 2)) {
-    const uint32_t length = record.ReadWord(kOffset);
-    if (length != 0 && length <= kCellTokenBytes && record.Has(kOffset + 2, length)) {
-      const uint8_t* tokens = record.Data() + kOffset;
-      const TCellTokens& slot = cell_tokens_[CellTokenSlot(tokens, length, col)];
-      if (slot.Tokens() && slot.Repeats(tokens + 2, length, row, col))
-        return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens(), row, col, compiler_.Blocks());
-    }
-  }
-  return CompileNewCellRecord(record, version, row, col);
-}
-
-std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileNewCellRecord(const TXLSBlob& record,
-                                                                          int version, int row,
-                                                                          int col) {
-  constexpr uint32_t kOffset = 20;
   if (version < 0x600 || !record.Has(kOffset, 2)) return CompileRecord(record, kOffset, version);
   const uint32_t length = record.ReadWord(kOffset);
   if (length == 0 || length > kCellTokenBytes || !record.Has(kOffset + 2, length))
     return CompileRecord(record, kOffset, version);
   const uint8_t* tokens = record.Data() + kOffset;
+  const int slot = CellTokenSlot(tokens, length, col);
+  if (cell_tokens_) {
+    const TCellTokens& kept = cell_tokens_[slot];
+    if (kept.Tokens() && kept.Repeats(tokens + 2, length, row, col))
+      return TXLSCompiledFormula::NewOfCellTokens(*kept.Tokens(), row, col, compiler_.Blocks());
+  }
+  return CompileNewCellRecord(record, slot, row, col);
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileNewCellRecord(const TXLSBlob& record,
+                                                                          int slot, int row,
+                                                                          int col) {
+  constexpr uint32_t kOffset = 20;
+  const uint8_t* tokens = record.Data() + kOffset;
+  const uint32_t length = LoadWord(tokens);
   TXLSTokenNode nodes[kMaxTokenNodes];
   TXLSTokenFields fields;
   int count = 0;
   if (!ReadTokenNodes(tokens + 2, length, true, nullptr, nodes, count, &fields))
-    return Wrap(BoundCompiler().ReadTokens(record, kOffset, version));
+    return Wrap(BoundCompiler().ReadTokens(record, kOffset, 0x600));
   if (fields.NForms)
     return TXLSCompiledFormula::NewOfTokens(tokens, true, nodes, count, compiler_.Blocks());
-  // The cell's tokens and nodes moved to the cell 0, 0.
-  uint8_t moved[2 + kCellTokenBytes];
+  // The cell's tokens and nodes moved to the cell 0, 0, behind the 8 bytes
+  // Keep may read before the tokens.
+  uint8_t buffer[8 + 2 + kCellTokenBytes];
+  std::memset(buffer, 0, 8);
+  uint8_t* const moved = buffer + 8;
   std::memcpy(moved, tokens, 2 + length);
   MoveRelativeFields(moved + 2, fields, -row, -col);
   MoveRelativeNodes(nodes, fields, -row, -col);
   if (!cell_tokens_) cell_tokens_.reset(new TCellTokens[kCellTokenSlots]);
-  TCellTokens& slot = cell_tokens_[CellTokenSlot(tokens, length, col)];
-  slot.Keep(TXLSTokenArray::New(moved, nodes, count), moved + 2, length, fields);
-  return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens(), row, col, compiler_.Blocks());
+  TCellTokens& kept = cell_tokens_[slot];
+  kept.Keep(TXLSTokenArray::New(moved, nodes, count), moved + 2, length, fields);
+  return TXLSCompiledFormula::NewOfCellTokens(*kept.Tokens(), row, col, compiler_.Blocks());
 }
 
 TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,

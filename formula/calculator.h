@@ -204,7 +204,8 @@ class TXLSCalculator {
   class TCellTokens {
    public:
     // Keeps tokens, whose length bytes behind the length are moved (the
-    // array's own, at 0, 0) and whose references lie at fields.
+    // array's own, at 0, 0) and whose references lie at fields. The 8 bytes
+    // before moved are read too (and ignored): they must lie in its buffer.
     void Keep(TXLSTokenArray* tokens, const uint8_t* moved, uint32_t length,
               const TXLSTokenFields& fields);
     // The array kept, or nullptr.
@@ -219,13 +220,15 @@ class TXLSCalculator {
     static constexpr int kWords = kCellTokenBytes / 8;
     static constexpr int kFields = 2 * kMaxTokenNodes;  // rows or columns of up to 16 areas
 
+    // The rest is set with tokens_ (left unset before, so that the slots
+    // cost nothing to make).
     TXLSTokenArrayHold tokens_;
-    uint32_t length_ = 0;
+    uint32_t length_;
     // Words of 8 bytes at word_at_ (the last one ending with the tokens, so
     // it may begin before them), with the moving and outside bytes masked.
-    int word_count_ = 0;
-    int row_count_ = 0;
-    int col_count_ = 0;
+    int word_count_;
+    int row_count_;
+    int col_count_;
     int8_t word_at_[kWords];
     uint64_t words_[kWords];
     uint64_t masks_[kWords];
@@ -238,9 +241,10 @@ class TXLSCalculator {
   // The slot of the array at tokens (length-prefixed, length bytes) of a
   // cell of column col.
   static int CellTokenSlot(const uint8_t* tokens, uint32_t length, int col);
-  // CompileCellRecord where no slot holds the cell's array.
+  // CompileCellRecord of a BIFF8 record whose tokens lie in it and fit a
+  // slot, where its slot holds no array the cell repeats.
   [[gnu::noinline]] std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(
-      const TXLSBlob& record, int version, int row, int col);
+      const TXLSBlob& record, int slot, int row, int col);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

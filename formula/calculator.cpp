@@ -12,6 +12,7 @@
 #include "formula/calculator.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -278,6 +279,11 @@ TXLSFormula& TXLSCalculator::BoundCompiler() {
 
 namespace {
 
+// The little-endian 8 bytes at p.
+uint64_t LoadQuad(const uint8_t* p) {
+  return LoadLong(p) | uint64_t{LoadLong(p + 4)} << 32;
+}
+
 std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) {
   if (!tree) return nullptr;
   return TXLSCompiledFormula::New(std::move(tree));
@@ -308,6 +314,67 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileRecord(const TXLSBlo
   return Wrap(BoundCompiler().ReadTokens(record, offset, version));
 }
 
+void TXLSCalculator::TCellTokens::Keep(TXLSTokenArray* tokens, const uint8_t* moved,
+                                       uint32_t length, const TXLSTokenFields& fields) {
+  tokens_.reset(tokens);
+  length_ = length;
+  // Which bytes are compared (behind 8 that are not, as the last word may
+  // begin before the tokens): all but those that move, a row's two and a
+  // column's low one (its high byte holds flags that stay). A cell's
+  // fields: row 0, column 2; an area's: rows 0 and 2, columns 4 and 6.
+  constexpr int kFront = 8;
+  uint8_t compared[kFront + kCellTokenBytes] = {};
+  std::memset(compared + kFront, 0xFF, length);
+  row_count_ = 0;
+  col_count_ = 0;
+  const auto row = [&](uint32_t at) {
+    compared[kFront + at] = compared[kFront + at + 1] = 0;
+    row_at_[row_count_] = static_cast<uint8_t>(at);
+    row_base_[row_count_++] = LoadWord(moved + at);
+  };
+  const auto col = [&](uint32_t at) {
+    compared[kFront + at] = 0;
+    col_at_[col_count_] = static_cast<uint8_t>(at);
+    col_base_[col_count_++] = moved[at];
+  };
+  for (int i = 0; i < fields.Count; ++i) {
+    const TXLSTokenFields::TReference& ref = fields.References[i];
+    const uint32_t at = ref.At;
+    if (ref.Relative & kFirstRowMoves) row(at);
+    if (ref.Relative & kFirstColMoves) col(at + (ref.Area ? 4 : 2));
+    if (!ref.Area) continue;
+    if (ref.Relative & kLastRowMoves) row(at + 2);
+    if (ref.Relative & kLastColMoves) col(at + 6);
+  }
+  word_count_ = static_cast<int>((length + 7) / 8);
+  for (int i = 0; i < word_count_; ++i) {
+    const int at = i + 1 < word_count_ ? 8 * i : static_cast<int>(length) - 8;
+    word_at_[i] = static_cast<int8_t>(at);
+    masks_[i] = LoadQuad(compared + kFront + at);
+    words_[i] = LoadQuad(moved + at) & masks_[i];
+  }
+}
+
+int TXLSCalculator::CellTokenSlot(const uint8_t* tokens, uint32_t length, int col) {
+  return static_cast<int>(
+      (static_cast<uint32_t>(col) * 5 + length * 3 + tokens[2] + tokens[1 + length]) %
+      kCellTokenSlots);
+}
+
+inline bool TXLSCalculator::TCellTokens::Repeats(const uint8_t* cellTokens, uint32_t length,
+                                                 int row, int col) const {
+  if (length != length_) return false;
+  for (int i = 0; i < word_count_; ++i) {
+    if ((LoadQuad(cellTokens + word_at_[i]) ^ words_[i]) & masks_[i]) return false;
+  }
+  for (int i = 0; i < row_count_; ++i)
+    if (LoadWord(cellTokens + row_at_[i]) != static_cast<uint16_t>(row_base_[i] + row))
+      return false;
+  for (int i = 0; i < col_count_; ++i)
+    if (cellTokens[col_at_[i]] != static_cast<uint8_t>(col_base_[i] + col)) return false;
+  return true;
+}
+
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXLSBlob& record,
                                                                        int version, int row,
                                                                        int col) {
@@ -317,34 +384,40 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
   if (length == 0 || length > kCellTokenBytes || !record.Has(kOffset + 2, length))
     return CompileRecord(record, kOffset, version);
   const uint8_t* tokens = record.Data() + kOffset;
-  if (!cell_tokens_) cell_tokens_ = std::make_unique<TCellTokens[]>(kCellTokenSlots);
-  TCellTokens& slot =
-      cell_tokens_[(static_cast<uint32_t>(col) * 5 + length * 3 + tokens[2] + tokens[1 + length]) %
-                   kCellTokenSlots];
-  if (slot.Tokens && LoadWord(slot.Tokens->Bytes()) == length) {
-    uint8_t moved[kCellTokenBytes];
-    std::memcpy(moved, slot.Bytes, kCellTokenBytes);
-    MoveRelativeFields(moved, slot.Fields, row, col);
-    if (std::memcmp(moved, tokens + 2, length) == 0)
-      return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
+  const int slot = CellTokenSlot(tokens, length, col);
+  if (cell_tokens_) {
+    const TCellTokens& kept = cell_tokens_[slot];
+    if (kept.Tokens() && kept.Repeats(tokens + 2, length, row, col))
+      return TXLSCompiledFormula::NewOfCellTokens(*kept.Tokens(), row, col, compiler_.Blocks());
   }
+  return CompileNewCellRecord(record, slot, row, col);
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileNewCellRecord(const TXLSBlob& record,
+                                                                          int slot, int row,
+                                                                          int col) {
+  constexpr uint32_t kOffset = 20;
+  const uint8_t* tokens = record.Data() + kOffset;
+  const uint32_t length = LoadWord(tokens);
   TXLSTokenNode nodes[kMaxTokenNodes];
   TXLSTokenFields fields;
   int count = 0;
   if (!ReadTokenNodes(tokens + 2, length, true, nullptr, nodes, count, &fields))
-    return Wrap(BoundCompiler().ReadTokens(record, kOffset, version));
+    return Wrap(BoundCompiler().ReadTokens(record, kOffset, 0x600));
   if (fields.NForms)
     return TXLSCompiledFormula::NewOfTokens(tokens, true, nodes, count, compiler_.Blocks());
-  // The cell's tokens and nodes moved to the cell 0, 0.
-  uint8_t moved[2 + kCellTokenBytes];
+  // The cell's tokens and nodes moved to the cell 0, 0, behind the 8 bytes
+  // Keep may read before the tokens.
+  uint8_t buffer[8 + 2 + kCellTokenBytes];
+  std::memset(buffer, 0, 8);
+  uint8_t* const moved = buffer + 8;
   std::memcpy(moved, tokens, 2 + length);
   MoveRelativeFields(moved + 2, fields, -row, -col);
   MoveRelativeNodes(nodes, fields, -row, -col);
-  slot.Tokens.reset(TXLSTokenArray::New(moved, nodes, count));
-  slot.Fields = fields;
-  std::memset(slot.Bytes, 0, kCellTokenBytes);
-  std::memcpy(slot.Bytes, moved + 2, length);
-  return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col, compiler_.Blocks());
+  if (!cell_tokens_) cell_tokens_.reset(new TCellTokens[kCellTokenSlots]);
+  TCellTokens& kept = cell_tokens_[slot];
+  kept.Keep(TXLSTokenArray::New(moved, nodes, count), moved + 2, length, fields);
+  return TXLSCompiledFormula::NewOfCellTokens(*kept.Tokens(), row, col, compiler_.Blocks());
 }
 
 TXLSTokenArrayHold TXLSCalculator::ReadSharedTokens(const TXLSBlob& record, uint32_t offset,
@@ -439,6 +512,76 @@ int TXLSCalculator::EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& form
   return code;
 }
 
+namespace {
+
+// The byte of a cell record holding its kind and merge flags (the
+// bit-fields behind Col), its value for a number outside merged areas, and
+// the bits of it those two fields take. Read off records, so that only the
+// place of the byte is assumed: the SUM read in place tests its cells with
+// one test at the end instead of two per cell.
+uint8_t FlagsByte(const TXLSCellRef& cell) {
+  return reinterpret_cast<const uint8_t*>(&cell)[offsetof(TXLSCellRef, Col) + 1];
+}
+struct TCellFlags {
+  uint8_t Number;
+  uint8_t Mask;
+};
+const TCellFlags kCellFlags = [] {
+  TXLSCellRef none;
+  TXLSCellRef number;
+  number.Kind = ckNumber;
+  TXLSCellRef all;
+  all.Kind = static_cast<TXLSCellKind>(7);
+  all.Merged = true;
+  return TCellFlags{FlagsByte(number), static_cast<uint8_t>(FlagsByte(all) ^ FlagsByte(none))};
+}();
+
+// The SUM of the cells of a one-row area (first column not past the last)
+// as FoldCells and FoldResult give it, where every cell there is a number
+// outside merged areas (or absent) and the sum is finite; false, with
+// nothing read twice, otherwise. Number cells fold as one run started at
+// -0 (RunStart) and taken by AddRun.
+inline bool PlainRowSum(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
+  uint32_t present;
+  const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
+                                             static_cast<uint8_t>(area.FirstCol), present);
+  const unsigned first = area.FirstCol & 15;  // the column in its block of 16
+  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
+  if (first + width < 16) {
+    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
+    if ((present & wanted) == wanted) {
+      // Every cell of the area exists in one block: the same cells in the
+      // same order as the visit, read in place. The value storage is added
+      // whatever the kind; the sum counts only when every cell is a number.
+      double sum = -0.0;
+      uint8_t flags = 0;
+      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
+        flags |= static_cast<uint8_t>(FlagsByte(*cell) ^ kCellFlags.Number);
+        sum += cell->Number;
+      }
+      if (flags & kCellFlags.Mask) return false;
+      result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
+      return std::isfinite(result);
+    }
+  }
+  double sum = -0.0;
+  int count = 0;
+  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                                 [&](const TXLSCellRef& cell) {
+                                                   if (cell.Kind != ckNumber || cell.Merged)
+                                                     return 0;
+                                                   sum += cell.Number;
+                                                   ++count;
+                                                   return 1;
+                                                 });
+  if (visited != 1) return false;
+  if (count > 1) sum += 0.0;  // -0 becomes 0
+  result = count == 0 ? 0.0 : sum;
+  return std::isfinite(result);
+}
+
+}  // namespace
+
 // The checks are Evaluate's, EvaluateTokens' and TokenFold's where they
 // would pass; the cells read are read as FoldCells and NumericTokens read
 // them, and since none is a formula nothing else is evaluated meanwhile.
@@ -448,49 +591,13 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula
   const uint32_t counter = workbook_.RecalcStamp();
   if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
     return false;
-  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(), &sheet};
   double result = 0;
-  if (array->ReferenceFold()) {
-    if (tokens.Nodes[array->Count() - 1].Function != kSum || node_depth_ >= kMaxNodeDepth)
-      return false;
-    const TArea area = PlacedArea(tokens.Nodes[0], tokens.Row, tokens.Col);
-    if (area.FirstRow != area.LastRow || area.FirstCol > area.LastCol) return false;
-    // SUM's run of numbers from RunStart, taken by AddRun and given by
-    // FoldResult; any other cell ends the plain read.
-    double sum = -0.0;
-    int count = 0;
-    const TXLSCellHeap& heap = sheet.CellHeap();
-    uint32_t present;
-    const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
-                                               static_cast<uint8_t>(area.FirstCol), present);
-    const unsigned first = area.FirstCol & 15;  // the column in its block of 16
-    const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
-    const bool inBlock = first + width < 16;
-    const uint32_t wanted = inBlock ? ((uint32_t{2} << width) - 1) << first : 0;
-    if (inBlock && (present & wanted) == wanted) {
-      // Every cell of the area exists in one block: the same cells in the
-      // same order as the visit, read in place.
-      for (unsigned at = first; at <= first + width; ++at) {
-        const TXLSCellRef& cell = cells[at];
-        if (cell.Kind != ckNumber || cell.Merged) return false;
-        sum += cell.Number;
-      }
-      count = static_cast<int>(width + 1);
-    } else {
-      const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
-                                                     [&](const TXLSCellRef& cell) {
-                                                       if (cell.Kind != ckNumber || cell.Merged)
-                                                         return 0;
-                                                       sum += cell.Number;
-                                                       ++count;
-                                                       return 1;
-                                                     });
-      if (visited != 1) return false;
-    }
-    if (count > 1) sum += 0.0;  // -0 becomes 0
-    result = count == 0 ? 0.0 : sum;
-    if (!std::isfinite(result)) return false;
+  if (array->RowSum()) {
+    if (node_depth_ >= kMaxNodeDepth) return false;
+    const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
+    if (area.FirstCol > area.LastCol || !PlainRowSum(sheet.CellHeap(), area, result)) return false;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
+    const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(), &sheet};
     if (NumericTokens<true>(sheet.Index(), tokens, array->Count(), result) != kCalcOk) return false;
   } else {
     return false;
@@ -724,14 +831,28 @@ namespace {
 // Whether the cell of sheet at row, col reads as a number without its
 // value: one holding a number or a date gives it, a missing or blank one
 // (or a merged one other than the master) 0. row and col lie in the sheet.
+// The cell is read in its block; a number outside merged areas is told by
+// one test of its flags.
 inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double& x) {
-  const TXLSCellRef* cell = sheet.CellHeap().GetCell(row, col);
-  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+  uint32_t present;
+  const TXLSCellRef* cells =
+      sheet.CellHeap().BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
+  const unsigned slot = col & 15;
+  const TXLSCellRef& cell = cells[slot];
+  if (((present >> slot) & 1) == 0) {
     x = 0;
     return true;
   }
-  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
-    x = cell->Number;
+  if ((FlagsByte(cell) & kCellFlags.Mask) == kCellFlags.Number) {
+    x = cell.Number;
+    return true;
+  }
+  if (cell.MergedNonMaster() || cell.Kind == ckBlank) {
+    x = 0;
+    return true;
+  }
+  if (cell.Kind == ckNumber || cell.Kind == ckDate) {
+    x = cell.Number;
     return true;
   }
   return false;

@@ -195,17 +195,56 @@ class TXLSCalculator {
   // The slots of the arrays below, and the longest tokens one keeps.
   static constexpr int kCellTokenSlots = 64;
   static constexpr uint32_t kCellTokenBytes = 64;
-  // The arrays CompileCellRecord gave last, moved to the cell 0, 0, with
-  // where their references lie; looked up by the cell's column and the
-  // tokens' length and ends, so that each of a few formulas repeated down a
-  // column finds the array of its cell before.
-  struct TCellTokens {
-    TXLSTokenArrayHold Tokens;
-    TXLSTokenFields Fields;
-    // Tokens' tokens (behind the length) with zeros after them, copied
-    // whole into a cell's compare.
-    uint8_t Bytes[kCellTokenBytes];
+  // An array CompileCellRecord gave, moved to the cell 0, 0, with what a
+  // cell's tokens are compared with to tell whether they are the array
+  // moved to that cell: the words of the bytes that do not move, and the
+  // rows and columns that do. The slots are looked up by the cell's column
+  // and the tokens' length and ends, so that each of a few formulas
+  // repeated down a column finds the array of its cell before.
+  class TCellTokens {
+   public:
+    // Keeps tokens, whose length bytes behind the length are moved (the
+    // array's own, at 0, 0) and whose references lie at fields. The 8 bytes
+    // before moved are read too (and ignored): they must lie in its buffer.
+    void Keep(TXLSTokenArray* tokens, const uint8_t* moved, uint32_t length,
+              const TXLSTokenFields& fields);
+    // The array kept, or nullptr.
+    TXLSTokenArray* Tokens() const { return tokens_.get(); }
+    // Whether the length bytes at cellTokens are the kept ones with the
+    // relative rows and columns moved by row and col (what
+    // MoveRelativeFields gives them). The 7 bytes before cellTokens are
+    // read too (and ignored): they must lie in the same buffer.
+    bool Repeats(const uint8_t* cellTokens, uint32_t length, int row, int col) const;
+
+   private:
+    static constexpr int kWords = kCellTokenBytes / 8;
+    static constexpr int kFields = 2 * kMaxTokenNodes;  // rows or columns of up to 16 areas
+
+    // The rest is set with tokens_ (left unset before, so that the slots
+    // cost nothing to make).
+    TXLSTokenArrayHold tokens_;
+    uint32_t length_;
+    // Words of 8 bytes at word_at_ (the last one ending with the tokens, so
+    // it may begin before them), with the moving and outside bytes masked.
+    int word_count_;
+    int row_count_;
+    int col_count_;
+    int8_t word_at_[kWords];
+    uint64_t words_[kWords];
+    uint64_t masks_[kWords];
+    // The relative 16-bit rows and 8-bit columns at 0, 0, and where they lie.
+    uint8_t row_at_[kFields];
+    uint16_t row_base_[kFields];
+    uint8_t col_at_[kFields];
+    uint8_t col_base_[kFields];
   };
+  // The slot of the array at tokens (length-prefixed, length bytes) of a
+  // cell of column col.
+  static int CellTokenSlot(const uint8_t* tokens, uint32_t length, int col);
+  // CompileCellRecord of a BIFF8 record whose tokens lie in it and fit a
+  // slot, where its slot holds no array the cell repeats.
+  [[gnu::noinline]] std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(
+      const TXLSBlob& record, int slot, int row, int col);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

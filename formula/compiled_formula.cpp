@@ -83,10 +83,19 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
   numeric_ = root >= kNodeNegate && root != kNodeFunction;
   for (int i = 0; i < count; ++i)
     if (nodes[i].Kind == kNodeFunction) numeric_ = false;
-  reference_fold_ = count >= 2 && root == kNodeFunction && nodes[count - 1].Count == 1 &&
-                    nodes[0].Kind == kNodeReference;
+  bool fold = count >= 2 && root == kNodeFunction && nodes[count - 1].Count == 1 &&
+              nodes[0].Kind == kNodeReference;
   for (int i = 1; i < count - 1; ++i)
-    if (nodes[i].Kind != kNodeParentheses) reference_fold_ = false;
+    if (nodes[i].Kind != kNodeParentheses) fold = false;
+  fold_ = kNoFold;
+  if (!fold) return;
+  // Rows placed at any cell stay the same when they are the same and both
+  // move or neither does (each wraps at 65536 alike).
+  constexpr uint8_t kSumId = 4;  // SUM's function id
+  const TXLSTokenNode& ref = nodes[0];
+  const bool oneRow = ref.Ref.FirstRow == ref.Ref.LastRow &&
+                      ((ref.Moves & kFirstRowMoves) != 0) == ((ref.Moves & kLastRowMoves) != 0);
+  fold_ = nodes[count - 1].Function == kSumId && oneRow ? kRowSum : kFold;
 }
 
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,

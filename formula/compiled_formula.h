@@ -54,18 +54,23 @@ class TXLSTokenArray {
   // Whether the nodes are a fold of one reference (the first node), in
   // parentheses or not, at the root: such an array folds the reference's
   // cells with nothing else to evaluate.
-  bool ReferenceFold() const { return reference_fold_; }
+  bool ReferenceFold() const { return fold_ != kNoFold; }
+  // Whether the array is a ReferenceFold one of SUM over one row wherever it
+  // is placed: the reference's rows are the same and move together.
+  bool RowSum() const { return fold_ == kRowSum; }
   // The length, then the tokens.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
   TXLSTokenArray(const TXLSTokenNode* nodes, int count);
 
+  enum TFold : uint8_t { kNoFold, kFold, kRowSum };
+
   // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;
   uint16_t count_;
   bool numeric_;
-  bool reference_fold_;
+  TFold fold_;
 };
 
 // A formula's last result: a number inline, or Null, or (rarely) any other

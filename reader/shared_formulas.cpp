@@ -34,6 +34,7 @@ const TXLSSharedFormula* TXLSSharedFormulas::Add(const TXLSBlob& body,
   shared.LastRow = body.ReadWord(2);
   shared.FirstCol = body.ReadByte(4);
   shared.LastCol = body.ReadByte(5);
+  shared.TokenBytes = body.ReadWord(8);
   shared.Body = std::make_unique<TXLSBlob>(body.DataLength());
   if (shared.Body->Capacity() < body.DataLength()) return nullptr;
   std::memcpy(shared.Body->Data(), body.Data(), body.DataLength());

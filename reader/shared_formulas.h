@@ -39,6 +39,7 @@ struct TXLSSharedFormula {
   int FirstCol = 0;
   int LastCol = 0;
   std::unique_ptr<TXLSBlob> Body;  // a copy of the SHRFMLA body
+  uint32_t TokenBytes = 0;         // its token array's length
   // What the cells' formulas are made from, read for the first cell that
   // uses the formula (ShapeRead): the token array they hold when the
   // calculator evaluates it from its tokens, else the tree they are placed
@@ -88,7 +89,7 @@ class TXLSSharedFormulas {
   // cells' records are about as long as the formulas they share. Not reset
   // by Clear.
   bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
-    const uint64_t tokens = formula.Body->ReadWord(8);
+    const uint64_t tokens = formula.TokenBytes;
     if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
     charged_ += tokens;
     return true;

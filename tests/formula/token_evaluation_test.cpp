@@ -63,6 +63,24 @@ Tokens Fold(int count, int id) {
   return {0x42, static_cast<uint8_t>(count), static_cast<uint8_t>(id), 0};
 }
 
+// A BIFF8 reference with its flags: 0x80 row relative, 0x40 column.
+Tokens FlaggedRef(int row, int col, uint8_t flags, uint8_t id = 0x44) {
+  return {id, static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(col),
+          flags};
+}
+Tokens FlaggedArea(int firstRow, int lastRow, int firstCol, int lastCol, uint8_t firstFlags,
+                   uint8_t lastFlags) {
+  return {0x25,
+          static_cast<uint8_t>(firstRow),
+          static_cast<uint8_t>(firstRow >> 8),
+          static_cast<uint8_t>(lastRow),
+          static_cast<uint8_t>(lastRow >> 8),
+          static_cast<uint8_t>(firstCol),
+          firstFlags,
+          static_cast<uint8_t>(lastCol),
+          lastFlags};
+}
+
 // EvaluatePlainCell against EvaluateCell on a fresh stamp each: where the
 // plain read gives a number, the general one gives that number (to the
 // sign of a zero) and caches what it caches. Counts the plain reads.
@@ -299,58 +317,47 @@ TEST_F(TokenEvaluationTest, SharedFormulaCells) {
 // repeating it, one whose tokens only look alike) gives what its record's
 // tree gives, in value, text and copies.
 TEST_F(TokenEvaluationTest, CellRecordsRepeatingEarlierCells) {
-  // A BIFF8 reference with its flags: 0x80 row relative, 0x40 column.
-  auto ref = [](int row, int col, uint8_t flags, uint8_t id = 0x44) {
-    return Tokens{id, static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8),
-                  static_cast<uint8_t>(col), flags};
-  };
-  auto area = [](int firstRow, int lastRow, int firstCol, int lastCol, uint8_t firstFlags,
-                 uint8_t lastFlags) {
-    return Tokens{0x25,
-                  static_cast<uint8_t>(firstRow),
-                  static_cast<uint8_t>(firstRow >> 8),
-                  static_cast<uint8_t>(lastRow),
-                  static_cast<uint8_t>(lastRow >> 8),
-                  static_cast<uint8_t>(firstCol),
-                  firstFlags,
-                  static_cast<uint8_t>(lastCol),
-                  lastFlags};
-  };
   using TArray = std::function<Tokens(int row, int col)>;
   const std::vector<std::pair<std::string, TArray>> arrays = {
       {"left two added",
-       [&](int r, int c) { return ref(r, c - 2, 0xC0) + ref(r, c - 1, 0xC0) + Tokens{0x03}; }},
+       [&](int r, int c) {
+         return FlaggedRef(r, c - 2, 0xC0) + FlaggedRef(r, c - 1, 0xC0) + Tokens{0x03};
+       }},
       {"A times 2 plus C",
        [&](int r, int) {
-         return ref(r, 0, 0x80) + Int(2) + Tokens{0x05} + ref(r, 2, 0x80) + Tokens{0x03};
+         return FlaggedRef(r, 0, 0x80) + Int(2) + Tokens{0x05} + FlaggedRef(r, 2, 0x80) +
+                Tokens{0x03};
        }},
       {"row above, column fixed",
-       [&](int r, int c) { return ref(r - 1, c, 0x80) + Int(1) + Tokens{0x04}; }},
-      {"absolute", [&](int, int) { return ref(0, 0, 0x00) + ref(1, 1, 0x00) + Tokens{0x06}; }},
-      {"absolute at the cell", [&](int r, int c) { return ref(r, c, 0x00) + Tokens{0x13}; }},
+       [&](int r, int c) { return FlaggedRef(r - 1, c, 0x80) + Int(1) + Tokens{0x04}; }},
+      {"absolute",
+       [&](int, int) { return FlaggedRef(0, 0, 0x00) + FlaggedRef(1, 1, 0x00) + Tokens{0x06}; }},
+      {"absolute at the cell", [&](int r, int c) { return FlaggedRef(r, c, 0x00) + Tokens{0x13}; }},
       {"mixed flags in one area",
-       [&](int r, int c) { return area(r, 1, 0, c + 3, 0x80, 0x40) + Fold(1, 4); }},
+       [&](int r, int c) { return FlaggedArea(r, 1, 0, c + 3, 0x80, 0x40) + Fold(1, 4); }},
       {"area moving whole",
-       [&](int r, int c) { return area(r, r + 1, c - 3, c, 0xC0, 0xC0) + Fold(1, 7); }},
+       [&](int r, int c) { return FlaggedArea(r, r + 1, c - 3, c, 0xC0, 0xC0) + Fold(1, 7); }},
       {"area whose corners swap",
-       [&](int r, int c) { return area(r + 2, r, c, c - 1, 0xC0, 0xC0) + Fold(1, 0); }},
-      {"lone reference", [&](int r, int c) { return ref(r, c + 1, 0xC0, 0x24); }},
-      {"lone value reference", [&](int r, int c) { return ref(r, c + 1, 0xC0); }},
+       [&](int r, int c) { return FlaggedArea(r + 2, r, c, c - 1, 0xC0, 0xC0) + Fold(1, 0); }},
+      {"lone reference", [&](int r, int c) { return FlaggedRef(r, c + 1, 0xC0, 0x24); }},
+      {"lone value reference", [&](int r, int c) { return FlaggedRef(r, c + 1, 0xC0); }},
       {"column flag bits kept",
-       [&](int r, int c) { return ref(r, c, 0xC5) + ref(r + 1, c, 0xE0) + Tokens{0x07}; }},
+       [&](int r, int c) {
+         return FlaggedRef(r, c, 0xC5) + FlaggedRef(r + 1, c, 0xE0) + Tokens{0x07};
+       }},
       {"numbers only",
        [&](int, int) {
          return Int(1) + Num(0.25) + Tokens{0x03, 0x14};
        }},
       {"space attribute",
        [&](int r, int c) {
-         return ref(r, c - 1, 0xC0) + Tokens{0x19, 0x40, 1, 0, 0x15};
+         return FlaggedRef(r, c - 1, 0xC0) + Tokens{0x19, 0x40, 1, 0, 0x15};
        }},
       {"N form in a cell's record",
-       [&](int, int) { return ref(0, 1, 0xC0, 0x4C) + Int(1) + Tokens{0x03}; }},
+       [&](int, int) { return FlaggedRef(0, 1, 0xC0, 0x4C) + Int(1) + Tokens{0x03}; }},
       {"longer than kept",
        [&](int r, int c) {
-         Tokens t = ref(r, c, 0xC0);
+         Tokens t = FlaggedRef(r, c, 0xC0);
          for (int i = 0; i < 7; ++i) t = t + Num(i) + Tokens{0x03};
          return t;
        }},
@@ -619,6 +626,165 @@ TEST(TokenEvaluationSumTest, OneRowSumInPlaceAsTheVisit) {
     int plainReads = 0;
     ExpectPlainAsGeneral(book, *sum, "case " + std::to_string(i), plainReads);
     EXPECT_EQ(plainReads, c.plain ? 1 : 0) << "case " << i;
+  }
+}
+
+// A cell record holds the array kept from an earlier cell exactly when its
+// tokens are that cell's with the relative rows and columns moved by the
+// two cells' distance: every byte counts (flags, absolute fields, the last
+// bytes of any length) but those in front of the tokens, the record's
+// cached result. The two records of each case fall in one slot (same
+// column, length and end bytes), and the second gives what its own
+// record's tree gives.
+TEST(TokenEvaluationCellRecordTest, AnEarlierArrayIsHeldOnlyWhereItRepeats) {
+  const Tokens add{0x03};
+  const Tokens sum = Fold(1, 4);
+  auto moving = [](int r) { return FlaggedRef(r, 0, 0xC0) + FlaggedRef(r, 1, 0xC0); };
+  struct Case {
+    std::string what;
+    Tokens first;  // at row 4 (row 0 where the second is at row 1)
+    Tokens second;
+    int secondRow;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"moved down", moving(4) + add, moving(5) + add, 5, true},
+      {"moved far down", moving(4) + add, moving(40004) + add, 40004, true},
+      {"row above wrapping", FlaggedRef(65535, 3, 0x80) + Int(1) + Tokens{0x04},
+       FlaggedRef(0, 3, 0x80) + Int(1) + Tokens{0x04}, 1, true},
+      {"relative row off by one", moving(4) + add,
+       FlaggedRef(6, 0, 0xC0) + FlaggedRef(5, 1, 0xC0) + add, 5, false},
+      {"relative row off in its high byte", moving(4) + add,
+       FlaggedRef(5 + 256, 0, 0xC0) + FlaggedRef(5, 1, 0xC0) + add, 5, false},
+      {"absolute column differs", FlaggedRef(4, 0, 0x80) + FlaggedRef(4, 2, 0x80) + add,
+       FlaggedRef(5, 1, 0x80) + FlaggedRef(5, 2, 0x80) + add, 5, false},
+      {"absolute row differs", FlaggedRef(1, 3, 0x40) + FlaggedRef(4, 4, 0xC0) + add,
+       FlaggedRef(2, 3, 0x40) + FlaggedRef(5, 4, 0xC0) + add, 5, false},
+      {"absolute row kept", FlaggedRef(1, 3, 0x40) + FlaggedRef(4, 4, 0xC0) + add,
+       FlaggedRef(1, 3, 0x40) + FlaggedRef(5, 4, 0xC0) + add, 5, true},
+      {"column flags differ", moving(4) + add,
+       FlaggedRef(5, 0, 0xC1) + FlaggedRef(5, 1, 0xC0) + add, 5, false},
+      {"six bytes", FlaggedRef(4, 7, 0xC0) + Tokens{0x13}, FlaggedRef(5, 7, 0xC0) + Tokens{0x13}, 5,
+       true},
+      {"eight bytes", FlaggedRef(4, 7, 0xC0) + Tokens{0x15, 0x13, 0x15},
+       FlaggedRef(5, 7, 0xC0) + Tokens{0x15, 0x13, 0x15}, 5, true},
+      {"eight bytes, a middle one differs", FlaggedRef(4, 7, 0xC0) + Tokens{0x15, 0x13, 0x15},
+       FlaggedRef(5, 7, 0xC0) + Tokens{0x13, 0x15, 0x15}, 5, false},
+      {"a constant's last byte differs", moving(4) + Num(0.5) + Tokens{0x05, 0x03},
+       moving(5) + Num(std::nextafter(0.5, 1.0)) + Tokens{0x05, 0x03}, 5, false},
+      {"seventeen bytes", moving(4) + FlaggedRef(4, 2, 0xC0) + Tokens{0x03, 0x03},
+       moving(5) + FlaggedRef(5, 2, 0xC0) + Tokens{0x03, 0x03}, 5, true},
+      {"seventeen bytes, the last flags differ",
+       moving(4) + FlaggedRef(4, 2, 0xC0) + Tokens{0x03, 0x03},
+       moving(5) + FlaggedRef(5, 2, 0x80) + Tokens{0x03, 0x03}, 5, false},
+      {"area moving whole", FlaggedArea(4, 5, 0, 3, 0xC0, 0xC0) + sum,
+       FlaggedArea(5, 6, 0, 3, 0xC0, 0xC0) + sum, 5, true},
+      {"area with its last row fixed", FlaggedArea(4, 9, 0, 3, 0xC0, 0x40) + sum,
+       FlaggedArea(5, 9, 0, 3, 0xC0, 0x40) + sum, 5, true},
+      {"area whose fixed last row moved", FlaggedArea(4, 9, 0, 3, 0xC0, 0x40) + sum,
+       FlaggedArea(5, 10, 0, 3, 0xC0, 0x40) + sum, 5, false},
+      {"area whose relative last column differs", FlaggedArea(4, 4, 0, 3, 0xC0, 0xC0) + sum,
+       FlaggedArea(5, 5, 0, 4, 0xC0, 0xC0) + sum, 5, false},
+  };
+  const int col = 6;
+  for (const Case& c : cases) {
+    test::CalcBook book{1};
+    for (int row : {4, 5, 6})
+      for (int k = 0; k < 8; ++k) PutCell(book, row, k, std::to_string(row * 10 + k));
+    const int firstRow = c.secondRow == 1 ? 0 : 4;
+    auto firstRecord = test::FormulaRecord(c.first);
+    auto secondRecord = test::FormulaRecord(c.second);
+    for (int i = 14; i < 20; ++i) {
+      firstRecord->Data()[i] = static_cast<uint8_t>(i);
+      secondRecord->Data()[i] = static_cast<uint8_t>(0xF0 | i);
+    }
+    auto first = book.Calc().CompileCellRecord(*firstRecord, kBiff8, firstRow, col);
+    auto second = book.Calc().CompileCellRecord(*secondRecord, kBiff8, c.secondRow, col);
+    ASSERT_TRUE(first && first->HasTokens() && second && second->HasTokens()) << c.what;
+    EXPECT_EQ(second->TokenArray() == first->TokenArray(), c.holds) << c.what;
+    auto tree = book.Calc().Compiler().ReadTokens(*secondRecord, 20, kBiff8);
+    ASSERT_TRUE(tree) << c.what;
+    TXLSCompiledFormula treeFormula(std::move(tree));
+    book.Book().AdvanceRecalcStamp();
+    TXLSVariant a;
+    TXLSVariant b;
+    const int codeA = book.Calc().EvaluateFormula(1, *second, a);
+    const int codeB = book.Calc().EvaluateFormula(1, treeFormula, b);
+    EXPECT_EQ(codeA, codeB) << c.what;
+    EXPECT_EQ(Show(a), Show(b)) << c.what;
+    EXPECT_EQ(book.Calc().GetFormulaText(*second), book.Calc().GetFormulaText(treeFormula))
+        << c.what;
+  }
+}
+
+// A cell read as an operand of plain arithmetic gives what the general
+// evaluation reads for it, for every kind of cell; the plain read is taken
+// for numbers, dates, blanks, absent and merged cells (a number outside
+// merged areas told by one test of its flags) and left for the others.
+TEST(TokenEvaluationPlainTest, CellOperandsAsTheGeneralRead) {
+  const std::vector<std::pair<std::string, bool>> cells = {
+      {"3", true},     {"-0", true},  {"-2.5", true}, {"1e308", true}, {"d4", true},
+      {"blank", true}, {"", true},    {"t5", false},  {"=2", false},   {"M3", true},
+      {"N4", true},    {"M-0", true}, {"N-0", true},  {"=1/0", false},
+  };
+  for (const auto& [what, plain] : cells) {
+    for (int col : {0, 15, 17, 255}) {
+      test::CalcBook book{1};
+      PutCell(book, 3, col, what);
+      PutCell(book, 3, 1, "1e308");
+      const std::string where = what + " at column " + std::to_string(col);
+      int plainReads = 0;
+      for (const Tokens& tokens :
+           {Cell(3, col) + Int(1) + Tokens{0x03}, Num(-0.0) + Cell(3, col) + Tokens{0x05},
+            Cell(3, col) + Cell(3, col) + Tokens{0x04, 0x13}}) {
+        auto formula = book.Calc().CompileRecord(*test::FormulaRecord(tokens), 20, kBiff8);
+        ASSERT_TRUE(formula && formula->HasTokens()) << where;
+        ExpectPlainAsGeneral(book, *formula, where, plainReads);
+      }
+      EXPECT_EQ(plainReads, plain ? 3 : 0) << where;
+    }
+  }
+}
+
+// A SUM over one row, held by cells of one formula at other places: it is
+// read in place wherever its rows stay one row (both moving with the cell,
+// or both fixed), and the general way where they move apart, even at a cell
+// where they meet. Either gives what the general evaluation gives.
+TEST(TokenEvaluationSumTest, PlacedRowSumsAsTheGeneralRead) {
+  struct Case {
+    uint8_t firstFlags;
+    uint8_t lastFlags;
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {0xC0, 0xC0, true}, {0x40, 0x40, true},  {0x80, 0x80, true},
+      {0x00, 0x00, true}, {0xC0, 0x40, false}, {0x40, 0xC0, false},
+  };
+  const std::vector<std::pair<int, int>> places = {{4, 15},     {5, 15},  {6, 20}, {0, 15},
+                                                   {65535, 15}, {5, 251}, {4, 0}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    test::CalcBook book{1};
+    for (int row : {0, 4, 5, 6, 65535})
+      for (int col = 0; col < 24; ++col) PutCell(book, row, col, std::to_string(row + col * 0.5));
+    for (auto [row, col] : places) {
+      // The area A:H of the row of the cell, or of row 5 where the rows are
+      // fixed; the columns as the flags say, from where the cell is.
+      const int areaRow = (c.firstFlags & 0x80) ? row : 5;
+      const int lastRow = (c.lastFlags & 0x80) ? row : 5;
+      const int firstCol = (c.firstFlags & 0x40) ? col - 15 : 0;
+      const int lastCol = (c.lastFlags & 0x40) ? col - 8 : 7;
+      auto record = test::FormulaRecord(FlaggedArea(areaRow, lastRow, firstCol & 0xFF,
+                                                    lastCol & 0xFF, c.firstFlags, c.lastFlags) +
+                                        Fold(1, 4));
+      auto formula = book.Calc().CompileCellRecord(*record, kBiff8, row, col);
+      ASSERT_TRUE(formula && formula->HasTokens());
+      const std::string what =
+          "case " + std::to_string(i) + " at " + std::to_string(row) + "," + std::to_string(col);
+      int plainReads = 0;
+      ExpectPlainAsGeneral(book, *formula, what, plainReads);
+      EXPECT_EQ(plainReads, c.plain ? 1 : 0) << what;
+    }
   }
 }
 

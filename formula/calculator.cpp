@@ -12,7 +12,6 @@
 #include "formula/calculator.h"
 
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -514,28 +513,6 @@ int TXLSCalculator::EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& form
 
 namespace {
 
-// The byte of a cell record holding its kind and merge flags (the
-// bit-fields behind Col), its value for a number outside merged areas, and
-// the bits of it those two fields take. Read off records, so that only the
-// place of the byte is assumed: the SUM read in place tests its cells with
-// one test at the end instead of two per cell.
-uint8_t FlagsByte(const TXLSCellRef& cell) {
-  return reinterpret_cast<const uint8_t*>(&cell)[offsetof(TXLSCellRef, Col) + 1];
-}
-struct TCellFlags {
-  uint8_t Number;
-  uint8_t Mask;
-};
-const TCellFlags kCellFlags = [] {
-  TXLSCellRef none;
-  TXLSCellRef number;
-  number.Kind = ckNumber;
-  TXLSCellRef all;
-  all.Kind = static_cast<TXLSCellKind>(7);
-  all.Merged = true;
-  return TCellFlags{FlagsByte(number), static_cast<uint8_t>(FlagsByte(all) ^ FlagsByte(none))};
-}();
-
 // The SUM of the cells of a one-row area (first column not past the last)
 // as FoldCells and FoldResult give it, where every cell there is a number
 // outside merged areas (or absent) and the sum is finite; false, with
@@ -551,15 +528,12 @@ inline bool PlainRowSum(const TXLSCellHeap& heap, const TXLSTokenArea& area, dou
     const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
     if ((present & wanted) == wanted) {
       // Every cell of the area exists in one block: the same cells in the
-      // same order as the visit, read in place. The value storage is added
-      // whatever the kind; the sum counts only when every cell is a number.
+      // same order as the visit, read in place.
       double sum = -0.0;
-      uint8_t flags = 0;
       for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        flags |= static_cast<uint8_t>(FlagsByte(*cell) ^ kCellFlags.Number);
+        if (cell->Kind != ckNumber || cell->Merged) return false;
         sum += cell->Number;
       }
-      if (flags & kCellFlags.Mask) return false;
       result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
       return std::isfinite(result);
     }
@@ -831,8 +805,7 @@ namespace {
 // Whether the cell of sheet at row, col reads as a number without its
 // value: one holding a number or a date gives it, a missing or blank one
 // (or a merged one other than the master) 0. row and col lie in the sheet.
-// The cell is read in its block; a number outside merged areas is told by
-// one test of its flags.
+// The cell is read in its block.
 inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double& x) {
   uint32_t present;
   const TXLSCellRef* cells =
@@ -841,10 +814,6 @@ inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double
   const TXLSCellRef& cell = cells[slot];
   if (((present >> slot) & 1) == 0) {
     x = 0;
-    return true;
-  }
-  if ((FlagsByte(cell) & kCellFlags.Mask) == kCellFlags.Number) {
-    x = cell.Number;
     return true;
   }
   if (cell.MergedNonMaster() || cell.Kind == ckBlank) {

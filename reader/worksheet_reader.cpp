@@ -267,6 +267,16 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
   TXLSCellHeap& heap = sheet.CellHeap();
   const int read = stream.ReadAlone(
       [this, &sheet, &heap, &stream](uint16_t record, const TXLSBlob& cell, uint32_t& more) {
+        // The runs take the other usual cells: formulas and rows come here
+        // most, and are told apart first.
+        if (record == kRecordFormula) {
+          ReadFormula(cell, sheet);
+          return kReadOk;
+        }
+        if (record == kRecordRow) {
+          ReadRow(cell, sheet);
+          return kReadOk;
+        }
         if (record == kRecordLabelSST) {
           more = ReadLabelSSTRun(cell, stream.AheadEnd(), sheet);
           return kReadOk;

@@ -206,6 +206,36 @@ constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
   }
 }
 
+// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
+// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF. The
+// fields at p.
+[[gnu::always_inline]] inline void SetRow(TXLSRowInfoList& rows, const uint8_t* p) {
+  const uint16_t heightField = LoadWord(p + 6);
+  const bool customHeight = (heightField & 0x8000) == 0;
+  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
+  const uint32_t options = LoadLong(p + 12);
+  rows.SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
+                  (options >> 16) & 0xFFF, customHeight);
+}
+
+// ReadRow of the ROW record of 16 bytes at first (its fields) and of the
+// ones of 16 bytes right after it, each with the header after it before
+// end and no CONTINUE there, as a producer writes the rows of a block
+// together. Returns the bytes from first to the header of the first record
+// not read.
+[[gnu::noinline]] uint32_t ReadRows(TXLSRowInfoList& rows, const uint8_t* first,
+                                    const uint8_t* end) {
+  constexpr uint32_t kRowHeader = HeaderOf(kRecordRow, 16);
+  const uint8_t* p = first;
+  for (;;) {
+    SetRow(rows, p);
+    const uint8_t* const next = p + 16;
+    if (end - next < 24 || LoadLong(next) != kRowHeader || LoadWord(next + 20) == kRecordContinue)
+      return static_cast<uint32_t>(next - first);
+    p = next + 4;
+  }
+}
+
 // The plain cells of the record at first (header, its fields there) and of
 // the records after it, each with the header after it before end and no
 // CONTINUE there, up to the first that is not such a record: a LABELSST of
@@ -274,7 +304,10 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
           return kReadOk;
         }
         if (record == kRecordRow) {
-          ReadRow(cell, sheet);
+          if (cell.DataLength() == 16)
+            more = ReadRows(sheet.RowInfo(), cell.Data(), stream.AheadEnd()) - 16;
+          else
+            ReadRow(cell, sheet);
           return kReadOk;
         }
         if (record == kRecordLabelSST) {
@@ -690,17 +723,8 @@ uint32_t TXLSReader::ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
   return 0;
 }
 
-// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
-// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
 void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 16)) return;
-  const uint8_t* p = body.Data();
-  const uint16_t heightField = LoadWord(p + 6);
-  const bool customHeight = (heightField & 0x8000) == 0;
-  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
-  const uint32_t options = LoadLong(p + 12);
-  sheet.RowInfo().SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
-                             (options >> 16) & 0xFFF, customHeight);
+  if (body.Has(0, 16)) SetRow(sheet.RowInfo(), body.Data());
 }
 
 // COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0

@@ -3,8 +3,10 @@
 // cells beyond the sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "model/row_info.h"
 #include "model/string_table.h"
 #include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
@@ -223,6 +225,16 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
                           .Data());
     });
   };
+  // A ROW record with its height field and options, and extra bytes after
+  // its 16.
+  auto rowOf = [](uint16_t at, uint16_t height, uint32_t options, size_t extra) {
+    return Emit([=](BiffBuilder& b) {
+      std::vector<uint8_t> body =
+          ByteWriter().U16(at).U16(0).U16(16).U16(height).U16(0).U16(0).U32(options).Data();
+      body.resize(body.size() + extra, 0);
+      b.Record(0x208, body);
+    });
+  };
   auto number = [](uint16_t r, uint16_t c, uint16_t xf, double v) {
     return Emit([=](BiffBuilder& b) { b.Number(r, c, xf, v); });
   };
@@ -299,6 +311,12 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
        {mulRk(12, 14, {{15, 6}, {16, 6}, {15, 0x192}}),
         mulRk(12, 250, std::vector<RkCell>(10, {16, 6})), mulRk(12, 240, {{15, 6}, {15, 6}}),
         mulRk(12, 30, {}), mulRk(12, 256, {{15, 6}}), number(12, 20, 15, 1)}},
+      {"rows of a block",
+       {rowOf(0, 300, 0, 0), rowOf(1, 0x80FF, 0x20, 0), rowOf(2, 400, 0x80 | 16u << 16, 0),
+        rowOf(3, 0x8000 | 500, 0xA0 | 17u << 16, 0), rowOf(2, 255, 0x80 | 17u << 16, 0),
+        rowOf(4, 300, 0x80 | 16u << 16, 1), rowOf(5, 300, 0x80 | 15u << 16, 0),
+        rowOf(300, 200, 0, 0), rowOf(6, 300, 0x80 | 16u << 16, 0), number(6, 0, 16, 1),
+        rowOf(7, 300, 0x80 | 17u << 16, 0), rowOf(8, 10, 0, 0)}},
       {"cell records longer than usual",
        {number(13, 0, 15, 1), longer(0x203, 13, 1, 16, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 9, 9}),
         longer(0x27E, 13, 2, 15, {6, 0, 0, 0, 1}), text(13, 3, 15, 0),
@@ -309,6 +327,9 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
   // that runs end at its edges too.
   Case many{"rows over several pieces of the read-ahead", {}};
   for (uint16_t r = 16; r < 3016; ++r) {
+    if (r % 32 == 16)
+      for (uint16_t block = r; block < r + 32; ++block)
+        many.records.push_back(rowOf(block, 300, block % 5 == 0 ? 0x80 | 16u << 16 : 0, 0));
     const uint16_t xf = r % 7 == 0 ? 16 : 15;
     for (const Emit& record :
          {mulRk(r, 0, {{xf, 0x192}, {15, 6}, {16, 6}}), number(r, 3, xf, r), rk(r, 4, 15, 6),
@@ -354,6 +375,22 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
                   ValueAt(grouped.Sheet(1), r + 1, col + 1))
             << r << "," << col;
       }
+    const TXLSRowInfoList& leftRows = alone.Sheet(1).RowInfo();
+    const TXLSRowInfoList& rightRows = grouped.Sheet(1).RowInfo();
+    EXPECT_EQ(leftRows.Count(), rightRows.Count());
+    EXPECT_EQ(leftRows.FirstRow(), rightRows.FirstRow());
+    EXPECT_EQ(leftRows.LastRow(), rightRows.LastRow());
+    for (int r = 0; r <= std::max(leftRows.LastRow(), left.LastRow()); ++r) {
+      const TXLSRowInfo* l = leftRows.Item(r);
+      const TXLSRowInfo* g = rightRows.Item(r);
+      ASSERT_EQ(l == nullptr, g == nullptr) << r;
+      if (!l) continue;
+      EXPECT_EQ(l->Height, g->Height) << r;
+      EXPECT_EQ(l->CustomHeight, g->CustomHeight) << r;
+      EXPECT_EQ(l->XF, g->XF) << r;
+      EXPECT_EQ(l->HasFormat, g->HasFormat) << r;
+      EXPECT_EQ(l->Hidden, g->Hidden) << r;
+    }
     ExpectSameXFUses(alone.Book().Styles(), grouped.Book().Styles(), "");
     const TXLSStringTable& leftStrings = alone.Book().Strings();
     const TXLSStringTable& rightStrings = grouped.Book().Strings();

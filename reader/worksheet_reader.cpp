@@ -66,13 +66,14 @@ bool FlagIsOne(const TXLSBlob& body) {
 [[gnu::always_inline]] inline void PutSharedText(TXLSCellRef& cell, TXLSStringTable& strings,
                                                  TXLSStringHint& hint,
                                                  const TXLSSharedStrings& shared, uint32_t index) {
+  // What SetNewCellString stores; the kind first, so that it is written
+  // with the fields of a cell just made.
+  cell.Kind = ckString;
   // A copy, so that the store of the reference does not make the index be
   // read again.
   const TXLSStringHint held = hint;
   if (!strings.Holds(held)) [[unlikely]]
     return StoreFirstUse(cell, strings, hint, shared, index);
-  // What SetNewCellString stores.
-  cell.Kind = ckString;
   cell.StringIndex = static_cast<uint32_t>(strings.AddHeld(held));
 }
 
@@ -178,10 +179,12 @@ constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
       }
     } else if (header == kNumberHeader || header == kRKHeader) {
       do {
+        // The value first, so that it is written with the fields of the cell.
+        const double value =
+            header == kNumberHeader ? LoadDouble(p + 6) : DecodeRK(LoadLong(p + 6));
         TXLSCellRef* cell = NewPlainCell(heap, p, run);
         if (!cell) return stop;
-        SetNewCellNumber(*cell,
-                         header == kNumberHeader ? LoadDouble(p + 6) : DecodeRK(LoadLong(p + 6)));
+        SetNewCellNumber(*cell, value);
         if (!NextRecord(p, header, stop, end)) return stop;
       } while (header == kNumberHeader || header == kRKHeader);
     } else {

@@ -188,7 +188,7 @@ class TXLSCellHeap {
   // the XF table's counts while uses are held in it.
   class TPlainRun {
     friend class TXLSCellHeap;
-    uint32_t key_ = ~uint32_t{0};  // (row << 4) | block column of block_
+    uint32_t key_ = ~uint32_t{0};  // row | first column << 16 of block_
     ColumnBlock* block_ = nullptr;
     int xf_ = 0;
     int32_t uses_ = 0;  // of xf_, not yet counted
@@ -197,24 +197,33 @@ class TXLSCellHeap {
   // and the XF table counts no uses of 0. Neither changes while a reader
   // makes cells this way.
   bool TakesPlainRun() const { return merged_.Empty() && !xf_table_.ZeroCounted(); }
-  // TryNewPlainCellWithXF while TakesPlainRun holds, through run.
-  TXLSCellRef* TryNewPlainCell(int row, int col, int xf, TPlainRun& run) {
-    const uint32_t key = (static_cast<uint32_t>(row) << kBlockBits) | (col >> kBlockBits);
-    if (key != run.key_) {
-      ColumnBlock& found = BlockOf(row, col);
-      if (&found == &no_columns_) return nullptr;
-      run.key_ = key;
-      run.block_ = &found;
-    }
-    ColumnBlock& cols = *run.block_;
-    if ((cols.present >> (col & kBlockMask)) & 1) return nullptr;
-    if (xf != run.xf_) {
-      EndPlainRun(run);
-      run.xf_ = xf;
-    }
-    ++run.uses_;
+  // TryNewPlainCellWithXF while TakesPlainRun holds, through run; it also
+  // takes the position's column block when that is absent.
+  [[gnu::always_inline]] TXLSCellRef* TryNewPlainCell(int row, int col, int xf, TPlainRun& run) {
+    ColumnBlock& cols = RunBlock(row, col, run);
+    const unsigned slot = static_cast<unsigned>(col) & kBlockMask;
+    const uint32_t bit = uint32_t{1} << slot;
+    if (cols.present & bit) return nullptr;
+    cols.present |= bit;
     ++cell_count_;
-    return &PlaceCell(cols, row, col, xf);
+    return &ConstructCell(cols.cells[slot], row, col, xf, run);
+  }
+  // TryNewPlainCell for count (1..16) neighbours of a row from column
+  // first, left to right, when they lie in one column block and none of
+  // them exists: cell i is made with xfOf(i) and handed to store(cell, i).
+  // Otherwise false, with nothing changed.
+  template <typename XFOf, typename Store>
+  [[gnu::always_inline]] bool TryNewPlainCells(int row, int first, int count, XFOf&& xfOf,
+                                               Store&& store, TPlainRun& run) {
+    if (((first & kBlockMask) + count) > kBlockColumns) return false;
+    ColumnBlock& cols = RunBlock(row, first, run);
+    const uint32_t slots = ((uint32_t{1} << count) - 1) << (first & kBlockMask);
+    if (cols.present & slots) return false;
+    cols.present |= slots;
+    cell_count_ += static_cast<uint32_t>(count);
+    TXLSCellRef* slot = &cols.cells[first & kBlockMask];
+    for (int i = 0; i < count; ++i) store(ConstructCell(slot[i], row, first + i, xfOf(i), run), i);
+    return true;
   }
   // Counts the uses run holds.
   void EndPlainRun(TPlainRun& run) {
@@ -373,6 +382,30 @@ class TXLSCellHeap {
     fresh = merged_.Empty();
     return fresh ? cell : FlagMerged(cell);
   }
+  // The column block of a position for a plain run, kept in run; taken
+  // when absent, for a cell made in it at once.
+  [[gnu::always_inline]] ColumnBlock& RunBlock(int row, int col, TPlainRun& run) {
+    const auto firstCol = static_cast<uint32_t>(col & ~kBlockMask);
+    const uint32_t key = static_cast<uint32_t>(row) | firstCol << 16;
+    if (key != run.key_) {
+      ColumnBlock* found = &BlockOf(row, col);
+      if (found == &no_columns_) [[unlikely]]
+        found = &TakeBlock(row, col);
+      run.key_ = key;
+      run.block_ = found;
+    }
+    return *run.block_;
+  }
+  // ConstructCell for a plain run.
+  [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf,
+                                                    TPlainRun& run) {
+    if (xf != run.xf_) {
+      EndPlainRun(run);
+      run.xf_ = xf;
+    }
+    ++run.uses_;
+    return ConstructCell(slot, row, col, xf);
+  }
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.
   [[gnu::always_inline]] TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
@@ -381,14 +414,16 @@ class TXLSCellHeap {
   }
   // PlaceCell without the bit, which the caller sets.
   [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
-    TXLSCellRef& cell = *new (&slot) TXLSCellRef;
-    cell.XF = xf;
-    cell.Row = static_cast<uint16_t>(row);
-    cell.Col = static_cast<uint8_t>(col);
+    // The box first: the cell's fields are then written together, with
+    // whatever its caller stores in it next.
     if (!col_in_box_[col & MaxCol]) {
       col_in_box_[col & MaxCol] = true;
       GrowCols(col);
     }
+    TXLSCellRef& cell = *new (&slot) TXLSCellRef;
+    cell.XF = xf;
+    cell.Row = static_cast<uint16_t>(row);
+    cell.Col = static_cast<uint8_t>(col);
     return cell;
   }
   // NewPlainCell when the position's block is still to be taken.

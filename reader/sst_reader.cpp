@@ -111,6 +111,12 @@ int ReadSST(const TXLSBlobArray& group, TXLSSharedStrings& strings, uint32_t& co
   uint32_t pending = 0;  // characters still to come of the string in progress
   uint32_t runs = 0;
   uint32_t extension = 0;
+  // Every character takes at least a byte of the group: room for that many
+  // is made at once, not by doubling the buffer as the strings come.
+  uint64_t bytes = 0;
+  for (uint32_t i = 0; i < group.Count(); ++i)
+    if (const TXLSBlob* piece = group.Blob(i)) bytes += piece->DataLength();
+  strings.Reserve(static_cast<size_t>(bytes));
   // A body that ends right after the counts leaves the strings to the next.
   SkipToBody(group, n, body, a);
   TStringInProgress text(strings);

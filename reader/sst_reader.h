@@ -32,6 +32,11 @@ class TXLSSharedStrings {
   void Open(uint32_t position) {
     if (position > Count()) ends_.push_back(size_);
   }
+  // Makes room for count more characters than there are, so that Extend
+  // calls for that many move nothing.
+  void Reserve(size_t count) {
+    if (count > capacity_ - size_) Grow(count);
+  }
   // Room for count more characters at the end of the last string, which
   // the caller fills: the room is not cleared first.
   char16_t* Extend(uint32_t count) {

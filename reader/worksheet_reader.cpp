@@ -66,11 +66,15 @@ bool FlagIsOne(const TXLSBlob& body) {
 [[gnu::always_inline]] inline void PutSharedText(TXLSCellRef& cell, TXLSStringTable& strings,
                                                  TXLSStringHint& hint,
                                                  const TXLSSharedStrings& shared, uint32_t index) {
-  if (!strings.Holds(hint)) [[unlikely]]
-    return StoreFirstUse(cell, strings, hint, shared, index);
-  // What SetNewCellString stores.
+  // What SetNewCellString stores; the kind first, so that it is written
+  // with the fields of a cell just made.
   cell.Kind = ckString;
-  cell.StringIndex = static_cast<uint32_t>(strings.AddHeld(hint));
+  // A copy, so that the store of the reference does not make the index be
+  // read again.
+  const TXLSStringHint held = hint;
+  if (!strings.Holds(held)) [[unlikely]]
+    return StoreFirstUse(cell, strings, hint, shared, index);
+  cell.StringIndex = static_cast<uint32_t>(strings.AddHeld(held));
 }
 
 // A LABELSST whose index names no completed string: the plain store of the
@@ -88,6 +92,168 @@ inline void PutNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value, boo
     SetNewCellNumber(cell, value);
   else
     SetCellNumber(cell, sheet, value);
+}
+
+// What the plain cells of a run of records (ReadPlainCells) go into: the
+// sheet's store, the workbook's string table and the reader's shared
+// strings with their hints, completed of them finished.
+struct TPlainTarget {
+  TXLSCellHeap& Heap;
+  TXLSStringTable& Strings;
+  TXLSStringHint* Hints;
+  const TXLSSharedStrings& Shared;
+  uint32_t Completed;
+};
+
+// The records a run of plain cells reads.
+bool IsPlainCellRecord(uint16_t id) {
+  return id == kRecordLabelSST || id == kRecordNumber || id == kRecordMulRK || id == kRecordRK;
+}
+
+// A record's header as one word: the id in its low half, the length in its
+// high half.
+constexpr uint32_t HeaderOf(uint16_t id, uint16_t length) {
+  return id | uint32_t{length} << 16;
+}
+
+// The fresh cell of a cell record's position (its row and column the word
+// at p, its XF after them), as TryNewPlainCell makes it; nullptr for a
+// column past the sheet.
+[[gnu::always_inline]] inline TXLSCellRef* NewPlainCell(TXLSCellHeap& heap, const uint8_t* p,
+                                                        TXLSCellHeap::TPlainRun& run) {
+  const uint32_t position = LoadLong(p);  // row in the low half, column in the high one
+  if (position >> 16 > MaxCol) return nullptr;
+  return heap.TryNewPlainCell(static_cast<int>(position & 0xFFFF), static_cast<int>(position >> 16),
+                              LoadWord(p + 4), run);
+}
+
+// Moves from the record at p (header) to the one after it when that lies
+// whole before end with the header after it, and that header is no
+// CONTINUE: then true with p at its fields and header its own. Either way
+// stop is the header after the record at hand.
+[[gnu::always_inline]] inline bool NextRecord(const uint8_t*& p, uint32_t& header,
+                                              const uint8_t*& stop, const uint8_t* end) {
+  stop = p + (header >> 16);
+  if (end - stop < 8) return false;
+  header = LoadLong(stop);
+  if (static_cast<size_t>(end - stop) - 8 < (header >> 16) ||
+      LoadWord(stop + 4 + (header >> 16)) == kRecordContinue)
+    return false;
+  p = stop + 4;
+  return true;
+}
+
+constexpr uint32_t kTextHeader = HeaderOf(kRecordLabelSST, 10);
+constexpr uint32_t kNumberHeader = HeaderOf(kRecordNumber, 14);
+constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
+
+// The steps of ReadPlainCells: the header of the record not taken, nullptr
+// when that is the first. Stretches of records of one kind are read in a
+// loop of their own, each keeping at hand only what its kind needs.
+[[gnu::always_inline]] inline const uint8_t* TakePlainCells(const TPlainTarget& to, uint32_t header,
+                                                            const uint8_t* p, const uint8_t* end,
+                                                            TXLSCellHeap::TPlainRun& run) {
+  // Copies: the stores into cells do not make them be read again.
+  TXLSCellHeap& heap = to.Heap;
+  TXLSStringTable& strings = to.Strings;
+  TXLSStringHint* const hints = to.Hints;
+  const uint32_t completed = to.Completed;
+  const uint8_t* stop = nullptr;
+  for (;;) {
+    if (header == kTextHeader) {
+      for (;;) {
+        const uint32_t index = LoadLong(p + 6);
+        if (index >= completed) return stop;
+        TXLSCellRef* cell = NewPlainCell(heap, p, run);
+        if (!cell) return stop;
+        PutSharedText(*cell, strings, hints[index], to.Shared, index);
+        // Another text record, with the header after it, in one test.
+        stop = p + 10;
+        if (end - stop >= 18 && LoadLong(stop) == kTextHeader &&
+            LoadWord(stop + 14) != kRecordContinue) {
+          p = stop + 4;
+          continue;
+        }
+        if (!NextRecord(p, header, stop, end)) return stop;
+        break;
+      }
+    } else if (header == kNumberHeader || header == kRKHeader) {
+      do {
+        // The value first, so that it is written with the fields of the cell.
+        const double value =
+            header == kNumberHeader ? LoadDouble(p + 6) : DecodeRK(LoadLong(p + 6));
+        TXLSCellRef* cell = NewPlainCell(heap, p, run);
+        if (!cell) return stop;
+        SetNewCellNumber(*cell, value);
+        if (!NextRecord(p, header, stop, end)) return stop;
+      } while (header == kNumberHeader || header == kRKHeader);
+    } else {
+      const uint32_t length = header >> 16;
+      if (static_cast<uint16_t>(header) != kRecordMulRK || length < 6) return stop;
+      // The entries as ReadMulRK counts them.
+      const int firstCol = LoadWord(p + 2);
+      if (firstCol > MaxCol) return stop;
+      const int count = static_cast<int>(
+          std::min<uint32_t>((length - 6) / 6, static_cast<uint32_t>(MaxCol - firstCol + 1)));
+      const uint8_t* entries = p + 4;
+      if (count == 0 ||
+          !heap.TryNewPlainCells(
+              LoadWord(p), firstCol, count, [entries](int i) { return LoadWord(entries + 6 * i); },
+              [entries](TXLSCellRef& cell, int i) {
+                SetNewCellNumber(cell, DecodeRK(LoadLong(entries + 6 * i + 2)));
+              },
+              run))
+        return stop;
+      if (!NextRecord(p, header, stop, end)) return stop;
+    }
+  }
+}
+
+// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
+// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF. The
+// fields at p.
+[[gnu::always_inline]] inline void SetRow(TXLSRowInfoList& rows, const uint8_t* p) {
+  const uint16_t heightField = LoadWord(p + 6);
+  const bool customHeight = (heightField & 0x8000) == 0;
+  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
+  const uint32_t options = LoadLong(p + 12);
+  rows.SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
+                  (options >> 16) & 0xFFF, customHeight);
+}
+
+// ReadRow of the ROW record of 16 bytes at first (its fields) and of the
+// ones of 16 bytes right after it, each with the header after it before
+// end and no CONTINUE there, as a producer writes the rows of a block
+// together. Returns the bytes from first to the header of the first record
+// not read.
+[[gnu::noinline]] uint32_t ReadRows(TXLSRowInfoList& rows, const uint8_t* first,
+                                    const uint8_t* end) {
+  constexpr uint32_t kRowHeader = HeaderOf(kRecordRow, 16);
+  const uint8_t* p = first;
+  for (;;) {
+    SetRow(rows, p);
+    const uint8_t* const next = p + 16;
+    if (end - next < 24 || LoadLong(next) != kRowHeader || LoadWord(next + 20) == kRecordContinue)
+      return static_cast<uint32_t>(next - first);
+    p = next + 4;
+  }
+}
+
+// The plain cells of the record at first (header, its fields there) and of
+// the records after it, each with the header after it before end and no
+// CONTINUE there, up to the first that is not such a record: a LABELSST of
+// a completed string, a NUMBER or an RK of their usual lengths, or a MULRK,
+// whose cells lie in the sheet and in one column block, none of them there
+// yet. Each record taken stores what its handler would: its cells are made
+// fresh with their values. Requires TakesPlainRun of the store, and the
+// header after the first record before end. Returns the bytes from first
+// to the header of the record not taken: 0 when that is the first.
+[[gnu::noinline]] uint32_t ReadPlainCells(const TPlainTarget& to, uint32_t header,
+                                          const uint8_t* first, const uint8_t* end) {
+  TXLSCellHeap::TPlainRun run;
+  const uint8_t* stop = TakePlainCells(to, header, first, end, run);
+  to.Heap.EndPlainRun(run);
+  return stop ? static_cast<uint32_t>(stop - first) : 0;
 }
 
 }  // namespace
@@ -131,11 +297,38 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
       (Biff8() && notes_.State() != 0))
     return 0;
   IXLSWorksheet& sheet = *sheet_;
+  TXLSCellHeap& heap = sheet.CellHeap();
   const int read = stream.ReadAlone(
-      [this, &sheet, &stream](uint16_t record, const TXLSBlob& cell, uint32_t& more) {
-        if (record != kRecordLabelSST) return ReadCellOrRow(record, cell, sheet);
-        more = ReadLabelSSTRun(cell, stream.AheadEnd(), sheet);
-        return kReadOk;
+      [this, &sheet, &heap, &stream](uint16_t record, const TXLSBlob& cell, uint32_t& more) {
+        // The runs take the other usual cells: formulas and rows come here
+        // most, and are told apart first.
+        if (record == kRecordFormula) {
+          ReadFormula(cell, sheet);
+          return kReadOk;
+        }
+        if (record == kRecordRow) {
+          if (cell.DataLength() == 16)
+            more = ReadRows(sheet.RowInfo(), cell.Data(), stream.AheadEnd()) - 16;
+          else
+            ReadRow(cell, sheet);
+          return kReadOk;
+        }
+        if (record == kRecordLabelSST) {
+          more = ReadLabelSSTRun(cell, stream.AheadEnd(), sheet);
+          return kReadOk;
+        }
+        if (IsPlainCellRecord(record) && heap.TakesPlainRun()) {
+          const TPlainTarget to{heap, workbook_.Strings(), string_hints_.data(), shared_strings_,
+                                strings_completed_};
+          if (const uint32_t read =
+                  ReadPlainCells(to, HeaderOf(record, static_cast<uint16_t>(cell.DataLength())),
+                                 cell.Data(), stream.AheadEnd())) {
+            cells_stored_ = true;
+            more = read - cell.DataLength();
+            return kReadOk;
+          }
+        }
+        return ReadCellOrRow(record, cell, sheet);
       },
       body, id, length);
   pending_xf_uses_.TakeAll(workbook_.Styles());
@@ -512,56 +705,29 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
   PutSharedText(*cell, workbook_.Strings(), string_hints_[index], shared_strings_, index);
 }
 
-// ReadLabelSST of body, then of the LABELSST records of 10 bytes right
-// after it, each with its next header before end and no CONTINUE there, for
-// as long as each is the usual cell: a completed string into a fresh cell
-// (TryNewPlainCell). Returns the bytes of the records read after body; the
-// first that is not such a cell is left to the record loop, and a body that
-// is not one to ReadLabelSST.
+// ReadLabelSST of body, then of the cell records after it up to end, for
+// as long as each is a usual cell (ReadPlainCells). Returns the bytes of the
+// records read after body; the first that is not such a cell is left to
+// the record loop, and a body that is not one to ReadLabelSST.
 uint32_t TXLSReader::ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
                                      IXLSWorksheet& sheet) {
   TXLSCellHeap& heap = sheet.CellHeap();
-  if (body.DataLength() != 10 || !heap.TakesPlainRun()) {
-    ReadLabelSST(body, sheet);
-    return 0;
+  if (heap.TakesPlainRun()) {
+    const TPlainTarget to{heap, workbook_.Strings(), string_hints_.data(), shared_strings_,
+                          strings_completed_};
+    if (const uint32_t read =
+            ReadPlainCells(to, HeaderOf(kRecordLabelSST, static_cast<uint16_t>(body.DataLength())),
+                           body.Data(), end)) {
+      cells_stored_ = true;
+      return read - body.DataLength();
+    }
   }
-  constexpr uint32_t kHeader = kRecordLabelSST | (10u << 16);
-  constexpr uint32_t kRecord = 14;  // header and fields
-  TXLSStringTable& strings = workbook_.Strings();
-  TXLSCellHeap::TPlainRun run;
-  const uint8_t* const first = body.Data();
-  const uint8_t* p = first;  // the fields of the record at hand
-  for (;;) {
-    const int col = LoadWord(p + 2);
-    const uint32_t index = LoadLong(p + 6);
-    if (col > MaxCol || index >= strings_completed_) break;
-    TXLSCellRef* cell = heap.TryNewPlainCell(LoadWord(p), col, LoadWord(p + 4), run);
-    if (!cell) break;
-    PutSharedText(*cell, strings, string_hints_[index], shared_strings_, index);
-    p += kRecord;
-    if (end - p < kRecord || LoadLong(p - 4) != kHeader || LoadWord(p + 10) == kRecordContinue)
-      break;
-  }
-  heap.EndPlainRun(run);
-  if (p == first) {
-    ReadLabelSST(body, sheet);
-    return 0;
-  }
-  cells_stored_ = true;
-  return static_cast<uint32_t>(p - first) - kRecord;
+  ReadLabelSST(body, sheet);
+  return 0;
 }
 
-// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
-// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
 void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 16)) return;
-  const uint8_t* p = body.Data();
-  const uint16_t heightField = LoadWord(p + 6);
-  const bool customHeight = (heightField & 0x8000) == 0;
-  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
-  const uint32_t options = LoadLong(p + 12);
-  sheet.RowInfo().SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
-                             (options >> 16) & 0xFFF, customHeight);
+  if (body.Has(0, 16)) SetRow(sheet.RowInfo(), body.Data());
 }
 
 // COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0

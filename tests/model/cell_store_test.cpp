@@ -511,8 +511,9 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
 // does: the same cells with the same XFs and uses, the same box and merge
 // flags, and each cell handed over once, left to right; with XFs changing
 // cell by cell, in stretches or not at all, and with XF 0 counted or not.
-// So does making them one by one through a plain run, with the general
-// creation for each cell the run does not take.
+// So does making them through a plain run, one by one or at once where they
+// lie in one block, with the general creation for each cell the run does
+// not take.
 TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   struct Run {
     int first;
@@ -534,7 +535,8 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   };
   enum Pattern { kEveryCell, kStretches, kOne };
   int cases = 0;
-  int madeInRuns = 0;  // cells a plain run made
+  int madeInRuns = 0;   // cells a plain run made
+  int spannedRuns = 0;  // runs a plain run made at once
   for (const Run& run : runs)
     for (bool existing : {false, true})
       for (bool merged : {false, true})
@@ -640,6 +642,47 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             heap.EndPlainRun(plain);
             madeInRuns += made;
             expectAsSingle(byRun, what + " plain run");
+            // The same cells made at once through a plain run where they lie in
+            // one block and none of them exists, and one by one the general way
+            // where not.
+            OneSheet bySpan;
+            if (zeroCounted) {
+              bySpan.book->Styles().SetFixedCount(0);
+              bySpan.book->Styles().SetBaseIndex(0);
+            }
+            ASSERT_EQ(bySpan.XFWithFormat(14), a);
+            ASSERT_EQ(bySpan.XFWithFormat(2), b);
+            prepare(bySpan, existing, merged, b);
+            TXLSCellHeap& spanHeap = bySpan.Heap();
+            bool noneThere = true;
+            for (int i = 0; i < run.count; ++i)
+              noneThere = noneThere && spanHeap.GetCell(kRow, run.first + i) == nullptr;
+            const bool oneBlock = run.first % 16 + run.count <= 16;
+            TXLSCellHeap::TPlainRun span;
+            std::vector<int> stored;
+            const bool spanned = spanHeap.TakesPlainRun() &&
+                                 spanHeap.TryNewPlainCells(
+                                     kRow, run.first, run.count, xfOf,
+                                     [&](TXLSCellRef& cell, int i) {
+                                       EXPECT_EQ(&cell, spanHeap.GetCell(kRow, run.first + i))
+                                           << what << " " << i;
+                                       EXPECT_EQ(cell.Kind, ckBlank) << what << " " << i;
+                                       stored.push_back(i);
+                                     },
+                                     span);
+            spanHeap.EndPlainRun(span);
+            EXPECT_EQ(spanned, spanHeap.TakesPlainRun() && oneBlock && noneThere) << what;
+            if (spanned) {
+              spannedRuns += 1;
+              EXPECT_EQ(static_cast<int>(stored.size()), run.count) << what;
+              for (int i = 0; i < static_cast<int>(stored.size()); ++i)
+                EXPECT_EQ(stored[static_cast<size_t>(i)], i) << what;
+            } else {
+              EXPECT_TRUE(stored.empty()) << what;
+              for (int i = 0; i < run.count; ++i)
+                spanHeap.GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
+            }
+            expectAsSingle(bySpan, what + " plain span");
             int visited = 0;
             atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol,
                                      [&](TXLSCellRef&) { return ++visited, 1; });
@@ -648,6 +691,7 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
           }
   EXPECT_EQ(cases, 8 * 2 * 2 * 2 * 3);
   EXPECT_GT(madeInRuns, 0);
+  EXPECT_GT(spannedRuns, 0);
 }
 
 struct StoreCase {

@@ -166,6 +166,24 @@ TEST(TXLSStringTable, EntriesTellWhetherTheirTextsHoldSurrogates) {
   EXPECT_TRUE(table.EntryOf(first).InBMP());
   // Outside the table: the empty entry.
   EXPECT_TRUE(table.EntryOf(99).InBMP());
+  // Texts of every length up to 40 units, blocks of eight and the rest
+  // after them, with one unit at each place: a surrogate at either end of
+  // the range or one of its neighbours, answered as a test of one unit at a
+  // time answers.
+  int holding = 0;
+  for (size_t length = 1; length <= 40; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (char16_t unit : {u'\xD7FF', u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xE000'}) {
+        std::u16string text(length, u'\xF7FF');
+        text[at] = unit;
+        const bool plain = std::none_of(text.begin(), text.end(),
+                                        [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+        holding += !plain;
+        const int32_t index = table.AddString(text);
+        EXPECT_EQ(table.EntryOf(index).InBMP(), plain) << length << " " << at << " " << +unit;
+        table.ReleaseString(index);
+      }
+  EXPECT_EQ(holding, 4 * 40 * 41 / 2);
 }
 
 // Texts that differ in one unit only, at every place of a word or its

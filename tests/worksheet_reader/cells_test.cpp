@@ -3,8 +3,10 @@
 // cells beyond the sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "model/row_info.h"
 #include "model/string_table.h"
 #include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
@@ -200,13 +202,14 @@ TEST(CellRecords, EveryCutOfACellRecordIsPassedOver) {
   }
 }
 
-// Number and text cells read straight from the record loop (texts in runs
-// of records) end as the same records read as groups (each followed by a
-// CONTINUE, which they pass over) do: the same values, formats, cell
-// count, XF uses and used count, string entries and references, with new
-// and used cells, formats moving between cells, rows and merged areas, an
-// XF past the table, texts past the last column or the shared strings, and
-// runs cut by a CONTINUE.
+// Number and text cells read straight from the record loop (in runs of
+// records of every cell kind) end as the same records read as groups (each
+// followed by a CONTINUE, which they pass over) do: the same values,
+// formats, cell count, XF uses and used count, string entries and
+// references, with new and used cells, formats moving between cells, rows
+// and merged areas, an XF past the table, texts past the last column or the
+// shared strings, runs cut by a CONTINUE, MULRK records across a block edge
+// or past the last column, and cell records longer than usual.
 TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
   using Emit = std::function<void(BiffBuilder&)>;
   auto row = [](uint16_t at, uint16_t xf) {
@@ -222,6 +225,16 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
                           .Data());
     });
   };
+  // A ROW record with its height field and options, and extra bytes after
+  // its 16.
+  auto rowOf = [](uint16_t at, uint16_t height, uint32_t options, size_t extra) {
+    return Emit([=](BiffBuilder& b) {
+      std::vector<uint8_t> body =
+          ByteWriter().U16(at).U16(0).U16(16).U16(height).U16(0).U16(0).U32(options).Data();
+      body.resize(body.size() + extra, 0);
+      b.Record(0x208, body);
+    });
+  };
   auto number = [](uint16_t r, uint16_t c, uint16_t xf, double v) {
     return Emit([=](BiffBuilder& b) { b.Number(r, c, xf, v); });
   };
@@ -235,11 +248,19 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
     return Emit([=](BiffBuilder& b) { b.LabelSst(r, c, xf, index); });
   };
   const Emit continued([](BiffBuilder& b) { b.Record(0x3C, std::vector<uint8_t>{0}); });
+  // A cell record of id with its row, column and XF, then the bytes of rest.
+  auto longer = [](uint16_t id, uint16_t r, uint16_t c, uint16_t xf, std::vector<uint8_t> rest) {
+    return Emit([=](BiffBuilder& b) {
+      std::vector<uint8_t> body = ByteWriter().U16(r).U16(c).U16(xf).Data();
+      body.insert(body.end(), rest.begin(), rest.end());
+      b.Record(id, body);
+    });
+  };
   struct Case {
     const char* name;
     std::vector<Emit> records;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"new cells", {number(0, 0, 15, 1), rk(0, 1, 16, 0x192), number(0, 2, 15, 2)}},
       {"used cells",
        {number(0, 0, 15, 1), number(0, 0, 16, 2), rk(0, 0, 15, 6), number(0, 0, 15, 3)}},
@@ -276,7 +297,46 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
       {"texts and numbers",
        {text(6, 0, 15, 0), number(6, 1, 16, 1), text(6, 2, 16, 1), text(6, 3, 500, 1),
         text(6, 4, 500, 2), rk(6, 5, 17, 6), text(6, 6, 15, 0)}},
+      {"rows as a producer writes them",
+       {mulRk(8, 0, {{15, 0x192}, {15, 6}, {16, 0x3FF00000}}), number(8, 3, 15, 2.5),
+        rk(8, 4, 15, 0x192), mulRk(8, 5, {{17, 6}, {17, 7}}), text(8, 7, 15, 0), text(8, 8, 16, 1),
+        text(8, 9, 16, 2), rk(9, 0, 15, 6), number(9, 1, 16, 3),
+        mulRk(9, 2, {{15, 6}, {16, 6}, {15, 6}}), text(9, 5, 15, 1), number(9, 6, 15, 4),
+        text(10, 16, 15, 0), mulRk(10, 17, {{16, 6}}), number(10, 0, 15, 5)}},
+      {"runs over cells made before",
+       {number(11, 2, 15, 1), text(11, 5, 15, 0), mulRk(11, 0, {{16, 6}, {16, 6}, {17, 6}}),
+        number(11, 3, 15, 2), text(11, 2, 15, 1), rk(11, 5, 16, 6), mulRk(11, 6, {{15, 6}}),
+        mulRk(11, 6, {{16, 0x192}, {15, 6}}), text(11, 7, 15, 2)}},
+      {"MULRK records across an edge, past the column, empty",
+       {mulRk(12, 14, {{15, 6}, {16, 6}, {15, 0x192}}),
+        mulRk(12, 250, std::vector<RkCell>(10, {16, 6})), mulRk(12, 240, {{15, 6}, {15, 6}}),
+        mulRk(12, 30, {}), mulRk(12, 256, {{15, 6}}), number(12, 20, 15, 1)}},
+      {"rows of a block",
+       {rowOf(0, 300, 0, 0), rowOf(1, 0x80FF, 0x20, 0), rowOf(2, 400, 0x80 | 16u << 16, 0),
+        rowOf(3, 0x8000 | 500, 0xA0 | 17u << 16, 0), rowOf(2, 255, 0x80 | 17u << 16, 0),
+        rowOf(4, 300, 0x80 | 16u << 16, 1), rowOf(5, 300, 0x80 | 15u << 16, 0),
+        rowOf(300, 200, 0, 0), rowOf(6, 300, 0x80 | 16u << 16, 0), number(6, 0, 16, 1),
+        rowOf(7, 300, 0x80 | 17u << 16, 0), rowOf(8, 10, 0, 0)}},
+      {"cell records longer than usual",
+       {number(13, 0, 15, 1), longer(0x203, 13, 1, 16, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 9, 9}),
+        longer(0x27E, 13, 2, 15, {6, 0, 0, 0, 1}), text(13, 3, 15, 0),
+        longer(0xFD, 13, 4, 15, {2, 0, 0, 0, 7, 7}), rk(13, 5, 15, 6),
+        longer(0xBD, 13, 6, 0, {15, 0, 6, 0, 0, 0, 7, 0, 1})}},
   };
+  // Rows enough to span several pieces of the record loop's read-ahead, so
+  // that runs end at its edges too.
+  Case many{"rows over several pieces of the read-ahead", {}};
+  for (uint16_t r = 16; r < 3016; ++r) {
+    if (r % 32 == 16)
+      for (uint16_t block = r; block < r + 32; ++block)
+        many.records.push_back(rowOf(block, 300, block % 5 == 0 ? 0x80 | 16u << 16 : 0, 0));
+    const uint16_t xf = r % 7 == 0 ? 16 : 15;
+    for (const Emit& record :
+         {mulRk(r, 0, {{xf, 0x192}, {15, 6}, {16, 6}}), number(r, 3, xf, r), rk(r, 4, 15, 6),
+          text(r, 5, 15, r % 3), text(r, 6, xf, 1), text(r, 7, 15, 2), text(r, 8, 15, 0)})
+      many.records.push_back(record);
+  }
+  cases.push_back(many);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto read = [&c](bool asGroups) {
@@ -300,8 +360,12 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
     const TXLSCellHeap& left = alone.Sheet(1).CellHeap();
     const TXLSCellHeap& right = grouped.Sheet(1).CellHeap();
     EXPECT_EQ(left.CellCount(), right.CellCount());
-    for (int r = 0; r < 8; ++r)
-      for (int col = 0; col < 20; ++col) {
+    EXPECT_EQ(left.FirstRow(), right.FirstRow());
+    EXPECT_EQ(left.LastRow(), right.LastRow());
+    EXPECT_EQ(left.FirstCol(), right.FirstCol());
+    EXPECT_EQ(left.LastCol(), right.LastCol());
+    for (int r = 0; r <= left.LastRow(); ++r)
+      for (int col = 0; col <= MaxCol; ++col) {
         const TXLSCellRef* l = left.GetCell(r, col);
         const TXLSCellRef* g = right.GetCell(r, col);
         ASSERT_EQ(l == nullptr, g == nullptr) << r << "," << col;
@@ -311,13 +375,29 @@ TEST(CellRecords, CellsReadStraightEndAsTheSameRecordsReadAsGroups) {
                   ValueAt(grouped.Sheet(1), r + 1, col + 1))
             << r << "," << col;
       }
+    const TXLSRowInfoList& leftRows = alone.Sheet(1).RowInfo();
+    const TXLSRowInfoList& rightRows = grouped.Sheet(1).RowInfo();
+    EXPECT_EQ(leftRows.Count(), rightRows.Count());
+    EXPECT_EQ(leftRows.FirstRow(), rightRows.FirstRow());
+    EXPECT_EQ(leftRows.LastRow(), rightRows.LastRow());
+    for (int r = 0; r <= std::max(leftRows.LastRow(), left.LastRow()); ++r) {
+      const TXLSRowInfo* l = leftRows.Item(r);
+      const TXLSRowInfo* g = rightRows.Item(r);
+      ASSERT_EQ(l == nullptr, g == nullptr) << r;
+      if (!l) continue;
+      EXPECT_EQ(l->Height, g->Height) << r;
+      EXPECT_EQ(l->CustomHeight, g->CustomHeight) << r;
+      EXPECT_EQ(l->XF, g->XF) << r;
+      EXPECT_EQ(l->HasFormat, g->HasFormat) << r;
+      EXPECT_EQ(l->Hidden, g->Hidden) << r;
+    }
     ExpectSameXFUses(alone.Book().Styles(), grouped.Book().Styles(), "");
     const TXLSStringTable& leftStrings = alone.Book().Strings();
     const TXLSStringTable& rightStrings = grouped.Book().Strings();
     EXPECT_EQ(leftStrings.UniqueStrings(), rightStrings.UniqueStrings());
     EXPECT_EQ(leftStrings.TotalReferences(), rightStrings.TotalReferences());
-    for (int r = 0; r < 8; ++r)
-      for (int col = 0; col < 20; ++col) {
+    for (int r = 0; r <= left.LastRow(); ++r)
+      for (int col = 0; col <= MaxCol; ++col) {
         const TXLSCellRef* l = left.GetCell(r, col);
         if (!l || l->Kind != ckString) continue;
         const auto entry = static_cast<int32_t>(l->StringIndex);

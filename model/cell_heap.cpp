@@ -25,8 +25,10 @@ TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
 // are; otherwise every cell, met block by block in the order the blocks
 // were taken.
 TXLSCellHeap::~TXLSCellHeap() {
-  const bool everyCell = holds_formulas_ || release_strings_;
-  if (!everyCell && !marked_formulas_) return;
+  if (!holds_formulas_ && !release_strings_) {
+    if (marked_formulas_) FreeMarkedFormulas();
+    return;
+  }
   // The kinds that need something done, as bits.
   const unsigned held = 1u << ckFormula | (release_strings_ ? 1u << ckString : 0);
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
@@ -34,16 +36,7 @@ TXLSCellHeap::~TXLSCellHeap() {
     ColumnBlock* const first = block_slabs_[slab].get();
     ColumnBlock* const end = first + (slab + 1 == block_slabs_.size() ? slab_used_ : kSlabBlocks);
     for (ColumnBlock* block = first; block != end; ++block) {
-      // The marked cells of a block further on are fetched while this one
-      // is done: going from mark to mark leaves the memory no steady stride
-      // to foresee.
-      if (!everyCell && end - block > kFetchAhead) {
-        const ColumnBlock& ahead = block[kFetchAhead];
-        for (uint32_t bits = ahead.formulas; bits != 0; bits &= bits - 1)
-          __builtin_prefetch(&ahead.cells[std::countr_zero(bits)]);
-      }
-      for (uint32_t bits = everyCell ? block->present : block->formulas; bits != 0;
-           bits &= bits - 1) {
+      for (uint32_t bits = block->present; bits != 0; bits &= bits - 1) {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
         const unsigned kind = cell.Kind;
         if (((held >> kind) & 1) == 0) continue;
@@ -53,6 +46,61 @@ TXLSCellHeap::~TXLSCellHeap() {
         else
           strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
       }
+    }
+  }
+}
+
+// The blocks and their marked cells are long out of the caches, and going
+// from mark to mark leaves the memory no steady stride for the processor to
+// foresee: while one block's formulas are freed, the masks of a block
+// further on are fetched, and the marked cells of a nearer one. (The
+// formulas, made in the order of their cells, are foreseen.)
+void TXLSCellHeap::FreeMarkedFormulas() {
+  if (block_slabs_.empty()) return;
+  const size_t lastSlab = block_slabs_.size() - 1;
+  // A walk ahead of the blocks freed, over the blocks in the order they
+  // were taken; past the last it stays on the shared empty block, which
+  // has no marks.
+  struct TAhead {
+    const ColumnBlock* at;
+    const ColumnBlock* end;
+    size_t slab;
+  };
+  auto slabEnd = [&](size_t slab) {
+    return block_slabs_[slab].get() + (slab == lastSlab ? slab_used_ : kSlabBlocks);
+  };
+  auto step = [&](TAhead& ahead) {
+    if (++ahead.at != ahead.end) [[likely]]
+      return;
+    if (ahead.slab < lastSlab) {
+      ++ahead.slab;
+      ahead.at = block_slabs_[ahead.slab].get();
+      ahead.end = slabEnd(ahead.slab);
+    } else {
+      ahead.at = &no_columns_;
+      ahead.end = &no_columns_ + 1;
+    }
+  };
+  TAhead masks{block_slabs_[0].get(), slabEnd(0), 0};
+  TAhead cells = masks;
+  // A store of one slab is too small to be worth fetching ahead.
+  const bool fetchAhead = lastSlab > 0;
+  if (fetchAhead) {
+    for (size_t skip = 0; skip < kFetchMasks; ++skip) step(masks);
+    for (size_t skip = 0; skip < kFetchCells; ++skip) step(cells);
+  }
+  for (size_t slab = 0; slab <= lastSlab; ++slab) {
+    for (const ColumnBlock *block = block_slabs_[slab].get(), *end = slabEnd(slab); block != end;
+         ++block) {
+      if (fetchAhead) {
+        __builtin_prefetch(masks.at);
+        for (uint32_t bits = cells.at->formulas; bits != 0; bits &= bits - 1)
+          __builtin_prefetch(&cells.at->cells[std::countr_zero(bits)]);
+        step(masks);
+        step(cells);
+      }
+      for (uint32_t bits = block->formulas; bits != 0; bits &= bits - 1)
+        delete block->cells[std::countr_zero(bits)].Formula();
     }
   }
 }

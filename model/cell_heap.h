@@ -297,8 +297,10 @@ class TXLSCellHeap {
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
   static constexpr int kSlabBlocks = 64;
-  // How many blocks ahead the destructor fetches the marked cells.
-  static constexpr int kFetchAhead = 8;
+  // How many blocks ahead of the one whose formulas it frees the destructor
+  // fetches a block's masks, and its marked cells.
+  static constexpr size_t kFetchMasks = 48;
+  static constexpr size_t kFetchCells = 32;
 
   // The cells of 16 columns of one row. Only those whose bit is set in
   // present are constructed: a new block needs its masks cleared and no
@@ -344,6 +346,9 @@ class TXLSCellHeap {
   // The column block of a position, created with its row block: BlockOf
   // gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
+  // The destructor's part when only the formulas of marked cells are to be
+  // freed.
+  void FreeMarkedFormulas();
   // TakeBlock making what it needs first: the row block, the block column,
   // a new slab.
   [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);

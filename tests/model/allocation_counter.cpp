@@ -5,11 +5,15 @@
 
 namespace {
 thread_local std::size_t allocations = 0;
-}
+thread_local std::size_t frees = 0;
+}  // namespace
 
 namespace tarnwick::test {
 std::size_t AllocationCount() {
   return allocations;
+}
+std::size_t FreeCount() {
+  return frees;
 }
 }  // namespace tarnwick::test
 
@@ -20,8 +24,10 @@ void* operator new(std::size_t size) {
 }
 
 void operator delete(void* block) noexcept {
+  ++frees;
   std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
+  ++frees;
   std::free(block);
 }

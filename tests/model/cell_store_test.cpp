@@ -14,6 +14,7 @@ namespace tarnwick {
 namespace {
 
 using test::AllocationCount;
+using test::FreeCount;
 using test::OneSheet;
 
 TEST(CellHeapTest, LookupOfAbsentCellsAllocatesNothing) {
@@ -890,6 +891,62 @@ TEST(CellHeapTest, DestroyingASheetFreesEveryFormulaOnce) {
         EXPECT_EQ(book->Strings().TotalReferences(), 0u);
       }
     }
+  }
+}
+
+// A workbook closing frees the formulas of the cells marked in each block,
+// block after block, fetching blocks further on ahead; a sheet deleted on
+// its own looks at every cell. Over stores of one block to many slabs,
+// with blocks without marks between and marked cells that took a value
+// later, the marked walk (the sheet told that its strings go with the
+// table) gives back exactly the heap blocks the full walk gives back, and
+// the full walk leaves the string counts of the sheet that stays.
+TEST(CellHeapTest, FreeingMarkedFormulasMatchesTheWalkOfEveryCell) {
+  struct Case {
+    const char* name;
+    int rows;
+    int rowStep;
+    std::vector<int> cols;
+    bool valuesOver;  // every third row's first formula cell then takes a number
+  };
+  const std::vector<Case> cases = {
+      {"one block", 1, 1, {3}, false},
+      {"fewer blocks than are fetched ahead", 40, 1, {0, 15}, false},
+      {"several slabs, every block", 64 * 3 + 10, 1, {14, 15}, false},
+      {"many slabs, blocks far apart", 2000, 7, {0, 17, 255}, false},
+      {"marks that took values", 300, 1, {1, 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t freed[2] = {0, 0};
+    for (const bool marked : {false, true}) {
+      TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
+      IXLSWorksheet* sheet = book->Worksheets().Add();
+      IXLSWorksheet* kept = book->Worksheets().Add();
+      kept->Cells()->Item(1, 1)->SetValue(TXLSVariant::Wide(u"shared"));
+      int texts = 0;
+      for (int row = 0; row < c.rows; row += c.rowStep) {
+        for (const int col : c.cols) {
+          auto compiled = book->EnsureCalculator().CompileFormula("2*3");
+          ASSERT_TRUE(compiled);
+          sheet->SetCellFormula(row, col, std::move(compiled));
+        }
+        if (c.valuesOver && row % 3 == 0)
+          sheet->Cells()->Item(row + 1, c.cols[0] + 1)->SetValue(TXLSVariant::Double(row));
+        sheet->Cells()->Item(row + 1, 101)->SetValue(TXLSVariant::Wide(u"shared"));
+        ++texts;
+      }
+      const int32_t shared = book->Strings().AddString(u"shared");
+      book->Strings().ReleaseString(shared);
+      ASSERT_EQ(book->Strings().RefCount(shared), texts + 1);
+      if (marked) sheet->CellHeap().GoesWithStringTable();
+      const std::size_t before = FreeCount();
+      book->Worksheets().Delete(1);
+      freed[marked] = FreeCount() - before;
+      EXPECT_EQ(book->Strings().RefCount(shared), marked ? texts + 1 : 1);
+      EXPECT_EQ(kept->Cells()->Item(1, 1)->Value(), TXLSVariant::Wide(u"shared"));
+    }
+    EXPECT_EQ(freed[0], freed[1]);
   }
 }
 

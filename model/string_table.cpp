@@ -2,10 +2,10 @@
 // growth and shrinking steps, and the text index.
 #include "model/string_table.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "model/hash.h"
+#include "model/utf16.h"
 
 namespace tarnwick {
 
@@ -18,32 +18,6 @@ constexpr int32_t kStep = 100;
 constexpr int32_t kSlack = 200;
 
 constexpr uint32_t kInitialBuckets = 8;
-
-// Whether no unit of the text lies in D800..DFFF, tested eight units at a
-// time (the last eight overlapping the block before them); the test of one
-// unit at a time, which stops at the first surrogate, is not vectorised.
-bool NoSurrogate(std::u16string_view text) {
-  const char16_t* units = text.data();
-  const size_t count = text.size();
-  if (count < 8) {
-    bool found = false;
-    for (size_t i = 0; i < count; ++i) found |= (units[i] & 0xF800) == 0xD800;
-    return !found;
-  }
-  using TBlock = uint16_t __attribute__((vector_size(16)));
-  using TFound = int16_t __attribute__((vector_size(16)));
-  TFound found = {};
-  const auto test = [&](size_t at) {
-    TBlock block;
-    std::memcpy(&block, units + at, sizeof block);
-    found |= (block & 0xF800) == 0xD800;
-  };
-  for (size_t at = 0; at + 8 < count; at += 8) test(at);
-  test(count - 8);
-  uint64_t halves[2];
-  std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
 
 }  // namespace
 
@@ -59,7 +33,7 @@ void TXLSStringEntry::Assign(std::u16string_view text) {
   }
   if (length > 0) std::memcpy(out, text.data(), length * sizeof(char16_t));
   length_ = length;
-  in_bmp_ = NoSurrogate(text);
+  in_bmp_ = !HoldsSurrogate(text);
 }
 
 void TXLSStringEntry::Clear() {

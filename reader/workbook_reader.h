@@ -148,7 +148,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
   [[gnu::noinline]] void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
   // ReadLabelSST of a record read straight from the record loop, with the
-  // usual LABELSST cells after it up to end; returns their bytes (see
+  // usual cell records after it up to end; returns their bytes (see
   // TXLSRecordStream::ReadAlone).
   [[gnu::noinline]] uint32_t ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
                                              IXLSWorksheet& sheet);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "formula/function_table.h"
 #include "model/cell_values.h"
 #include "model/host_conversions.h"
 #include "model/workbook.h"
@@ -35,7 +36,7 @@ constexpr double kPi = 3.1415926535897932385;
 enum FunctionId : int32_t {
   kCount = 0,
   kIf = 1,
-  kSum = 4,
+  kSum = kSumFunctionId,
   kAverage = 5,
   kMin = 6,
   kMax = 7,
@@ -278,11 +279,6 @@ TXLSFormula& TXLSCalculator::BoundCompiler() {
 
 namespace {
 
-// The little-endian 8 bytes at p.
-uint64_t LoadQuad(const uint8_t* p) {
-  return LoadLong(p) | uint64_t{LoadLong(p + 4)} << 32;
-}
-
 std::unique_ptr<TXLSCompiledFormula> Wrap(std::unique_ptr<TXLSSyntaxItem> tree) {
   if (!tree) return nullptr;
   return TXLSCompiledFormula::New(std::move(tree));
@@ -389,12 +385,12 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileCellRecord(const TXL
     if (kept.Tokens() && kept.Repeats(tokens + 2, length, row, col))
       return TXLSCompiledFormula::NewOfCellTokens(*kept.Tokens(), row, col, compiler_.Blocks());
   }
-  return CompileNewCellRecord(record, slot, row, col);
+  return CompileNewCellRecord(record, version, slot, row, col);
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileNewCellRecord(const TXLSBlob& record,
-                                                                          int slot, int row,
-                                                                          int col) {
+                                                                          int version, int slot,
+                                                                          int row, int col) {
   constexpr uint32_t kOffset = 20;
   const uint8_t* tokens = record.Data() + kOffset;
   const uint32_t length = LoadWord(tokens);
@@ -402,7 +398,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCalculator::CompileNewCellRecord(const 
   TXLSTokenFields fields;
   int count = 0;
   if (!ReadTokenNodes(tokens + 2, length, true, nullptr, nodes, count, &fields))
-    return Wrap(BoundCompiler().ReadTokens(record, kOffset, 0x600));
+    return Wrap(BoundCompiler().ReadTokens(record, kOffset, version));
   if (fields.NForms)
     return TXLSCompiledFormula::NewOfTokens(tokens, true, nodes, count, compiler_.Blocks());
   // The cell's tokens and nodes moved to the cell 0, 0, behind the 8 bytes
@@ -805,23 +801,14 @@ namespace {
 // Whether the cell of sheet at row, col reads as a number without its
 // value: one holding a number or a date gives it, a missing or blank one
 // (or a merged one other than the master) 0. row and col lie in the sheet.
-// The cell is read in its block.
 inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double& x) {
-  uint32_t present;
-  const TXLSCellRef* cells =
-      sheet.CellHeap().BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
-  const unsigned slot = col & 15;
-  const TXLSCellRef& cell = cells[slot];
-  if (((present >> slot) & 1) == 0) {
+  const TXLSCellRef* cell = sheet.CellHeap().GetCell(row, col);
+  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
     x = 0;
     return true;
   }
-  if (cell.MergedNonMaster() || cell.Kind == ckBlank) {
-    x = 0;
-    return true;
-  }
-  if (cell.Kind == ckNumber || cell.Kind == ckDate) {
-    x = cell.Number;
+  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
+    x = cell->Number;
     return true;
   }
   return false;

@@ -244,7 +244,7 @@ class TXLSCalculator {
   // CompileCellRecord of a BIFF8 record whose tokens lie in it and fit a
   // slot, where its slot holds no array the cell repeats.
   [[gnu::noinline]] std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(
-      const TXLSBlob& record, int slot, int row, int col);
+      const TXLSBlob& record, int version, int slot, int row, int col);
 
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;

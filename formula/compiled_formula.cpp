@@ -91,11 +91,10 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
   if (!fold) return;
   // Rows placed at any cell stay the same when they are the same and both
   // move or neither does (each wraps at 65536 alike).
-  constexpr uint8_t kSumId = 4;  // SUM's function id
   const TXLSTokenNode& ref = nodes[0];
   const bool oneRow = ref.Ref.FirstRow == ref.Ref.LastRow &&
                       ((ref.Moves & kFirstRowMoves) != 0) == ((ref.Moves & kLastRowMoves) != 0);
-  fold_ = nodes[count - 1].Function == kSumId && oneRow ? kRowSum : kFold;
+  fold_ = nodes[count - 1].Function == kSumFunctionId && oneRow ? kRowSum : kFold;
 }
 
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,

@@ -15,6 +15,10 @@ namespace tarnwick {
 inline constexpr int32_t kVariableArgCount = -1;
 inline constexpr int32_t kUnknownFunction = -2;
 
+// The BIFF function id of SUM, which the token arrays and the calculator
+// tell apart.
+inline constexpr int32_t kSumFunctionId = 4;
+
 // Operand classes of reference tokens.
 inline constexpr int32_t kClassReference = 0;
 inline constexpr int32_t kClassValue = 1;

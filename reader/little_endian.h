@@ -29,10 +29,12 @@ inline uint32_t LoadLong(const uint8_t* p) {
   }
 }
 
+inline uint64_t LoadQuad(const uint8_t* p) {
+  return LoadLong(p) | uint64_t{LoadLong(p + 4)} << 32;
+}
+
 inline double LoadDouble(const uint8_t* p) {
-  const uint64_t low = LoadLong(p);
-  const uint64_t high = LoadLong(p + 4);
-  return std::bit_cast<double>(low | (high << 32));
+  return std::bit_cast<double>(LoadQuad(p));
 }
 
 }  // namespace tarnwick

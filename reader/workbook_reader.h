@@ -147,11 +147,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
   [[gnu::noinline]] void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
-  // ReadLabelSST of a record read straight from the record loop, with the
-  // usual cell records after it up to end; returns their bytes (see
-  // TXLSRecordStream::ReadAlone).
-  [[gnu::noinline]] uint32_t ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
-                                             IXLSWorksheet& sheet);
   [[gnu::noinline]] void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);

@@ -313,10 +313,6 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
             ReadRow(cell, sheet);
           return kReadOk;
         }
-        if (record == kRecordLabelSST) {
-          more = ReadLabelSSTRun(cell, stream.AheadEnd(), sheet);
-          return kReadOk;
-        }
         if (IsPlainCellRecord(record) && heap.TakesPlainRun()) {
           const TPlainTarget to{heap, workbook_.Strings(), string_hints_.data(), shared_strings_,
                                 strings_completed_};
@@ -703,27 +699,6 @@ void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
     return StoreSharedText(sheet, row, col, xf, workbook_.Strings(), string_hints_[index],
                            shared_strings_, index);
   PutSharedText(*cell, workbook_.Strings(), string_hints_[index], shared_strings_, index);
-}
-
-// ReadLabelSST of body, then of the cell records after it up to end, for
-// as long as each is a usual cell (ReadPlainCells). Returns the bytes of the
-// records read after body; the first that is not such a cell is left to
-// the record loop, and a body that is not one to ReadLabelSST.
-uint32_t TXLSReader::ReadLabelSSTRun(const TXLSBlob& body, const uint8_t* end,
-                                     IXLSWorksheet& sheet) {
-  TXLSCellHeap& heap = sheet.CellHeap();
-  if (heap.TakesPlainRun()) {
-    const TPlainTarget to{heap, workbook_.Strings(), string_hints_.data(), shared_strings_,
-                          strings_completed_};
-    if (const uint32_t read =
-            ReadPlainCells(to, HeaderOf(kRecordLabelSST, static_cast<uint16_t>(body.DataLength())),
-                           body.Data(), end)) {
-      cells_stored_ = true;
-      return read - body.DataLength();
-    }
-  }
-  ReadLabelSST(body, sheet);
-  return 0;
 }
 
 void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {

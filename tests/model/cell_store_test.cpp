@@ -543,17 +543,21 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
       for (bool merged : {false, true})
         for (bool zeroCounted : {false, true})
           for (Pattern pattern : {kEveryCell, kStretches, kOne}) {
-            OneSheet single, atOnce;
+            // The same sheet four times: cells made one at a time, as a run,
+            // through a plain run cell by cell, and through a plain run at once.
+            OneSheet single, atOnce, byRun, bySpan;
             if (zeroCounted)
-              for (OneSheet* s : {&single, &atOnce}) {
+              for (OneSheet* s : {&single, &atOnce, &byRun, &bySpan}) {
                 s->book->Styles().SetFixedCount(0);
                 s->book->Styles().SetBaseIndex(0);
               }
             const int a = single.XFWithFormat(14), b = single.XFWithFormat(2);
-            ASSERT_EQ(atOnce.XFWithFormat(14), a);
-            ASSERT_EQ(atOnce.XFWithFormat(2), b);
-            prepare(single, existing, merged, b);
-            prepare(atOnce, existing, merged, b);
+            for (OneSheet* s : {&atOnce, &byRun, &bySpan}) {
+              ASSERT_EQ(s->XFWithFormat(14), a);
+              ASSERT_EQ(s->XFWithFormat(2), b);
+            }
+            for (OneSheet* s : {&single, &atOnce, &byRun, &bySpan})
+              prepare(*s, existing, merged, b);
             auto xfOf = [&](int i) {
               const int step = pattern == kEveryCell   ? i % 3
                                : pattern == kStretches ? i / 4 % 3
@@ -613,14 +617,6 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             expectAsSingle(atOnce, what);
             // The same cells made one by one through a plain run where it takes
             // them, and the general way where it does not.
-            OneSheet byRun;
-            if (zeroCounted) {
-              byRun.book->Styles().SetFixedCount(0);
-              byRun.book->Styles().SetBaseIndex(0);
-            }
-            ASSERT_EQ(byRun.XFWithFormat(14), a);
-            ASSERT_EQ(byRun.XFWithFormat(2), b);
-            prepare(byRun, existing, merged, b);
             TXLSCellHeap& heap = byRun.Heap();
             EXPECT_EQ(heap.TakesPlainRun(), !merged && !zeroCounted) << what;
             TXLSCellHeap::TPlainRun plain;
@@ -646,14 +642,6 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             // The same cells made at once through a plain run where they lie in
             // one block and none of them exists, and one by one the general way
             // where not.
-            OneSheet bySpan;
-            if (zeroCounted) {
-              bySpan.book->Styles().SetFixedCount(0);
-              bySpan.book->Styles().SetBaseIndex(0);
-            }
-            ASSERT_EQ(bySpan.XFWithFormat(14), a);
-            ASSERT_EQ(bySpan.XFWithFormat(2), b);
-            prepare(bySpan, existing, merged, b);
             TXLSCellHeap& spanHeap = bySpan.Heap();
             bool noneThere = true;
             for (int i = 0; i < run.count; ++i)

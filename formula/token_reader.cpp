@@ -22,7 +22,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int32_t kBiff8Version = 0x600;
-constexpr int32_t kSumId = 4;
 
 // Base ids of the operand tokens (the reference-class form).
 constexpr uint8_t kPtgFunc = 0x21;
@@ -136,8 +135,8 @@ class TTokenReader {
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
       std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(blocks_, kNodeFunction, 1);
-      sum->Code = kSumId;
-      sum->Text = functions_.FunctionName(kSumId);
+      sum->Code = kSumFunctionId;
+      sum->Text = functions_.FunctionName(kSumFunctionId);
       sum->AddChild(std::move(tree));
       tree = std::move(sum);
     }

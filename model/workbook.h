@@ -76,6 +76,9 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // workbook as it was; any other code leaves what was read. Defined with
   // the workbook reader.
   int Open(const std::u16string& fileName);
+  // Why the last Open failed: a short static text naming the structure
+  // and the bound ("FAT chain loops"); empty after a success.
+  const char* OpenReason() const { return open_reason_; }
 
   // Replaces everything that comes from a file: protection, the format
   // tables' contents, the external sheet table, the shared strings, the
@@ -163,6 +166,7 @@ class TXLSWorkbook final : public IXLSWorkbook {
   std::unique_ptr<TXLSXFList> styles_;
   std::unique_ptr<TXLSProtect> protection_;
   std::string file_name_;
+  const char* open_reason_ = "";
   std::unique_ptr<TXLSWorkSheets> sheets_;
   std::unique_ptr<TXLSCalculator> calculator_;
   std::unique_ptr<TXLSStringTable> strings_;

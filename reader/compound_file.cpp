@@ -7,10 +7,14 @@
 // from the header alone; every chain walk stops at a sector it has seen.
 #include "reader/compound_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -70,11 +74,14 @@ class TCompoundImage {
     uint64_t Size = 0;
   };
 
-  // nullptr when the container is unusable: too short for its header, a
-  // wrong signature, a sector size other than 512 or 4096, or no root entry.
-  static std::shared_ptr<const TCompoundImage> Parse(std::vector<uint8_t> bytes);
+  // nullptr, with the reason, when the container is unusable: too short
+  // for its header, a wrong signature, a sector size other than 512 or
+  // 4096, or no root entry.
+  static std::shared_ptr<const TCompoundImage> Parse(std::vector<uint8_t> bytes,
+                                                     TReadResult& failure);
   // The same for size bytes in a buffer of the image's own.
-  static std::shared_ptr<const TCompoundImage> Parse(std::unique_ptr<uint8_t[]> bytes, size_t size);
+  static std::shared_ptr<const TCompoundImage> Parse(std::unique_ptr<uint8_t[]> bytes, size_t size,
+                                                     TReadResult& failure);
 
   // Sectors (or mini sectors) of the chain from start, in order, at most
   // limit of them. Ends at the end-of-chain mark, at a number that names no
@@ -94,12 +101,14 @@ class TCompoundImage {
   const TEntry& Entry(uint32_t index) const { return entries_[index]; }
   const std::vector<uint32_t>& Children(uint32_t storage) const { return children_[storage]; }
 
+  uint64_t FileBytes() const { return bytes_.size(); }
   uint16_t MajorVersion() const { return major_version_; }
   uint32_t SectorSize() const { return sector_size_; }
 
  private:
   // Parse once the image holds its bytes.
-  static std::shared_ptr<const TCompoundImage> Build(std::shared_ptr<TCompoundImage> image);
+  static std::shared_ptr<const TCompoundImage> Build(std::shared_ptr<TCompoundImage> image,
+                                                     TReadResult& failure);
   uint64_t SectorOffsetBytes(uint32_t sector) const;
   void LoadFat();
   void LoadMiniFat();
@@ -122,27 +131,38 @@ class TCompoundImage {
   std::vector<std::vector<uint32_t>> children_;  // per entry, in enumeration order
 };
 
-std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::vector<uint8_t> bytes) {
+std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::vector<uint8_t> bytes,
+                                                            TReadResult& failure) {
   auto image = std::make_shared<TCompoundImage>();
   image->vector_ = std::move(bytes);
   image->bytes_ = image->vector_;
-  return Build(std::move(image));
+  return Build(std::move(image), failure);
 }
 
 std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::unique_ptr<uint8_t[]> bytes,
-                                                            size_t size) {
+                                                            size_t size, TReadResult& failure) {
   auto image = std::make_shared<TCompoundImage>();
   image->buffer_ = std::move(bytes);
   image->bytes_ = std::span<const uint8_t>(image->buffer_.get(), size);
-  return Build(std::move(image));
+  return Build(std::move(image), failure);
 }
 
-std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCompoundImage> image) {
+std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCompoundImage> image,
+                                                            TReadResult& failure) {
   const std::span<const uint8_t> bytes = image->bytes_;
-  if (bytes.size() < kHeaderSize) return nullptr;
-  if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return nullptr;
+  if (bytes.size() < kHeaderSize) {
+    failure = {TReadCode::NoCompoundFile, "file shorter than a compound file header"};
+    return nullptr;
+  }
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) {
+    failure = {TReadCode::NoCompoundFile, "no compound file signature"};
+    return nullptr;
+  }
   const uint16_t shift = Le16(&bytes[0x1E]);
-  if (shift != 9 && shift != 12) return nullptr;
+  if (shift != 9 && shift != 12) {
+    failure = {TReadCode::NoCompoundFile, "compound file sector size other than 512 or 4096"};
+    return nullptr;
+  }
 
   image->major_version_ = Le16(&image->bytes_[0x1A]);
   image->sector_shift_ = shift;
@@ -156,7 +176,16 @@ std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCom
   image->LoadFat();
   image->LoadMiniFat();
   image->LoadDirectory();
-  if (image->entries_.empty() || image->entries_[0].Type != kCompoundRoot) return nullptr;
+  if (image->entries_.empty()) {
+    failure = {TReadCode::NoCompoundFile, Le32(&bytes[0x30]) < image->sector_count_
+                                              ? "compound file directory holds no whole entry"
+                                              : "compound file directory starts beyond the file"};
+    return nullptr;
+  }
+  if (image->entries_[0].Type != kCompoundRoot) {
+    failure = {TReadCode::NoCompoundFile, "first compound file directory entry is no root"};
+    return nullptr;
+  }
   image->mini_stream_ = image->Chain(image->entries_[0].Start, image->sector_count_, false);
   image->AssignChildren();
   return image;
@@ -421,45 +450,115 @@ std::unique_ptr<TCompoundStorage> TCompoundStorage::OpenStorage(std::u16string_v
   return nullptr;
 }
 
+uint64_t TCompoundStorage::FileBytes() const {
+  return image_->FileBytes();
+}
+
 TCompoundFile::TCompoundFile(std::shared_ptr<const TCompoundImage> image)
     : TCompoundStorage(std::move(image), 0, 0) {}
 
 TCompoundFile::~TCompoundFile() = default;
 
-std::unique_ptr<TCompoundFile> TCompoundFile::OpenBuffer(std::vector<uint8_t> bytes) {
-  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes));
+std::unique_ptr<TCompoundFile> TCompoundFile::OpenBuffer(std::vector<uint8_t> bytes,
+                                                         TReadResult* failure) {
+  TReadResult result;
+  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes), result);
+  if (failure) *failure = result;
   if (!image) return nullptr;
   return std::make_unique<TCompoundFile>(std::move(image));
 }
 
-// Reads in pieces until the end, so a file that changes size meanwhile is
-// taken as far as it goes.
-std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  // The size the file system gives is read in one go; whatever more the
-  // file turns out to hold (it may change while being read) follows in
-  // pieces. The buffer is not cleared first: the reads fill it.
-  const std::uintmax_t expected = std::filesystem::file_size(path, error);
-  size_t capacity = error ? 0 : static_cast<size_t>(expected);
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
-  file.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(capacity));
-  size_t size = static_cast<size_t>(file.gcount());
-  constexpr size_t kPiece = 1 << 16;
-  while (file && file.peek() != std::ifstream::traits_type::eof()) {
-    if (capacity - size < kPiece) {
-      capacity = std::max(2 * capacity, size + kPiece);
-      std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-      if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
-      bytes = std::move(grown);
-    }
-    file.read(reinterpret_cast<char*>(bytes.get() + size), kPiece);
-    size += static_cast<size_t>(file.gcount());
+namespace {
+
+// Closes the descriptor when it goes.
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) : fd_(fd) {}
+  ~TFileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (file.bad()) return nullptr;
-  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes), size);
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to count bytes, going on after interruptions and short reads.
+// Returns the count read (less at the end of the file), or -1 on an error.
+ssize_t ReadFully(int fd, uint8_t* into, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd, into + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+// The path is opened once, without waiting (a FIFO or a device put in the
+// file's place cannot block the read), and the descriptor, not the name,
+// is checked: only a regular file is read. Its header is checked before
+// the rest is read, so that neither a large file that is no compound
+// document nor one larger than the bound costs more than its header. The
+// size the file system gives is read in one go; whatever more the file
+// turns out to hold (it may grow while being read) follows in pieces, up
+// to the bound.
+std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TReadResult* failure) {
+  TReadResult ignored;
+  TReadResult& result = failure ? *failure : ignored;
+  result = {};
+  auto fail = [&](const char* reason) -> std::unique_ptr<TCompoundFile> {
+    result = {TReadCode::NoCompoundFile, reason};
+    return nullptr;
+  };
+  const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return fail("file cannot be opened");
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) return fail("file cannot be examined");
+  if (!S_ISREG(status.st_mode)) return fail("path names no regular file");
+  uint8_t header[kHeaderSize];
+  const ssize_t head = ReadFully(file.Get(), header, kHeaderSize);
+  if (head < 0) return fail("file cannot be read");
+  if (static_cast<size_t>(head) < kHeaderSize)
+    return fail("file shorter than a compound file header");
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), header))
+    return fail("no compound file signature");
+  const uint64_t expected = static_cast<uint64_t>(std::max<off_t>(status.st_size, kHeaderSize));
+  if (expected > kMaxFileBytes) return fail("file larger than any workbook the reader holds");
+
+  size_t capacity = static_cast<size_t>(expected);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+  if (!bytes) return fail("no memory for the file's image");
+  std::memcpy(bytes.get(), header, kHeaderSize);
+  ssize_t got = ReadFully(file.Get(), bytes.get() + kHeaderSize, capacity - kHeaderSize);
+  if (got < 0) return fail("file cannot be read");
+  size_t size = kHeaderSize + static_cast<size_t>(got);
+  constexpr size_t kPiece = 1 << 16;
+  while (size == capacity) {
+    if (capacity >= kMaxFileBytes) {
+      uint8_t probe;
+      if (ReadFully(file.Get(), &probe, 1) != 0)
+        return fail("file larger than any workbook the reader holds");
+      break;
+    }
+    capacity = static_cast<size_t>(
+        std::min<uint64_t>(std::max(2 * capacity, size + kPiece), kMaxFileBytes));
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown) return fail("no memory for the file's image");
+    std::memcpy(grown.get(), bytes.get(), size);
+    bytes = std::move(grown);
+    got = ReadFully(file.Get(), bytes.get() + size, capacity - size);
+    if (got < 0) return fail("file cannot be read");
+    size += static_cast<size_t>(got);
+  }
+  std::shared_ptr<const TCompoundImage> image =
+      TCompoundImage::Parse(std::move(bytes), size, result);
   if (!image) return nullptr;
   return std::make_unique<TCompoundFile>(std::move(image));
 }

@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-int TXLSFileStorage::Load(const TCompoundStorage& parent) {
+int TXLSFileStorage::Load(const TCompoundStorage& parent, uint64_t& budget) {
   std::unique_ptr<TCompoundStorage> storage = parent.OpenStorage(Name);
   if (!storage) return -1;
   int result = 1;
@@ -19,7 +19,7 @@ int TXLSFileStorage::Load(const TCompoundStorage& parent) {
     }
     TXLSFileItem& added = *item;
     Items.push_back(std::move(item));
-    result = added.Load(*storage);
+    result = added.Load(*storage, budget);
     if (result != 1) break;
   }
   return result;
@@ -34,11 +34,13 @@ std::unique_ptr<TXLSFileStorage> TXLSFileStorage::LoadFrom(const TCompoundStorag
 
 // The blob is sized by what the stream can deliver, not by the enumerated
 // size alone, so a damaged size cannot demand memory the file does not back.
-int TXLSFileStream::Load(const TCompoundStorage& parent) {
+int TXLSFileStream::Load(const TCompoundStorage& parent, uint64_t& budget) {
   std::unique_ptr<TCompoundStream> stream = parent.OpenStream(Name);
   if (!stream) return -1;
-  const uint64_t wanted = static_cast<uint32_t>(Size);
-  Data = std::make_unique<TXLSBlob>(static_cast<uint32_t>(std::min(wanted, stream->Available())));
+  const uint64_t wanted = std::min<uint64_t>(static_cast<uint32_t>(Size), stream->Available());
+  if (wanted > budget) return -1;
+  budget -= wanted;
+  Data = std::make_unique<TXLSBlob>(static_cast<uint32_t>(wanted));
   const uint32_t got = Data->Capacity() ? stream->Read(Data->Data(), Data->Capacity()) : 0;
   Data->SetDataLength(got);
   return 1;

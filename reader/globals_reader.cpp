@@ -70,9 +70,12 @@ int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
 // encrypted body is ever decoded as a plain one. FILEPASS stands right after
 // the globals BOF, so the workbook then holds no sheet.
 int TXLSReader::ReadFilePass(const TXLSBlob* body) {
-  if (!body || !Biff8()) return kReadEncrypted;
+  if (!body) return Fail(TReadCode::Encrypted, "FILEPASS record without body");
+  if (!Biff8()) return Fail(TReadCode::Encrypted, "FILEPASS record before BIFF8");
   decryptor_ = TRC4Decryptor::FromFilePass(*body);
-  return decryptor_ ? kReadOk : kReadEncrypted;
+  return decryptor_ ? kReadOk
+                    : Fail(TReadCode::Encrypted,
+                           "FILEPASS method or password the default password does not open");
 }
 
 // DATEMODE: 1 at 0 means serials count from 1 January 1904.
@@ -116,7 +119,9 @@ void TXLSReader::ReadExternSheet(const TXLSBlob& body) {
 }
 
 int TXLSReader::ReadFont(const TXLSBlob& body) {
-  return workbook_.Styles().ReadFont(body, biff_version_);
+  const int result = workbook_.Styles().ReadFont(body, biff_version_);
+  return result == kReadOk ? kReadOk
+                           : Fail(TReadCode::Malformed, "FONT record of the wrong length");
 }
 
 // WINDOW1: active tab at 10, first visible tab at 12.

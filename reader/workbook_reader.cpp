@@ -27,27 +27,30 @@ TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
 
 TXLSReader::~TXLSReader() = default;
 
-int TXLSReader::Open(const std::u16string& fileName) {
-  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(WideToUtf8(fileName));
-  if (!root) return kReadNoCompoundFile;
+TReadResult TXLSReader::Open(const std::u16string& fileName) {
+  TReadResult opened;
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(WideToUtf8(fileName), &opened);
+  if (!root) return opened;
   return ReadAll(*root);
 }
 
-int TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
-  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(std::move(bytes));
-  if (!root) return kReadNoCompoundFile;
+TReadResult TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
+  TReadResult opened;
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(std::move(bytes), &opened);
+  if (!root) return opened;
   return ReadAll(*root);
 }
 
 // The root storage is released by the caller when this returns.
-int TXLSReader::ReadAll(TCompoundFile& root) {
+TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
   std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
   if (!stream) stream = root.OpenStream(u"book");
-  if (!stream) return kReadNoWorkbookStream;
-  const int result = ReadStream(*stream);
+  if (!stream) return {TReadCode::NoWorkbookStream, "no Workbook or Book stream"};
+  const TReadResult result = ReadStream(*stream);
   stream.reset();
-  if (result == kReadOk) {
-    // A missing or unreadable macro project leaves the workbook without
+  if (result.Ok()) {
+    // A missing or unreadable macro project, or one whose streams would
+    // need more bytes than the file holds, leaves the workbook without
     // one; it never changes the result.
     std::unique_ptr<TXLSFileStorage> project = TXLSFileStorage::LoadFrom(
         root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
@@ -56,13 +59,31 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
   return result;
 }
 
-int TXLSReader::ReadStream(TByteSource& stream) {
+TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
+  failure_ = {};
   const int result = RunRecordLoop(stream, *this);
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
-  return result == kReadOk ? FinishRead() : result;
+  switch (result) {
+    case kReadOk:
+      FinishRead();
+      return {};
+    case kReadMalformed:
+      return failure_.Ok() ? TReadResult{TReadCode::Malformed,
+                                         "record body cut short by the end of the stream"}
+                           : failure_;
+    case kReadUnterminated:
+      return {TReadCode::Unterminated, "workbook stream ends inside a substream"};
+    default:
+      return failure_.Ok() ? TReadResult{TReadCode::Malformed, "record loop stopped"} : failure_;
+  }
+}
+
+int TXLSReader::Fail(TReadCode code, const char* reason) {
+  failure_ = {code, reason};
+  return ReadCodeNumber(code);
 }
 
 int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
@@ -110,6 +131,7 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     state_ = kStateWorksheet;
     notes_.NewSheet();
     shared_formulas_.Clear();
+    latest_links_.clear();
     frozen_panes_ = false;
     fit_to_page_ = false;
     in_nested_substream_ = false;
@@ -119,41 +141,44 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.
-  return biff_version_ != 0 ? kReadOk : kReadMalformed;
+  return biff_version_ != 0 ? kReadOk
+                            : Fail(TReadCode::Malformed, "BOF before any BIFF version is known");
 }
 
-int TXLSReader::FinishRead() {
+void TXLSReader::FinishRead() {
   TXLSWorkSheets& sheets = workbook_.Sheets();
   if (IXLSWorksheet* first = sheets.Item(first_visible_tab_ + 1)) first->SetFirstVisibleTab();
   if (active_tab_ < sheet_counter_) {
     if (IXLSWorksheet* active = sheets.Item(active_tab_ + 1)) active->Activate();
   }
-  return kReadOk;
 }
 
-int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat) {
+TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName,
+                             int& fileFormat) {
   TXLSReader reader(workbook);
-  const int result = reader.Open(fileName);
-  if (result == kReadOk) fileFormat = reader.FileFormat();
+  const TReadResult result = reader.Open(fileName);
+  if (result.Ok()) fileFormat = reader.FileFormat();
   return result;
 }
 
-int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat) {
+TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes,
+                               int& fileFormat) {
   TXLSReader reader(workbook);
-  const int result = reader.OpenBuffer(std::move(bytes));
-  if (result == kReadOk) fileFormat = reader.FileFormat();
+  const TReadResult result = reader.OpenBuffer(std::move(bytes));
+  if (result.Ok()) fileFormat = reader.FileFormat();
   return result;
 }
 
 int TXLSWorkbook::Open(const std::u16string& fileName) {
   int format = 0;
-  const int result = ReadWorkbookFile(*this, fileName, format);
-  if (result == kReadOk) {
+  const TReadResult result = ReadWorkbookFile(*this, fileName, format);
+  open_reason_ = result.Reason();
+  if (result.Ok()) {
     SetFileFormat(format);
     SetLoadedFormat(format);
     SetFileName(WideToAnsi(fileName));
   }
-  return result;
+  return ReadCodeNumber(result.Code());
 }
 
 }  // namespace tarnwick

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/key_list.h"
@@ -23,6 +24,7 @@
 #include "reader/blob_array.h"
 #include "reader/byte_source.h"
 #include "reader/note_tracker.h"
+#include "reader/read_result.h"
 #include "reader/record_loop.h"
 #include "reader/shared_formulas.h"
 #include "reader/sst_reader.h"
@@ -38,7 +40,8 @@ class TXLSCellHeap;
 struct TXLSCellRef;
 class TXLSVariant;
 
-// Result codes of a read.
+// Result codes of a read, as the workbook model hands them out
+// (ReadCodeNumber of the reader's TReadCode).
 inline constexpr int kReadOk = 1;
 // A BOF while no BIFF version is known, a record body cut short by the end
 // of the stream, or a FONT record of the wrong length.
@@ -57,6 +60,13 @@ inline constexpr int kStateOutside = 0;
 inline constexpr int kStateGlobals = 1;
 inline constexpr int kStateWorksheet = 2;
 
+// The key of a hyperlink's cell range (0-based, inclusive).
+inline uint64_t HyperlinkRangeKey(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol,
+                                  uint16_t lastCol) {
+  return uint64_t{firstRow} | uint64_t{lastRow} << 16 | uint64_t{firstCol} << 32 |
+         uint64_t{lastCol} << 48;
+}
+
 class TXLSReader final : public IRecordGroupDispatcher {
  public:
   // workbook must outlive the reader.
@@ -65,15 +75,15 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSReader(const TXLSReader&) = delete;
   TXLSReader& operator=(const TXLSReader&) = delete;
 
-  // The whole read of a file: -2 or -3 leave the workbook untouched;
-  // otherwise the workbook is reset and filled, and on success it keeps
-  // the file's macro project.
-  int Open(const std::u16string& fileName);
+  // The whole read of a file: NoCompoundFile or NoWorkbookStream leave the
+  // workbook untouched; otherwise the workbook is reset and filled, and on
+  // success it keeps the file's macro project.
+  TReadResult Open(const std::u16string& fileName);
   // The same from the bytes of a compound document in memory.
-  int OpenBuffer(std::vector<uint8_t> bytes);
+  TReadResult OpenBuffer(std::vector<uint8_t> bytes);
   // Resets the workbook and reads a bare workbook stream (no compound
   // document, no macro project).
-  int ReadStream(TByteSource& stream);
+  TReadResult ReadStream(TByteSource& stream);
 
   // 1 (BIFF5/7) when the BIFF version is below 0x600, else 2 (BIFF8).
   int FileFormat() const { return biff_version_ < 0x600 ? 1 : 2; }
@@ -89,12 +99,15 @@ class TXLSReader final : public IRecordGroupDispatcher {
                       uint16_t& length) override;
 
  private:
-  int ReadAll(TCompoundFile& root);
+  TReadResult ReadAll(TCompoundFile& root);
+  // A handler's failure: keeps the reason for the read's result and
+  // returns the numeric code that ends the record loop.
+  int Fail(TReadCode code, const char* reason);
   // The state machine itself, for every group. Out of line, so that the
   // way of the worksheet records through DispatchGroup stays short.
   [[gnu::noinline]] int RouteGroup(uint16_t id, TXLSBlobArray& group);
   int ReadBOF(const TXLSBlobArray& group);
-  int FinishRead();
+  void FinishRead();
 
   // Workbook globals (globals_reader.cpp).
   int ReadGlobals(uint16_t id, TXLSBlobArray& group);
@@ -194,15 +207,21 @@ class TXLSReader final : public IRecordGroupDispatcher {
   bool in_nested_substream_ = false;
   TXLSNoteTracker notes_;
   TXLSSharedFormulas shared_formulas_;
+  // The position in the current sheet's hyperlinks of the latest link of
+  // each cell range (HyperlinkRangeKey), which a tooltip joins.
+  std::unordered_map<uint64_t, size_t> latest_links_;
   // Set by a FILEPASS that the default password opens: decrypts every
   // group dispatched after it.
   std::unique_ptr<TRC4Decryptor> decryptor_;
+  // Why a handler ended the record loop (Fail).
+  TReadResult failure_;
 };
 
-// Reads the file into the workbook with a new reader; on success (1) sets
-// fileFormat to the reader's FileFormat. Returns the read's result code.
-int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat);
+// Reads the file into the workbook with a new reader; on success sets
+// fileFormat to the reader's FileFormat. Returns the read's result.
+TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName,
+                             int& fileFormat);
 // The same for the bytes of a compound document held in memory.
-int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat);
+TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat);
 
 }  // namespace tarnwick

@@ -850,7 +850,10 @@ void TXLSReader::ReadHyperlink(const TXLSBlobArray& group, IXLSWorksheet& sheet)
   link.FirstCol = body.ReadWord(4);
   link.LastCol = body.ReadWord(6);
   link.Data.assign(body.Data() + 8, body.Data() + body.DataLength());
-  sheet.Hyperlinks().Items.push_back(std::move(link));
+  std::vector<TXLSHyperlink>& links = sheet.Hyperlinks().Items;
+  latest_links_[HyperlinkRangeKey(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol)] =
+      links.size();
+  links.push_back(std::move(link));
 }
 
 // HLINKTOOLTIP: record id at 0, the cell range at 2, then the tooltip in
@@ -864,14 +867,9 @@ void TXLSReader::ReadHyperlinkTooltip(const TXLSBlob& body, IXLSWorksheet& sheet
   const uint16_t lastCol = body.ReadWord(8);
   std::u16string tooltip = body.ReadWideText(10, body.DataLength() - 10);
   if (const size_t end = tooltip.find(u'\0'); end != std::u16string::npos) tooltip.resize(end);
-  std::vector<TXLSHyperlink>& links = sheet.Hyperlinks().Items;
-  for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    if (link->FirstRow == firstRow && link->LastRow == lastRow && link->FirstCol == firstCol &&
-        link->LastCol == lastCol) {
-      link->Tooltip = std::move(tooltip);
-      return;
-    }
-  }
+  const auto latest = latest_links_.find(HyperlinkRangeKey(firstRow, lastRow, firstCol, lastCol));
+  if (latest == latest_links_.end()) return;
+  sheet.Hyperlinks().Items[latest->second].Tooltip = std::move(tooltip);
 }
 
 }  // namespace tarnwick

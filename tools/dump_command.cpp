@@ -128,13 +128,13 @@ int RunDump(const TParsedArgs& args) {
   for (int position = 1; position <= sheets; ++position) DumpSheet(*workbook, position);
   std::cout.flush();
   if (result == 1) return 0;
+  const std::string outcome = DescribeOpenResult(result) + ": " + workbook->OpenReason();
   if (sheets > 0) {
-    std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with "
-              << DescribeOpenResult(result) << "; the cells read before are shown\n";
+    std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with " << outcome
+              << "; the cells read before are shown\n";
     return 1;
   }
-  std::cerr << "tarnwick-cli dump: " << file
-            << ": nothing could be read: " << DescribeOpenResult(result) << "\n";
+  std::cerr << "tarnwick-cli dump: " << file << ": nothing could be read: " << outcome << "\n";
   return 2;
 }
 

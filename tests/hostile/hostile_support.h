@@ -23,13 +23,16 @@ namespace tarnwick::test {
 struct ReadOutcome {
   int result = 0;
   TXLSRef<TXLSWorkbook> book;
+  std::string reason;  // empty on success
 };
 
 // A fresh workbook read from the bytes of a compound document.
 inline ReadOutcome ReadWorkbookBytes(const std::vector<uint8_t>& file) {
   ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook)};
   int format = 0;
-  outcome.result = ReadWorkbookBuffer(*outcome.book, file, format);
+  const TReadResult result = ReadWorkbookBuffer(*outcome.book, file, format);
+  outcome.result = ReadCodeNumber(result.Code());
+  outcome.reason = result.Reason();
   return outcome;
 }
 

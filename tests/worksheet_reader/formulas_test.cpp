@@ -266,7 +266,9 @@ TEST(FormulaCells, AReadMovesTheRecalculationStamp) {
   const uint32_t stamp = book->RecalcStamp();
 
   int format = 0;
-  ASSERT_EQ(ReadWorkbookBuffer(*book, CfbWriter().AddStream("Workbook", b.Bytes()).Build(), format),
+  ASSERT_EQ(ReadCodeNumber(ReadWorkbookBuffer(
+                               *book, CfbWriter().AddStream("Workbook", b.Bytes()).Build(), format)
+                               .Code()),
             1);
   EXPECT_NE(book->RecalcStamp(), stamp);
   IXLSWorksheet& sheet = *book->Sheets().Item(1);

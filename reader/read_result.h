@@ -1,0 +1,63 @@
+// The outcome of a step of a workbook read: success, or a failure with its
+// kind and a short reason naming the structure and the bound that failed
+// ("FAT chain loops", "file larger than any workbook the reader holds").
+// The kinds become the fixed numeric result codes only where the workbook
+// model hands a result out (ReadCodeNumber).
+#pragma once
+
+#include <cstdint>
+
+namespace tarnwick {
+
+enum class TReadCode : uint8_t {
+  Ok,
+  // A BOF while no BIFF version is known, a record body cut short by the
+  // end of the stream, or a FONT record of the wrong length.
+  Malformed,
+  // The file cannot be read or is no usable compound document.
+  NoCompoundFile,
+  NoWorkbookStream,
+  // Encrypted in a way the reader does not decrypt.
+  Encrypted,
+  // The stream ended inside a substream.
+  Unterminated,
+};
+
+class [[nodiscard]] TReadResult {
+ public:
+  // Success.
+  constexpr TReadResult() = default;
+  // A failure; reason is a static text.
+  constexpr TReadResult(TReadCode code, const char* reason) : code_(code), reason_(reason) {}
+
+  constexpr bool Ok() const { return code_ == TReadCode::Ok; }
+  constexpr TReadCode Code() const { return code_; }
+  // Empty for success.
+  constexpr const char* Reason() const { return reason_; }
+
+ private:
+  TReadCode code_ = TReadCode::Ok;
+  const char* reason_ = "";
+};
+
+// 1 for Ok, -1 Malformed, -2 NoCompoundFile, -3 NoWorkbookStream,
+// -4 Encrypted, 100 Unterminated.
+[[nodiscard]] constexpr int ReadCodeNumber(TReadCode code) {
+  switch (code) {
+    case TReadCode::Ok:
+      return 1;
+    case TReadCode::Malformed:
+      return -1;
+    case TReadCode::NoCompoundFile:
+      return -2;
+    case TReadCode::NoWorkbookStream:
+      return -3;
+    case TReadCode::Encrypted:
+      return -4;
+    case TReadCode::Unterminated:
+      return 100;
+  }
+  return -1;
+}
+
+}  // namespace tarnwick

@@ -155,6 +155,27 @@ inline std::vector<uint8_t> OneSheetFile(const std::function<void(BiffBuilder&)>
       {u"Sheet1"}, 1, [&](BiffBuilder& b, int) { records(b); }, version));
 }
 
+// A FORMULA record body for the cell at row, col with the token array.
+inline std::vector<uint8_t> FormulaBody(uint16_t row, uint16_t col,
+                                        const std::vector<uint8_t>& tokens) {
+  ByteWriter w;
+  w.U16(row).U16(col).U16(15).F64(0).U16(0).U32(0);
+  w.U16(static_cast<uint16_t>(tokens.size())).Raw(tokens);
+  return w.Data();
+}
+
+// Tokens summing count integers 1 (ptgInt, ptgAdd) as a balanced tree, so
+// that their depth stays about log2(count).
+inline void PutBalancedSum(std::vector<uint8_t>& tokens, int count) {
+  if (count == 1) {
+    tokens.insert(tokens.end(), {0x1E, 1, 0});
+    return;
+  }
+  PutBalancedSum(tokens, count / 2);
+  PutBalancedSum(tokens, count - count / 2);
+  tokens.push_back(0x03);
+}
+
 // Little-endian bytes of a record body written field by field.
 inline std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
   ByteWriter w;

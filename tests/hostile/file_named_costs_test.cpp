@@ -214,14 +214,21 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
 }
 
 // Thousands of worksheets of one cell each: each sheet is added and named
-// in one step. (A sheet's own fixed cost, about 27 KB, is not bounded yet.)
-TEST(FileNamedCosts, ManySmallSheetsAreAddedInOneStepEach) {
+// in one step and costs a few kilobytes.
+TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   constexpr int kSheets = 10000;
   std::vector<std::u16string> names;
   for (int i = 1; i <= kSheets; ++i) names.push_back(Wide("S" + std::to_string(i)));
-  ReadOutcome outcome = ReadWorkbookBytes(WorkbookFile(
-      SheetsStream(names, kSheets, [](BiffBuilder& b, int sheet) { b.Number(0, 0, 15, sheet); })));
+  const std::vector<uint8_t> file = WorkbookFile(
+      SheetsStream(names, kSheets, [](BiffBuilder& b, int sheet) { b.Number(0, 0, 15, sheet); }));
+  ResetPeakHeap();
+  const size_t before = LiveHeapBytes();
+  ReadOutcome outcome = ReadWorkbookBytes(file);
+  const size_t perSheet = (PeakHeapBytes() - before - 2 * file.size()) / kSheets;
   ASSERT_EQ(outcome.result, 1);
+  // About 6.8 KB: the sheet's own 3 KB and the cell store's blocks for
+  // one cell (27 KB before the store's slabs grew from one block).
+  EXPECT_LE(perSheet, 8u << 10);
   ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:" + std::to_string(kSheets - 1));
 }
@@ -233,7 +240,7 @@ TEST(FileNamedCosts, SheetPositionsBeyondSixteenBitsDoNotWrap) {
   std::vector<std::u16string> names;
   for (int i = 1; i <= kSheets; ++i) names.push_back(Wide("S" + std::to_string(i)));
   ReadOutcome outcome =
-      ReadWorkbookBytes(WorkbookFile(SheetsStream(names, kSheets, [&](BiffBuilder& b, int sheet) {
+      ReadWithinBound(WorkbookFile(SheetsStream(names, kSheets, [&](BiffBuilder& b, int sheet) {
         if (sheet != 0 && sheet != kSheets - 1) return;
         b.Number(0, 1, 15, sheet == 0 ? 1 : 2);
         b.Record(biff::kFormula, FormulaBody(0, 0, absoluteB1));

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/little_endian.h"
 #include "formula/function_table.h"
-#include "reader/blob.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 

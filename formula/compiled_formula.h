@@ -16,9 +16,9 @@
 #include <memory>
 #include <new>
 
+#include "base/variant.h"
 #include "formula/syntax_item.h"
 #include "formula/token_nodes.h"
-#include "model/variant.h"
 
 namespace tarnwick {
 

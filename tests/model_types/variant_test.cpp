@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/variant.h"
-#include "model/xls_object.h"
+#include "base/variant.h"
+#include "base/xls_object.h"
 
 namespace tarnwick {
 namespace {

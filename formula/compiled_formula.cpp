@@ -149,10 +149,6 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
   return Tree.get();
 }
 
-void* TXLSCompiledFormula::operator new(size_t bytes) {
-  return ::operator new(bytes);
-}
-
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
     std::unique_ptr<TXLSSyntaxItem> tree) {
   return std::make_unique<TXLSCompiledFormula>(std::move(tree));

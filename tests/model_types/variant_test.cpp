@@ -189,7 +189,9 @@ TEST(XLSObjectTest, UncountedObjectBelongsToItsOwner) {
 
 TEST(XLSObjectTest, ReferenceCountsOfCountedAndOwnedObjects) {
   int deaths = 0;
-  Probe owned(&deaths);
+  // Its owner is the unique_ptr.
+  auto ownedByOwner = std::make_unique<Probe>(&deaths);
+  Probe& owned = *ownedByOwner;
   {
     TXLSRef<Probe> a(&owned);
     TXLSRef<Probe> b = a;

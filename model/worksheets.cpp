@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "model/workbook.h"
 
 namespace tarnwick {

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/variant.h"
+#include "base/variant.h"
+#include "base/xls_object.h"
 #include "model/worksheet.h"
-#include "model/xls_object.h"
 
 namespace tarnwick {
 

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/byte_source.h"
-#include "reader/read_result.h"
+#include "base/byte_source.h"
+#include "model/read_result.h"
 
 namespace tarnwick {
 

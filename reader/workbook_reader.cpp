@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "model/host_conversions.h"
-#include "model/utf8.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/compound_file.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 #include "reader/rc4_decryptor.h"
 #include "reader/record_ids.h"
 
@@ -52,8 +52,8 @@ TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
     // A missing or unreadable macro project, or one whose streams would
     // need more bytes than the file holds, leaves the workbook without
     // one; it never changes the result.
-    std::unique_ptr<TXLSFileStorage> project = TXLSFileStorage::LoadFrom(
-        root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
+    std::unique_ptr<TXLSFileStorage> project =
+        LoadFileStorageFrom(root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
     if (project) workbook_.SetMacroStorage(std::move(project));
   }
   return result;
@@ -167,18 +167,6 @@ TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> byte
   const TReadResult result = reader.OpenBuffer(std::move(bytes));
   if (result.Ok()) fileFormat = reader.FileFormat();
   return result;
-}
-
-int TXLSWorkbook::Open(const std::u16string& fileName) {
-  int format = 0;
-  const TReadResult result = ReadWorkbookFile(*this, fileName, format);
-  open_reason_ = result.Reason();
-  if (result.Ok()) {
-    SetFileFormat(format);
-    SetLoadedFormat(format);
-    SetFileName(WideToAnsi(fileName));
-  }
-  return ReadCodeNumber(result.Code());
 }
 
 }  // namespace tarnwick

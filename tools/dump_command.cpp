@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "app/workbook_poll.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "model/a1_reference.h"
-#include "model/host_conversions.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "tools/commands.h"
 #include "tools/open_result.h"
 
@@ -123,12 +124,13 @@ void DumpSheet(TXLSWorkbook& workbook, int position) {
 int RunDump(const TParsedArgs& args) {
   const std::string& file = args.arguments[0];
   const TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-  const int result = workbook->Open(WorkbookFileName(file));
+  const char* reason = "";
+  const int result = OpenWorkbook(*workbook, WorkbookFileName(file), &reason);
   const int sheets = workbook->Worksheets().Count();
   for (int position = 1; position <= sheets; ++position) DumpSheet(*workbook, position);
   std::cout.flush();
   if (result == 1) return 0;
-  const std::string outcome = DescribeOpenResult(result) + ": " + workbook->OpenReason();
+  const std::string outcome = DescribeOpenResult(result) + ": " + reason;
   if (sheets > 0) {
     std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with " << outcome
               << "; the cells read before are shown\n";

@@ -17,8 +17,9 @@
 #include "model/cell_heap.h"
 #include "model/hyperlinks.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "peak_heap.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 #include "support/cfb_writer.h"
 
 namespace tarnwick::test {
@@ -183,9 +184,9 @@ TEST(FileNamedCosts, MacroStreamsSharingOneChainAreNotCopiedOverAndOver) {
   ASSERT_NE(root, nullptr);
   uint64_t budget = 700000;
   TXLSFileStorage project(u"_VBA_PROJECT_CUR");
-  EXPECT_EQ(project.Load(*root, budget), 1);
+  EXPECT_EQ(LoadFileStorage(project, *root, budget), 1);
   EXPECT_EQ(budget, 700000u - 2 * 300000u - (kEntries - 1));
-  EXPECT_EQ(TXLSFileStorage::LoadFrom(*root, u"_VBA_PROJECT_CUR"), nullptr);
+  EXPECT_EQ(LoadFileStorageFrom(*root, u"_VBA_PROJECT_CUR"), nullptr);
 }
 
 // Filler records and one 64 KB SHRFMLA named by thousands of 27-byte
@@ -335,8 +336,9 @@ TEST_P(OpenPaths, EndAtOnceWithTheirReason) {
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
-  EXPECT_EQ(book->Open(Wide(path)), -2);
-  EXPECT_STREQ(book->OpenReason(), GetParam().reason);
+  const char* reason = nullptr;
+  EXPECT_EQ(OpenWorkbook(*book, Wide(path), &reason), -2);
+  EXPECT_STREQ(reason, GetParam().reason);
   EXPECT_LT(PeakHeapBytes() - before, size_t{1} << 20);
 }
 
@@ -348,8 +350,9 @@ TEST(OpenPaths, ASoundFileOpensWithNoReason) {
   const std::vector<uint8_t> sound = OneSheetFile([](BiffBuilder& b) { b.Number(0, 0, 15, 1); });
   const std::string path = MakeSparse(folder, sound.size(), sound);
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
-  EXPECT_EQ(book->Open(Wide(path)), 1);
-  EXPECT_STREQ(book->OpenReason(), "");
+  const char* reason = nullptr;
+  EXPECT_EQ(OpenWorkbook(*book, Wide(path), &reason), 1);
+  EXPECT_STREQ(reason, "");
   EXPECT_EQ(CellText(*book, 1, 1, 1), "n:1");
 }
 

@@ -1,13 +1,28 @@
-// The outcome of a step of a workbook read: success, or a failure with its
-// kind and a short reason naming the structure and the bound that failed
-// ("FAT chain loops", "file larger than any workbook the reader holds").
-// The kinds become the fixed numeric result codes only where the workbook
-// model hands a result out (ReadCodeNumber).
+// The result codes of filling a workbook from a file: what every file
+// reader returns and what opening a workbook hands out. Inside a reader a
+// step's outcome is a TReadResult: success, or a failure with its kind and
+// a short reason naming the structure and the bound that failed ("FAT
+// chain loops", "file larger than any workbook the reader holds"); the
+// kinds become the numeric codes only where a workbook is handed out
+// (ReadCodeNumber).
 #pragma once
 
 #include <cstdint>
 
 namespace tarnwick {
+
+inline constexpr int kReadOk = 1;
+// A BOF while no BIFF version is known, a record body cut short by the end
+// of the stream, or a FONT record of the wrong length.
+inline constexpr int kReadMalformed = -1;
+inline constexpr int kReadNoCompoundFile = -2;
+inline constexpr int kReadNoWorkbookStream = -3;
+// The workbook is encrypted in a way it cannot be read (a FILEPASS record
+// whose method is not decrypted or whose verifier refuses the default
+// password): its bodies are not read.
+inline constexpr int kReadEncrypted = -4;
+// The stream ended inside a substream (no closing EOF record).
+inline constexpr int kReadUnterminated = 100;
 
 enum class TReadCode : uint8_t {
   Ok,

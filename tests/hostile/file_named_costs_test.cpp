@@ -3,14 +3,8 @@
 // its bound. Every read must end with its result, hold no more heap than
 // about 64 MB plus 64 bytes per file byte, and give what a sound reading of
 // the same records gives.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "hostile_support.h"
@@ -21,6 +15,7 @@
 #include "peak_heap.h"
 #include "reader/file_storage_load.h"
 #include "support/cfb_writer.h"
+#include "support/special_files.h"
 
 namespace tarnwick::test {
 namespace {
@@ -253,66 +248,24 @@ TEST(FileNamedCosts, SheetPositionsBeyondSixteenBitsDoNotWrap) {
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:2");
 }
 
-// A folder of its own for files made by a test, removed with what it holds.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnwick-hostile-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 struct OpenCase {
   const char* name;
-  // Makes what stands at the path (given the folder's file name) and
-  // returns the path to open.
-  std::string (*make)(const TempFolder& folder);
+  // Makes what stands at the path and returns the path to open.
+  std::string (*make)(const std::string& path);
   const char* reason;
 };
 
-std::string MakeFifo(const TempFolder& folder) {
-  const std::string path = folder.File("book.xls");
-  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-  return path;
+std::string MakeLargeZeros(const std::string& path) {
+  return MakeSparseFile(path, uint64_t{2} << 30, {});
 }
 
-std::string MakeFolder(const TempFolder& folder) {
-  const std::string path = folder.File("book.xls");
-  std::filesystem::create_directory(path);
-  return path;
-}
-
-// A sparse file of the size with the bytes given at its start.
-std::string MakeSparse(const TempFolder& folder, uint64_t size, const std::vector<uint8_t>& head) {
-  const std::string path = folder.File("book.xls");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
-  return path;
-}
-
-std::string MakeLargeZeros(const TempFolder& folder) {
-  return MakeSparse(folder, uint64_t{2} << 30, {});
-}
-
-std::string MakeTooLargeWorkbook(const TempFolder& folder) {
+std::string MakeTooLargeWorkbook(const std::string& path) {
   const std::vector<uint8_t> sound = OneSheetFile([](BiffBuilder& b) { b.Number(0, 0, 15, 1); });
-  return MakeSparse(folder, TCompoundFile::kMaxFileBytes + 1, sound);
+  return MakeSparseFile(path, TCompoundFile::kMaxFileBytes + 1, sound);
 }
 
-std::string MakeShort(const TempFolder& folder) {
-  return MakeSparse(folder, 100, {0xD0, 0xCF});
+std::string MakeShort(const std::string& path) {
+  return MakeSparseFile(path, 100, {0xD0, 0xCF});
 }
 
 // What stands at the path is looked at through the descriptor the read
@@ -332,7 +285,7 @@ class OpenPaths : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenPaths, EndAtOnceWithTheirReason) {
   const TempFolder folder;
-  const std::string path = GetParam().make(folder);
+  const std::string path = GetParam().make(folder.File("book.xls"));
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
@@ -348,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenPaths, ::testing::ValuesIn(kOpenCases),
 TEST(OpenPaths, ASoundFileOpensWithNoReason) {
   const TempFolder folder;
   const std::vector<uint8_t> sound = OneSheetFile([](BiffBuilder& b) { b.Number(0, 0, 15, 1); });
-  const std::string path = MakeSparse(folder, sound.size(), sound);
+  const std::string path = MakeSparseFile(folder.File("book.xls"), sound.size(), sound);
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
   const char* reason = nullptr;
   EXPECT_EQ(OpenWorkbook(*book, Wide(path), &reason), 1);

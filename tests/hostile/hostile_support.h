@@ -28,7 +28,7 @@ struct ReadOutcome {
 
 // A fresh workbook read from the bytes of a compound document.
 inline ReadOutcome ReadWorkbookBytes(const std::vector<uint8_t>& file) {
-  ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook)};
+  ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook), ""};
   int format = 0;
   const TReadResult result = ReadWorkbookBuffer(*outcome.book, file, format);
   outcome.result = ReadCodeNumber(result.Code());

@@ -524,7 +524,7 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TRea
   if (!S_ISREG(status.st_mode)) return fail("path names no regular file");
   uint8_t header[kHeaderSize];
   const ssize_t head = ReadFully(file.Get(), header, kHeaderSize);
-  if (head < 0) return fail("file cannot be read");
+  if (head < 0) return fail("file header cannot be read");
   if (static_cast<size_t>(head) < kHeaderSize)
     return fail("file shorter than a compound file header");
   if (!std::equal(std::begin(kSignature), std::end(kSignature), header))
@@ -540,21 +540,22 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TRea
   if (got < 0) return fail("file cannot be read");
   size_t size = kHeaderSize + static_cast<size_t>(got);
   constexpr size_t kPiece = 1 << 16;
+  // A file that filled the buffer may hold more: one byte more decides.
   while (size == capacity) {
-    if (capacity >= kMaxFileBytes) {
-      uint8_t probe;
-      if (ReadFully(file.Get(), &probe, 1) != 0)
-        return fail("file larger than any workbook the reader holds");
-      break;
-    }
+    uint8_t probe;
+    const ssize_t more = ReadFully(file.Get(), &probe, 1);
+    if (more < 0) return fail("file cannot be read past its first size");
+    if (more == 0) break;
+    if (capacity >= kMaxFileBytes) return fail("file grew beyond any workbook the reader holds");
     capacity = static_cast<size_t>(
         std::min<uint64_t>(std::max(2 * capacity, size + kPiece), kMaxFileBytes));
     std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
-    if (!grown) return fail("no memory for the file's image");
+    if (!grown) return fail("no memory for the grown file's image");
     std::memcpy(grown.get(), bytes.get(), size);
     bytes = std::move(grown);
+    bytes[size++] = probe;
     got = ReadFully(file.Get(), bytes.get() + size, capacity - size);
-    if (got < 0) return fail("file cannot be read");
+    if (got < 0) return fail("file cannot be read as it grew");
     size += static_cast<size_t>(got);
   }
   std::shared_ptr<const TCompoundImage> image =

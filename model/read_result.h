@@ -75,4 +75,23 @@ class [[nodiscard]] TReadResult {
   return -1;
 }
 
+// The kind of a numeric code: the inverse of ReadCodeNumber, Malformed for
+// any number it does not give.
+[[nodiscard]] constexpr TReadCode ReadCodeOf(int number) {
+  switch (number) {
+    case 1:
+      return TReadCode::Ok;
+    case -2:
+      return TReadCode::NoCompoundFile;
+    case -3:
+      return TReadCode::NoWorkbookStream;
+    case -4:
+      return TReadCode::Encrypted;
+    case 100:
+      return TReadCode::Unterminated;
+    default:
+      return TReadCode::Malformed;
+  }
+}
+
 }  // namespace tarnwick

@@ -61,39 +61,22 @@ TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
 
 TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
-  failure_ = {};
-  const int result = RunRecordLoop(stream, *this);
+  const TReadResult result = RunRecordLoop(stream, *this);
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
-  switch (result) {
-    case kReadOk:
-      FinishRead();
-      return {};
-    case kReadMalformed:
-      return failure_.Ok() ? TReadResult{TReadCode::Malformed,
-                                         "record body cut short by the end of the stream"}
-                           : failure_;
-    case kReadUnterminated:
-      return {TReadCode::Unterminated, "workbook stream ends inside a substream"};
-    default:
-      return failure_.Ok() ? TReadResult{TReadCode::Malformed, "record loop stopped"} : failure_;
-  }
+  if (result.Ok()) FinishRead();
+  return result;
 }
 
-int TXLSReader::Fail(TReadCode code, const char* reason) {
-  failure_ = {code, reason};
-  return ReadCodeNumber(code);
-}
-
-int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
   // Nearly all groups are records of a worksheet: they go there at once
   // (unless they are to be decrypted first).
   if (state_ == kStateWorksheet && id != kRecordEof && !decryptor_) return ReadWorksheet(id, group);
   return RouteGroup(id, group);
 }
 
-int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
   // After a FILEPASS that opened with the default password.
   if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {
@@ -101,27 +84,27 @@ int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
     // substream nested there (an embedded chart).
     if (state_ == kStateWorksheet && in_nested_substream_) {
       in_nested_substream_ = false;
-      return kReadOk;
+      return {};
     }
     state_ = kStateOutside;
-    return kReadOk;
+    return {};
   }
   switch (state_) {
     case kStateOutside:
-      return id == kRecordBof ? ReadBOF(group) : kReadOk;
+      return id == kRecordBof ? ReadBOF(group) : TReadResult();
     case kStateGlobals:
       return ReadGlobals(id, group);
     case kStateWorksheet:
       return ReadWorksheet(id, group);
     default:
-      return kReadOk;
+      return {};
   }
 }
 
 // BOF: version (16 bits) at 0, substream type at 2.
-int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
+TReadResult TXLSReader::ReadBOF(const TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (!body || body->DataLength() <= 4) return kReadOk;
+  if (!body || body->DataLength() <= 4) return {};
   const uint16_t version = body->ReadWord(0);
   const uint16_t type = body->ReadWord(2);
   if (type == kSubstreamGlobals) {
@@ -141,8 +124,8 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.
-  return biff_version_ != 0 ? kReadOk
-                            : Fail(TReadCode::Malformed, "BOF before any BIFF version is known");
+  if (biff_version_ == 0) return {TReadCode::Malformed, "BOF before any BIFF version is known"};
+  return {};
 }
 
 void TXLSReader::FinishRead() {

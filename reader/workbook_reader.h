@@ -75,7 +75,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   uint16_t BiffVersion() const { return biff_version_; }
 
   // The substream state machine, called by the record loop for each group.
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
   int SubstreamState() const override { return state_; }
   // The cell and row records of a sheet, read by ReadCellOrRow, while they
   // need not be seen as groups: a worksheet substream with its sheet, not
@@ -85,23 +85,20 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
  private:
   TReadResult ReadAll(TCompoundFile& root);
-  // A handler's failure: keeps the reason for the read's result and
-  // returns the numeric code that ends the record loop.
-  int Fail(TReadCode code, const char* reason);
   // The state machine itself, for every group. Out of line, so that the
   // way of the worksheet records through DispatchGroup stays short.
-  [[gnu::noinline]] int RouteGroup(uint16_t id, TXLSBlobArray& group);
-  int ReadBOF(const TXLSBlobArray& group);
+  [[gnu::noinline]] TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
+  TReadResult ReadBOF(const TXLSBlobArray& group);
   void FinishRead();
 
   // Workbook globals (globals_reader.cpp).
-  int ReadGlobals(uint16_t id, TXLSBlobArray& group);
-  int ReadFilePass(const TXLSBlob* body);
+  TReadResult ReadGlobals(uint16_t id, TXLSBlobArray& group);
+  TReadResult ReadFilePass(const TXLSBlob* body);
   void ReadDateMode(const TXLSBlob& body);
   void ReadProtect(const TXLSBlob& body);
   void ReadPassword(const TXLSBlob& body);
   void ReadExternSheet(const TXLSBlob& body);
-  int ReadFont(const TXLSBlob& body);
+  TReadResult ReadFont(const TXLSBlob& body);
   void ReadWindow1(const TXLSBlob& body);
   void ReadBoundSheet(const TXLSBlob& body);
   void ReadPalette(const TXLSBlob& body);
@@ -114,14 +111,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSProtect* CurrentProtection();
 
   // Worksheet substreams (worksheet_reader.cpp).
-  int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
-  [[gnu::noinline]] int ReadNestedBOF(const TXLSBlobArray& group);
+  TReadResult ReadWorksheet(uint16_t id, TXLSBlobArray& group);
+  [[gnu::noinline]] void ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
-  [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  [[gnu::noinline]] void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell and row
-  // records to ReadCellOrRow, the others to ReadSheetRecord. Returns kReadOk.
-  int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
-                    IXLSWorksheet& sheet);
+  // records to ReadCellOrRow, the others to ReadSheetRecord.
+  void ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                     IXLSWorksheet& sheet);
   // The records whose body alone is read, the cells (numbers, shared
   // strings, formulas, blanks) and the rows: kReadOk; 0 for any other
   // record, which it passes by.
@@ -198,8 +195,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // Set by a FILEPASS that the default password opens: decrypts every
   // group dispatched after it.
   std::unique_ptr<TRC4Decryptor> decryptor_;
-  // Why a handler ended the record loop (Fail).
-  TReadResult failure_;
 };
 
 // Reads the file into the workbook with a new reader; on success sets

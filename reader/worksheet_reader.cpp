@@ -264,28 +264,34 @@ constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
 // what it tracks (a NOTE takes a text the tracker has stored before). The
 // way of a cell record needs no frame of its own: whatever calls more than
 // its handler is out of line.
-int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (in_nested_substream_ || !body) return kReadOk;
-  if (id == kRecordBof) return ReadNestedBOF(group);
+  if (in_nested_substream_ || !body) return {};
+  if (id == kRecordBof) {
+    ReadNestedBOF(group);
+    return {};
+  }
   // A substream beyond the sheet list has no sheet: its records touch
   // nothing.
-  if (!sheet_) return kReadOk;
-  if (Biff8() && notes_.Concerns(id)) return TrackAndRead(id, group);
-  return ReadSheetCell(id, group, *body, *sheet_);
+  if (!sheet_) return {};
+  if (Biff8() && notes_.Concerns(id)) {
+    TrackAndRead(id, group);
+    return {};
+  }
+  ReadSheetCell(id, group, *body, *sheet_);
+  return {};
 }
 
 // A BOF inside the worksheet: a substream of its own, read through to its
 // EOF without a look at its records; it breaks any comment being tracked.
-int TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
+void TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
   if (group.Blob(0)->DataLength() > 4) in_nested_substream_ = true;
   if (Biff8()) notes_.Track(kRecordBof, group);
-  return kReadOk;
 }
 
-int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
+void TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   notes_.Track(id, group);
-  return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
+  ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
 
 // What ReadWorksheet would do with a group of one cell or row record, in
@@ -331,14 +337,13 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
   return read;
 }
 
-inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
-                                     IXLSWorksheet& sheet) {
-  if (const int read = ReadCellOrRow(id, body, sheet)) {
+inline void TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                                      IXLSWorksheet& sheet) {
+  if (ReadCellOrRow(id, body, sheet)) {
     pending_xf_uses_.TakeAll(workbook_.Styles());
-    return read;
+    return;
   }
   ReadSheetRecord(id, group, sheet);
-  return kReadOk;
 }
 
 // The handlers read only the fields the body holds: an empty body stores

@@ -510,10 +510,10 @@ TEST(GlobalsReader, MacroProjectIsKeptAfterASuccessfulRead) {
 TEST(GlobalsReader, RecordBodiesKnowTheirStreamOffsets) {
   class Collect : public IRecordGroupDispatcher {
    public:
-    int DispatchGroup(uint16_t, TXLSBlobArray& group) override {
+    TReadResult DispatchGroup(uint16_t, TXLSBlobArray& group) override {
       for (uint32_t i = 0; i < group.Count(); ++i)
         offsets.push_back(group.Blob(i) ? static_cast<int64_t>(group.Blob(i)->StreamOffset()) : -1);
-      return 1;
+      return {};
     }
     int SubstreamState() const override { return 0; }
     std::vector<int64_t> offsets;
@@ -533,7 +533,7 @@ TEST(GlobalsReader, RecordBodiesKnowTheirStreamOffsets) {
     size_t at = 0;
   } source(b.Bytes());
   Collect collect;
-  ASSERT_EQ(RunRecordLoop(source, collect), 1);
+  ASSERT_EQ(ReadCodeNumber(RunRecordLoop(source, collect).Code()), 1);
   EXPECT_EQ(collect.offsets, (std::vector<int64_t>{4, -1, 15, 24}));
 }
 

@@ -3,6 +3,7 @@
 // around the loop (reset before, finishing and the macro project after).
 #include "reader/workbook_reader.h"
 
+#include <fstream>
 #include <utility>
 
 #include "model/host_conversions.h"
@@ -13,6 +14,7 @@
 #include "reader/file_storage.h"
 #include "reader/rc4_decryptor.h"
 #include "reader/record_ids.h"
+#include "xlsx/xlsx_reader.h"
 
 namespace tarnwick {
 
@@ -43,7 +45,14 @@ int TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
 int TXLSReader::ReadAll(TCompoundFile& root) {
   std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
   if (!stream) stream = root.OpenStream(u"book");
-  if (!stream) return kReadNoWorkbookStream;
+  if (!stream) {
+    // An encrypted Office Open XML package is a compound document too.
+    if (root.OpenStream(u"EncryptionInfo") && root.OpenStream(u"EncryptedPackage")) {
+      workbook_.SetReadReport({"an encrypted Office Open XML workbook", 0});
+      return kReadEncrypted;
+    }
+    return kReadNoWorkbookStream;
+  }
   const int result = ReadStream(*stream);
   stream.reset();
   if (result == kReadOk) {
@@ -145,9 +154,32 @@ int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& 
   return result;
 }
 
+namespace {
+
+// The whole file when it starts as a ZIP archive; empty otherwise (the
+// compound-document reader then opens it as it does any file).
+std::vector<uint8_t> ZipFileBytes(const std::u16string& fileName) {
+  std::ifstream file(WideToUtf8(fileName), std::ios::binary);
+  uint8_t head[4] = {};
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head) || !LooksLikeZip(head, sizeof head))
+    return {};
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size <= 0) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
+}
+
+}  // namespace
+
 int TXLSWorkbook::Open(const std::u16string& fileName) {
-  int format = 0;
-  const int result = ReadWorkbookFile(*this, fileName, format);
+  SetReadReport({});
+  int format = kFormatOfficeOpenXml;
+  std::vector<uint8_t> zip = ZipFileBytes(fileName);
+  const int result = zip.empty() ? ReadWorkbookFile(*this, fileName, format)
+                                 : ReadXlsxWorkbook(*this, std::move(zip));
   if (result == kReadOk) {
     SetFileFormat(format);
     SetLoadedFormat(format);

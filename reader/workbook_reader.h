@@ -49,6 +49,9 @@ inline constexpr int kReadNoWorkbookStream = -3;
 // whose method is not decrypted or whose verifier refuses the default
 // password): its bodies are not read.
 inline constexpr int kReadEncrypted = -4;
+// A workbook format that is recognised but not read (strict Office Open
+// XML, binary .xlsb).
+inline constexpr int kReadUnsupportedFormat = -5;
 // The stream ended inside a substream (no closing EOF record).
 inline constexpr int kReadUnterminated = 100;
 
@@ -198,6 +201,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // group dispatched after it.
   std::unique_ptr<TRC4Decryptor> decryptor_;
 };
+
+// The file format of an Office Open XML workbook.
+inline constexpr int kFormatOfficeOpenXml = 4;
 
 // Reads the file into the workbook with a new reader; on success (1) sets
 // fileFormat to the reader's FileFormat. Returns the read's result code.

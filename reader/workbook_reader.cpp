@@ -10,6 +10,8 @@
 #include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "ods/ods_reader.h"
+#include "package/zip_archive.h"
 #include "reader/compound_file.h"
 #include "reader/file_storage.h"
 #include "reader/rc4_decryptor.h"
@@ -172,6 +174,23 @@ std::vector<uint8_t> ZipFileBytes(const std::u16string& fileName) {
   return bytes;
 }
 
+// A ZIP package: an OpenDocument spreadsheet or an Office Open XML
+// workbook, told by the package's content.
+int ReadPackageWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& format) {
+  std::string reason;
+  const std::unique_ptr<TZipArchive> archive = TZipArchive::Open(std::move(bytes), reason);
+  if (!archive) {
+    workbook.SetReadReport({"damaged ZIP archive: " + reason, 0});
+    return kReadMalformed;
+  }
+  if (IsOpenDocumentSpreadsheet(*archive)) {
+    format = kFormatOpenDocument;
+    return ReadOdsWorkbook(workbook, *archive);
+  }
+  format = kFormatOfficeOpenXml;
+  return ReadXlsxWorkbook(workbook, *archive);
+}
+
 }  // namespace
 
 int TXLSWorkbook::Open(const std::u16string& fileName) {
@@ -179,7 +198,7 @@ int TXLSWorkbook::Open(const std::u16string& fileName) {
   int format = kFormatOfficeOpenXml;
   std::vector<uint8_t> zip = ZipFileBytes(fileName);
   const int result = zip.empty() ? ReadWorkbookFile(*this, fileName, format)
-                                 : ReadXlsxWorkbook(*this, std::move(zip));
+                                 : ReadPackageWorkbook(*this, std::move(zip), format);
   if (result == kReadOk) {
     SetFileFormat(format);
     SetLoadedFormat(format);

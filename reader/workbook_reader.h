@@ -202,8 +202,10 @@ class TXLSReader final : public IRecordGroupDispatcher {
   std::unique_ptr<TRC4Decryptor> decryptor_;
 };
 
-// The file format of an Office Open XML workbook.
+// The file formats of an Office Open XML workbook and of an OpenDocument
+// spreadsheet.
 inline constexpr int kFormatOfficeOpenXml = 4;
+inline constexpr int kFormatOpenDocument = 5;
 
 // Reads the file into the workbook with a new reader; on success (1) sets
 // fileFormat to the reader's FileFormat. Returns the read's result code.

@@ -40,7 +40,12 @@ int ReadXlsxWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes) {
   std::string reason;
   const std::unique_ptr<TZipArchive> archive = TZipArchive::Open(std::move(bytes), reason);
   if (!archive) return Refuse(workbook, kReadMalformed, "damaged ZIP archive: " + reason);
+  return ReadXlsxWorkbook(workbook, *archive);
+}
 
+int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& package_archive) {
+  const TZipArchive* const archive = &package_archive;
+  std::string reason;
   TContentTypes types;
   if (!types.Read(*archive, reason))
     return Refuse(workbook, kReadNoWorkbookStream, "not an Office Open XML package: " + reason);

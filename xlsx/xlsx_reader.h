@@ -18,9 +18,12 @@
 namespace tarnwick {
 
 class TXLSWorkbook;
+class TZipArchive;
 
 // Reads the package in bytes into workbook.
 int ReadXlsxWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes);
+// Reads an opened package into workbook; archive must outlive the call.
+int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& archive);
 
 // Whether the first bytes of a file are those of a ZIP archive.
 bool LooksLikeZip(const uint8_t* bytes, size_t length);

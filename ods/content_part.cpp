@@ -1,0 +1,455 @@
+// The handler of `content.xml`: styles until the body starts, then tables,
+// rows and cells.
+#include "ods/content_part.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/formula_grammars.h"
+#include "model/cell_sink.h"
+#include "model/merged_areas.h"
+#include "model/range.h"
+#include "model/utf8.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+#include "ods/data_styles.h"
+#include "ods/ods_values.h"
+#include "styles/style_records.h"
+
+namespace tarnwick {
+
+namespace {
+
+// XFs 0 to 14 are style XFs, 15 the default cell format; the cell styles
+// follow.
+constexpr int kDefaultXF = 15;
+// The longest text a cell takes, in UTF-16 units (what .xls cells hold).
+constexpr size_t kMaxCellText = 32767;
+// The most merged areas and comments a sheet takes (repeats can name far
+// more positions than any sound sheet has areas or notes).
+constexpr size_t kMaxSheetAreas = 65536;
+constexpr uint16_t kFirstCustomFormat = 164;
+
+const char* Qualified(const char** attrs, std::string_view name) {
+  for (; attrs[0]; attrs += 2)
+    if (name == attrs[0]) return attrs[1];
+  return nullptr;
+}
+
+// A repeat or span count: 1 when absent or not a whole number above 0.
+int64_t Count(const char* text) {
+  if (!text) return 1;
+  int64_t value = 1;
+  const std::string_view view(text);
+  const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
+  return result.ec == std::errc() && value > 0 ? value : 1;
+}
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+enum class TValueKind { None, Number, Text, Blank };
+
+// One cell element of the row being read, for the columns it covers that
+// the model holds.
+struct TRowCell {
+  int Col = 0;
+  int Count = 1;
+  int XF = kDefaultXF;
+  TValueKind Kind = TValueKind::None;
+  double Number = 0;
+  size_t Text = 0;     // into the row's texts
+  size_t Formula = 0;  // into the formula texts, plus one; 0 for none
+  int RowSpan = 1, ColSpan = 1;
+  size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
+};
+
+struct TPendingFormula {
+  IXLSWorksheet* Sheet;
+  int Row, Col, XF;
+  size_t Text;
+};
+
+class TContentHandler final : public IXmlPartHandler {
+ public:
+  TContentHandler(TOdsStyles& styles, TXLSWorkbook& workbook)
+      : styles_(styles), workbook_(workbook) {}
+
+  bool Start(std::string_view name, const char** attrs) override {
+    if (!in_body_) {
+      if (name == "body") {
+        in_body_ = true;
+        BuildStyles();
+      } else {
+        styles_.Start(name, attrs);
+      }
+      return true;
+    }
+    if (in_cell_) {
+      StartInCell(name, attrs);
+      return true;
+    }
+    if (name == "table-cell" || name == "covered-table-cell") {
+      StartCell(attrs, name == "covered-table-cell");
+    } else if (name == "table-row") {
+      rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
+      col_ = 0;
+      row_cells_.clear();
+      row_texts_.clear();
+    } else if (name == "table-column") {
+      ReadColumn(attrs);
+    } else if (name == "table") {
+      StartTable(attrs);
+    } else if (name == "null-date") {
+      const char* value = FindAttribute(attrs, "date-value");
+      date1904_ = value && std::string_view(value).starts_with("1904-01-01");
+      workbook_.SetDate1904(date1904_);
+    }
+    return true;
+  }
+
+  bool End(std::string_view name) override {
+    if (!in_body_) {
+      styles_.End(name);
+      return true;
+    }
+    if (in_cell_) {
+      EndInCell(name);
+      return true;
+    }
+    if (name == "table-row") {
+      EndRow();
+    } else if (name == "table") {
+      EndTable();
+    }
+    return true;
+  }
+
+  bool Text(std::string_view text) override {
+    if (!in_body_) {
+      styles_.Text(text);
+    } else if (paragraph_depth_ > 0) {
+      Append(Utf8ToWide(text));
+    }
+    return true;
+  }
+
+  // Compiles the formulas held back and stores them.
+  void StoreFormulas() {
+    EndTable();
+    if (formulas_.empty()) return;
+    TXLSCalculator& calculator = workbook_.EnsureCalculator();
+    IXLSWorksheet* sheet = nullptr;
+    std::unique_ptr<TXLSCellSink> sink;
+    for (const TPendingFormula& formula : formulas_) {
+      if (formula.Sheet != sheet) {
+        sink.reset();
+        sheet = formula.Sheet;
+        sink = std::make_unique<TXLSCellSink>(*sheet);
+      }
+      sink->Formula(
+          formula.Row, formula.Col, formula.XF,
+          CompileOpenFormula(calculator, formula_texts_[formula.Text], formula.Row, formula.Col));
+    }
+  }
+
+  uint64_t PassedOver() const { return passed_over_; }
+  bool StoredAny() const { return stored_any_; }
+
+ private:
+  // The font, the formats and the XFs: the style XFs, the default cell
+  // format, then one XF per cell style.
+  void BuildStyles() {
+    TXLSXFList& tables = workbook_.Styles();
+    AddStyleFont(tables, TStyleFont{10, false, false, false, false, false, 0, 0, 0, 0, u"Arial"});
+    std::map<std::u16string, uint16_t> format_ids;
+    std::vector<uint16_t> style_formats;
+    for (const TOdsStyles::TCellStyle& style : styles_.CellStyles()) {
+      const std::u16string text = styles_.FormatOf(style);
+      uint16_t id = 0;
+      if (!text.empty() && text != u"General") {
+        const auto [at, added] =
+            format_ids.emplace(text, static_cast<uint16_t>(kFirstCustomFormat + format_ids.size()));
+        if (added) AddStyleFormat(tables, at->second, text);
+        id = at->second;
+      }
+      style_formats.push_back(id);
+    }
+    for (int k = 0; k < kDefaultXF; ++k) AddStyleXF(tables, TStyleXF{}, true);
+    AddStyleXF(tables, TStyleXF{}, false);
+    for (size_t k = 0; k < style_formats.size(); ++k) {
+      TStyleXF xf;
+      xf.Format = style_formats[k];
+      AddStyleXF(tables, xf, false);
+      xf_of_style_.emplace(styles_.CellStyles()[k].Name, kDefaultXF + 1 + static_cast<int>(k));
+    }
+  }
+
+  int XFOf(const char* styleName) const {
+    if (!styleName) return kDefaultXF;
+    const auto at = xf_of_style_.find(std::string_view(styleName));
+    return at == xf_of_style_.end() ? kDefaultXF : at->second;
+  }
+
+  void StartTable(const char** attrs) {
+    EndTable();
+    sheet_ = workbook_.Sheets().Add();
+    if (!sheet_) return;
+    stored_any_ = true;
+    if (const char* name = FindAttribute(attrs, "name")) sheet_->SetName(Utf8ToWide(name));
+    sink_ = std::make_unique<TXLSCellSink>(*sheet_);
+    row_ = 0;
+    column_xfs_.clear();
+  }
+
+  void EndTable() {
+    if (!sink_) return;
+    sink_->Finish();
+    sink_.reset();
+    for (const TXLSMergedArea& area : merges_) {
+      const TXLSRef<IXLSRange> range = sheet_->GetRange(area.FirstRow + 1, area.FirstCol + 1,
+                                                        area.LastRow + 1, area.LastCol + 1);
+      if (sheet_->CellHeap().MergedAreas().Intersecting(area).empty()) range->Merge(false);
+    }
+    merges_.clear();
+    for (const auto& [row, col, text] : comments_)
+      if (TXLSRef<IXLSRange> cell = sheet_->Cells()->Item(row + 1, col + 1))
+        cell->AddComment(comment_texts_[text]);
+    comments_.clear();
+    comment_texts_.clear();
+  }
+
+  // `table:table-column`: the default cell style of the columns it covers.
+  void ReadColumn(const char** attrs) {
+    const int64_t repeated = Count(FindAttribute(attrs, "number-columns-repeated"));
+    const int xf = XFOf(FindAttribute(attrs, "default-cell-style-name"));
+    for (int64_t k = 0; k < repeated && column_xfs_.size() <= MaxCol; ++k)
+      column_xfs_.push_back(xf);
+  }
+
+  int ColumnXF(int64_t col) const {
+    return col < static_cast<int64_t>(column_xfs_.size()) ? column_xfs_[static_cast<size_t>(col)]
+                                                          : kDefaultXF;
+  }
+
+  // A covered cell of a merged area is a blank with its format at least,
+  // as producers write it to .xls.
+  void StartCell(const char** attrs, bool covered) {
+    in_cell_ = true;
+    cell_ = TRowCell{};
+    cell_repeated_ = Count(FindAttribute(attrs, "number-columns-repeated"));
+    cell_.RowSpan = static_cast<int>(
+        std::min<int64_t>(Count(FindAttribute(attrs, "number-rows-spanned")), MaxRow + 1));
+    cell_.ColSpan = static_cast<int>(
+        std::min<int64_t>(Count(FindAttribute(attrs, "number-columns-spanned")), MaxCol + 1));
+    const char* style = FindAttribute(attrs, "style-name");
+    cell_.XF = style ? XFOf(style) : ColumnXF(col_);
+    text_.clear();
+    comment_.clear();
+    paragraphs_ = 0;
+    in_annotation_ = false;
+    const char* formula = FindAttribute(attrs, "formula");
+    if (formula) {
+      formula_texts_.emplace_back(formula);
+      cell_.Formula = formula_texts_.size();
+    }
+    const char* type = Qualified(attrs, "office:value-type");
+    const char* calc_type = Qualified(attrs, "calcext:value-type");
+    const std::string_view kind = type ? type : "";
+    if (calc_type && std::string_view(calc_type) == "error") {
+      cell_.Kind = TValueKind::Blank;
+    } else if (kind == "float" || kind == "percentage" || kind == "currency") {
+      cell_.Kind = ParseOdsNumber(FindAttribute(attrs, "value"), cell_.Number) ? TValueKind::Number
+                                                                               : TValueKind::Blank;
+    } else if (kind == "date") {
+      cell_.Kind = ParseOdsDate(FindAttribute(attrs, "date-value"), date1904_, cell_.Number)
+                       ? TValueKind::Number
+                       : TValueKind::Blank;
+    } else if (kind == "time") {
+      cell_.Kind = ParseOdsDuration(FindAttribute(attrs, "time-value"), cell_.Number)
+                       ? TValueKind::Number
+                       : TValueKind::Blank;
+    } else if (kind == "string") {
+      cell_.Kind = TValueKind::Text;
+      if (const char* value = FindAttribute(attrs, "string-value")) string_value_ = value;
+    } else if (kind == "boolean") {
+      cell_.Kind = TValueKind::Blank;
+    } else if (style || formula || covered) {
+      cell_.Kind = TValueKind::Blank;
+    }
+    string_value_given_ = cell_.Kind == TValueKind::Text && FindAttribute(attrs, "string-value");
+    if (!string_value_given_) string_value_.clear();
+  }
+
+  void StartInCell(std::string_view name, const char** attrs) {
+    if (name == "annotation") {
+      in_annotation_ = true;
+      annotation_paragraphs_ = 0;
+      return;
+    }
+    if (name == "p") {
+      int& paragraphs = in_annotation_ ? annotation_paragraphs_ : paragraphs_;
+      if (paragraphs++ > 0) Append(u"\n");
+      ++paragraph_depth_;
+    } else if (paragraph_depth_ > 0) {
+      if (name == "s") {
+        const int64_t spaces = Count(FindAttribute(attrs, "c"));
+        Append(std::u16string(static_cast<size_t>(std::min<int64_t>(spaces, kMaxCellText)), u' '));
+      } else if (name == "tab") {
+        Append(u"\t");
+      } else if (name == "line-break") {
+        Append(u"\n");
+      }
+    }
+  }
+
+  void EndInCell(std::string_view name) {
+    if (name == "p" && paragraph_depth_ > 0) {
+      --paragraph_depth_;
+    } else if (name == "annotation") {
+      in_annotation_ = false;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      in_cell_ = false;
+      EndCell();
+    }
+  }
+
+  // Appends to the cell's text or its comment, up to the longest text.
+  void Append(std::u16string_view text) {
+    std::u16string& target = in_annotation_ ? comment_ : text_;
+    if (target.size() < kMaxCellText) target.append(text.substr(0, kMaxCellText - target.size()));
+  }
+
+  void EndCell() {
+    const int64_t first = col_;
+    col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
+    if (cell_.Kind == TValueKind::None && comment_.empty()) return;
+    const int64_t held = first > MaxCol ? 0 : std::min<int64_t>(cell_repeated_, MaxCol + 1 - first);
+    if (cell_.Kind != TValueKind::Blank && cell_.Kind != TValueKind::None)
+      passed_over_ += SaturatingProduct(static_cast<uint64_t>(cell_repeated_ - held),
+                                        static_cast<uint64_t>(RowsHeld()));
+    if (held == 0) return;
+    cell_.Col = static_cast<int>(first);
+    cell_.Count = static_cast<int>(held);
+    if (cell_.Kind == TValueKind::Text) {
+      row_texts_.push_back(string_value_given_ && text_.empty() ? Utf8ToWide(string_value_)
+                                                                : std::move(text_));
+      cell_.Text = row_texts_.size() - 1;
+    }
+    if (!comment_.empty()) {
+      comment_texts_.push_back(std::move(comment_));
+      cell_.Comment = comment_texts_.size();
+    }
+    row_cells_.push_back(cell_);
+  }
+
+  // How many of the current row's repeats the model holds.
+  int64_t RowsHeld() const {
+    return row_ > MaxRow ? 0 : std::min<int64_t>(rows_repeated_, MaxRow + 1 - row_);
+  }
+
+  void EndRow() {
+    const int64_t held = RowsHeld();
+    // Cells with a value in the repeats beyond the model.
+    uint64_t valued = 0;
+    for (const TRowCell& cell : row_cells_)
+      if (cell.Kind == TValueKind::Number || cell.Kind == TValueKind::Text)
+        valued += static_cast<uint64_t>(cell.Count);
+    passed_over_ += SaturatingProduct(valued, static_cast<uint64_t>(rows_repeated_ - held));
+    if (sink_) {
+      for (int64_t k = 0; k < held; ++k) StoreRow(static_cast<int>(row_ + k));
+    }
+    row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
+    row_cells_.clear();
+    row_texts_.clear();
+  }
+
+  void StoreRow(int row) {
+    for (const TRowCell& cell : row_cells_) {
+      for (int col = cell.Col; col < cell.Col + cell.Count; ++col) {
+        switch (cell.Kind) {
+          case TValueKind::Number:
+            sink_->Number(row, col, cell.XF, cell.Number);
+            break;
+          case TValueKind::Text:
+            sink_->Text(row, col, cell.XF, row_texts_[cell.Text]);
+            break;
+          case TValueKind::Blank:
+            sink_->Blank(row, col, cell.XF);
+            break;
+          case TValueKind::None:
+            break;
+        }
+        if (cell.Formula) formulas_.push_back({sheet_, row, col, cell.XF, cell.Formula - 1});
+        if (cell.Comment && comments_.size() < kMaxSheetAreas)
+          comments_.push_back({row, col, cell.Comment - 1});
+        if ((cell.RowSpan > 1 || cell.ColSpan > 1) && merges_.size() < kMaxSheetAreas)
+          merges_.push_back({row, col, std::min(row + cell.RowSpan - 1, MaxRow),
+                             std::min(col + cell.ColSpan - 1, MaxCol)});
+      }
+    }
+  }
+
+  struct TComment {
+    int Row, Col;
+    size_t Text;  // into comment_texts_
+  };
+
+  TOdsStyles& styles_;
+  TXLSWorkbook& workbook_;
+  std::map<std::string, int, std::less<>> xf_of_style_;
+  bool in_body_ = false;
+  bool date1904_ = false;
+
+  IXLSWorksheet* sheet_ = nullptr;
+  std::unique_ptr<TXLSCellSink> sink_;
+  std::vector<int> column_xfs_;
+  std::vector<TXLSMergedArea> merges_;
+  std::vector<TComment> comments_;
+  std::vector<std::u16string> comment_texts_;
+  int64_t row_ = 0;
+  int64_t rows_repeated_ = 1;
+  int64_t col_ = 0;
+  std::vector<TRowCell> row_cells_;
+  std::vector<std::u16string> row_texts_;
+
+  bool in_cell_ = false;
+  TRowCell cell_;
+  int64_t cell_repeated_ = 1;
+  std::u16string text_;
+  std::u16string comment_;
+  std::string string_value_;
+  bool string_value_given_ = false;
+  int paragraphs_ = 0;
+  int paragraph_depth_ = 0;
+  bool in_annotation_ = false;
+  int annotation_paragraphs_ = 0;
+
+  std::vector<std::string> formula_texts_;
+  std::vector<TPendingFormula> formulas_;
+  uint64_t passed_over_ = 0;
+  bool stored_any_ = false;
+};
+
+}  // namespace
+
+TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& entry,
+                                 TOdsStyles& styles, TXLSWorkbook& workbook,
+                                 uint64_t absoluteBound) {
+  TContentHandler handler(styles, workbook);
+  TOdsContentResult result;
+  result.Xml = ReadXmlPart(archive, entry, handler, absoluteBound);
+  handler.StoreFormulas();
+  result.PassedOver = handler.PassedOver();
+  result.StoredAny = handler.StoredAny();
+  return result;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,53 @@
+// Formula text as the XML workbook formats store it, compiled into the
+// compiled-formula form the calculator evaluates, the formula text dump
+// prints and the token writer writes:
+//   CompileOoxmlFormula: the text of an xlsx cell's <f> element, without
+//     "=" ("SUM(A1:B3,Sheet2!C1)", "_xlfn.CONCAT(...)").
+//   CompileOpenFormula: the text of an ods cell's table:formula attribute,
+//     with or without its namespace prefix and "=" ("of:=SUM([.A1:.B3])").
+//
+// Both return nullptr when the text is not a formula of the grammar (a
+// syntax fault, an unclosed string or bracket, a text longer than
+// kMaxFormulaTextBytes, nesting deeper than kMaxTreeDepth). A formula that
+// is well-formed but uses what the calculator cannot evaluate (a function
+// it does not know, a defined name, a structured reference, an external
+// workbook's reference, a sheet name the workbook does not have, an array
+// constant, a union or intersection) compiles to a formula that evaluates
+// to Null, as an unevaluated formula of an .xls file does.
+//
+// Sheet names are resolved against the calculator's workbook (its external
+// sheet table) when the formula is compiled: the workbook's sheets must all
+// have been added before its formulas are compiled.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "formula/calculator.h"
+#include "formula/compiled_formula.h"
+
+namespace tarnwick {
+
+// The longest formula text compiled; longer texts give nullptr.
+inline constexpr size_t kMaxFormulaTextBytes = 64 * 1024;
+
+// The formula text of the cell at row, col (0-based) of an xlsx sheet.
+std::unique_ptr<TXLSCompiledFormula> CompileOoxmlFormula(TXLSCalculator& calculator,
+                                                         std::string_view text, int row, int col);
+
+// A cell of a shared formula group: the master's text, written at
+// masterRow, masterCol, compiled for the cell at row, col, with every
+// relative row and column moved by the two cells' distance (what the
+// cells of an .xls SHRFMLA group get). For row, col equal to the master's
+// it is CompileOoxmlFormula.
+std::unique_ptr<TXLSCompiledFormula> CompileOoxmlSharedFormula(TXLSCalculator& calculator,
+                                                               std::string_view masterText,
+                                                               int masterRow, int masterCol,
+                                                               int row, int col);
+
+// The formula text of the cell at row, col (0-based) of an ods sheet.
+std::unique_ptr<TXLSCompiledFormula> CompileOpenFormula(TXLSCalculator& calculator,
+                                                        std::string_view text, int row, int col);
+
+}  // namespace tarnwick

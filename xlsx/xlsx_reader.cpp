@@ -102,8 +102,8 @@ int ReadXlsxWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes) {
     sheets.emplace_back(added, archive->Find(relationship->Target));
   }
 
-  const TWorksheetContext context{strings, cell_xf_count, book.Date1904,
-                                  TPartStream::kAbsoluteBound};
+  const TWorksheetContext context{strings, workbook.EnsureCalculator(), cell_xf_count,
+                                  book.Date1904, TPartStream::kAbsoluteBound};
   bool stored = false;
   for (const auto& [sheet, entry] : sheets) {
     if (!entry) continue;

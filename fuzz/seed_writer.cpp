@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "package/part_stream.h"
+#include "package/zip_archive.h"
 #include "reader/compound_file.h"
 #include "support/biff_builder.h"
 #include "support/cfb_writer.h"
@@ -227,6 +229,34 @@ void SettingsSeeds(const fs::path& out) {
   WriteText(out / "header_only.oxp", FormatSettings({}));
 }
 
+// The .xlsx fixtures as they are, for the package target; their worksheet
+// parts inflated, for the worksheet target.
+void PackageAndWorksheetSeeds(const fs::path& fixtures, const fs::path& packages,
+                              const fs::path& worksheets) {
+  for (const auto& entry : fs::directory_iterator(fixtures)) {
+    if (entry.path().extension() != ".xlsx") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Write(packages / entry.path().filename(), bytes);
+    std::string reason;
+    const auto archive = tarnwick::TZipArchive::Open(bytes, reason);
+    if (!archive) continue;
+    int part = 0;
+    for (const tarnwick::TZipEntry& zip_entry : archive->Entries()) {
+      if (zip_entry.Name.find("worksheets/sheet") == std::string::npos) continue;
+      tarnwick::TPartStream stream(*archive, zip_entry);
+      Bytes xml;
+      const uint8_t* data = nullptr;
+      size_t length = 0;
+      while (stream.Next(data, length) == tarnwick::TPartStatus::Ok)
+        xml.insert(xml.end(), data, data + length);
+      fs::path name = entry.path().stem();
+      name += "_" + std::to_string(++part) + ".xml";
+      Write(worksheets / name, xml);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,12 +266,14 @@ int main(int argc, char** argv) {
   }
   const fs::path fixtures = argv[1];
   const fs::path out = argv[2];
-  for (const char* target : {"workbook", "compound", "formula", "settings"}) {
+  for (const char* target :
+       {"workbook", "compound", "package", "worksheet", "formula", "settings"}) {
     fs::create_directories(out / target);
   }
   WorkbookSeeds(fixtures, out / "workbook");
   CompoundSeeds(fixtures, out / "compound");
   FormulaSeeds(out / "formula");
   SettingsSeeds(out / "settings");
+  PackageAndWorksheetSeeds(fixtures, out / "package", out / "worksheet");
   return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzz path of the whole read: the bytes as a workbook file opened from
-// memory (or, when they are no compound document, as a bare workbook
+// memory (a compound document or an Office Open XML package; or, when they
+// are neither, as a bare workbook
 // stream, which lets the fuzzer reach the records without first having to
 // build a container around them). Every existing cell of every sheet is
 // then read through its range, Value and Formula, turned into board text
@@ -20,6 +21,7 @@
 #include "model/worksheet.h"
 #include "reader/byte_source.h"
 #include "reader/workbook_reader.h"
+#include "xlsx/xlsx_reader.h"
 
 namespace tarnwick::fuzz {
 
@@ -111,6 +113,8 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
       std::equal(std::begin(kCompoundSignature), std::end(kCompoundSignature), bytes.begin())) {
     int fileFormat = 0;
     result = ReadWorkbookBuffer(*book, {bytes.begin(), bytes.end()}, fileFormat);
+  } else if (LooksLikeZip(bytes.data(), bytes.size())) {
+    result = ReadXlsxWorkbook(*book, {bytes.begin(), bytes.end()});
   } else {
     TMemorySource source(bytes);
     TXLSReader reader(*book);
@@ -118,7 +122,7 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
   }
   FuzzCheck(result == kReadOk || result == kReadMalformed || result == kReadNoCompoundFile ||
                 result == kReadNoWorkbookStream || result == kReadEncrypted ||
-                result == kReadUnterminated,
+                result == kReadUnterminated || result == kReadUnsupportedFormat,
             "the read gave an unknown result code");
   ReadWorkbook(*book);
 }

@@ -33,7 +33,7 @@ std::string DescribePartStatus(TPartStatus status);
 
 class TPartStream {
  public:
-  static constexpr uint64_t kRelativeBound = 1024;
+  static constexpr uint64_t kRelativeBound = 256;
   static constexpr uint64_t kAbsoluteBound = uint64_t{4} << 30;
   static constexpr size_t kPieceSize = 64 * 1024;
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
+
+#include "formula/formula_grammars.h"
 
 #include "model/cell_ref.h"
 #include "model/cell_sink.h"
@@ -103,7 +106,8 @@ class TWorksheetHandler final : public IXmlPartHandler {
   }
 
   bool Text(std::string_view text) override {
-    if (collect_) collect_->append(text);
+    if (collect_ && collect_->size() < kMaxCollected)
+      collect_->append(text.substr(0, kMaxCollected - collect_->size()));
     return true;
   }
 
@@ -212,8 +216,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     collect_ = nullptr;
     const int row = Clamp(row_), col = Clamp(col_);
     // A formula's cached value is not its value: the formula is evaluated.
-    // Until formula texts are compiled, a formula cell keeps only its format.
-    if (formula_kind_ != TFormulaKind::None) return sink_.Blank(row, col, xf_);
+    if (formula_kind_ != TFormulaKind::None) return StoreFormula(row, col);
     double number = 0;
     switch (type_) {
       case TCellType::Number:
@@ -248,7 +251,36 @@ class TWorksheetHandler final : public IXmlPartHandler {
     sink_.Blank(row, col, xf_);
   }
 
+  // Array and data-table cells keep only their format, as in .xls; a
+  // shared cell whose group has no master yet, and a text that does not
+  // compile, too.
+  void StoreFormula(int row, int col) {
+    if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0)
+      masters_[shared_index_] = {formula_, row_, col_};
+    if (row > MaxRow || col > MaxCol || row < 0 || col < 0 || formula_kind_ == TFormulaKind::Array)
+      return sink_.Blank(row, col, xf_);
+    std::unique_ptr<TXLSCompiledFormula> formula;
+    if (formula_kind_ == TFormulaKind::Normal) {
+      formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+    } else if (const auto master = masters_.find(shared_index_); master != masters_.end()) {
+      const TSharedMaster& group = master->second;
+      if (group.Row <= MaxRow && group.Col <= MaxCol)
+        formula =
+            CompileOoxmlSharedFormula(context_.Calculator, group.Text, static_cast<int>(group.Row),
+                                      static_cast<int>(group.Col), row, col);
+    }
+    sink_.Formula(row, col, xf_, std::move(formula));
+  }
+
   enum class TFormulaKind { None, Normal, Shared, Array };
+  struct TSharedMaster {
+    std::string Text;
+    int64_t Row = 0;
+    int64_t Col = 0;
+  };
+  // No text of a cell is kept longer than this (a BIFF text holds at most
+  // 32767 characters, a formula text is compiled up to its own bound).
+  static constexpr size_t kMaxCollected = 256 * 1024;
 
   const TWorksheetContext& context_;
   IXLSWorksheet& sheet_;
@@ -264,6 +296,10 @@ class TWorksheetHandler final : public IXmlPartHandler {
   int in_phonetic_ = 0;
   std::string value_;
   std::string text_;
+  std::string formula_;
+  int64_t shared_index_ = -1;
+  // The shared formula groups by their si: the master's text and cell.
+  std::unordered_map<int64_t, TSharedMaster> masters_;
   std::u16string unescaped_;
   std::string* collect_ = nullptr;
   std::vector<std::pair<TCellPosition, TCellPosition>> merges_;

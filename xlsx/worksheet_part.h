@@ -16,11 +16,14 @@
 namespace tarnwick {
 
 class IXLSWorksheet;
+class TXLSCalculator;
 class TZipArchive;
 struct TZipEntry;
 
 struct TWorksheetContext {
   const std::vector<std::u16string>& SharedStrings;
+  // Compiles the formulas; the workbook's sheets are all added.
+  TXLSCalculator& Calculator;
   int32_t CellXfCount = 1;  // XF of format s is 15 + s for s below this
   bool Date1904 = false;
   uint64_t AbsoluteBound;  // as for TPartStream

@@ -107,8 +107,8 @@ int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& package_archive)
     sheets.emplace_back(added, archive->Find(relationship->Target));
   }
 
-  const TWorksheetContext context{strings, cell_xf_count, book.Date1904,
-                                  TPartStream::kAbsoluteBound};
+  const TWorksheetContext context{strings, workbook.EnsureCalculator(), cell_xf_count,
+                                  book.Date1904, TPartStream::kAbsoluteBound};
   bool stored = false;
   for (const auto& [sheet, entry] : sheets) {
     if (!entry) continue;

@@ -1,0 +1,95 @@
+// Fuzz path of the worksheet part: the bytes as the XML of one worksheet
+// (stored in a package of their own), read into the second of two sheets
+// with a few shared strings and a styles table; every cell then read back.
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_inputs.h"
+#include "model/range.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+#include "package/part_stream.h"
+#include "package/zip_archive.h"
+#include "xlsx/styles_part.h"
+#include "xlsx/worksheet_part.h"
+
+namespace tarnwick::fuzz {
+
+namespace {
+
+void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(value >> (8 * k)));
+}
+
+// A ZIP archive of one stored entry "s.xml" holding data.
+std::vector<uint8_t> StoredArchive(std::span<const uint8_t> data) {
+  std::vector<uint8_t> out;
+  const std::string name = "s.xml";
+  const auto header = [&](uint32_t signature, bool central) {
+    PutLe(out, signature, 4);
+    if (central) PutLe(out, 20, 2);
+    PutLe(out, 20, 2);
+    PutLe(out, 0, 2);  // flags
+    PutLe(out, 0, 2);  // stored
+    PutLe(out, 0, 4);  // time, date
+    PutLe(out, 0, 4);  // crc (not checked)
+    PutLe(out, data.size(), 4);
+    PutLe(out, data.size(), 4);
+    PutLe(out, name.size(), 2);
+    PutLe(out, 0, 2);
+    if (central) {
+      PutLe(out, 0, 8);  // comment, disk, attributes
+      PutLe(out, 0, 4);
+      PutLe(out, 0, 4);  // local header at 0
+    }
+    out.insert(out.end(), name.begin(), name.end());
+  };
+  header(0x04034B50, false);
+  out.insert(out.end(), data.begin(), data.end());
+  const uint64_t directory = out.size();
+  header(0x02014B50, true);
+  const uint64_t directory_size = out.size() - directory;
+  PutLe(out, 0x06054B50, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, 1, 2);
+  PutLe(out, directory_size, 4);
+  PutLe(out, directory, 4);
+  PutLe(out, 0, 2);
+  return out;
+}
+
+}  // namespace
+
+void RunWorksheetInput(std::span<const uint8_t> bytes) {
+  if (bytes.size() > 0xFFFF0000u) return;
+  std::string reason;
+  const auto archive = TZipArchive::Open(StoredArchive(bytes), reason);
+  FuzzCheck(archive != nullptr, "the stored archive does not open");
+  TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
+  book->Reset();
+  int32_t cell_xfs = 0;
+  ReadStyles(*archive, nullptr, book->Styles(), cell_xfs);
+  book->Sheets().Add()->SetName(u"Sheet1");
+  IXLSWorksheet* sheet = book->Sheets().Add();
+  sheet->SetName(u"Two");
+  const std::vector<std::u16string> strings = {u"", u"one", u"two words", u"\u03b1\u03b2"};
+  const TWorksheetContext context{strings, book->EnsureCalculator(), 4, (bytes.size() & 1) != 0,
+                                  8 << 20};
+  ReadWorksheet(*archive, archive->Entries().front(), context, *sheet);
+  book->AdvanceRecalcStamp();
+  std::vector<std::pair<int, int>> cells;
+  book->ForEachSheetCell(2, 0, 0, 65535, 255, [&](int row, int col) {
+    cells.emplace_back(row, col);
+    return cells.size() < 4096;
+  });
+  for (const auto& [row, col] : cells) {
+    TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row + 1, col + 1);
+    FuzzCheck(bool(cell), "an existing cell has no range");
+    FuzzCheck(cell->Value().Type() != VarType::Array, "one cell reads as an array");
+    cell->Formula();
+  }
+}
+
+}  // namespace tarnwick::fuzz

@@ -332,9 +332,11 @@ class TContentHandler final : public IXmlPartHandler {
     col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
     if (cell_.Kind == TValueKind::None && comment_.empty()) return;
     const int64_t held = first > MaxCol ? 0 : std::min<int64_t>(cell_repeated_, MaxCol + 1 - first);
+    // The columns beyond IV, in every repeat of the row; EndRow counts the
+    // held columns of the repeats beyond row 65536.
     if (cell_.Kind != TValueKind::Blank && cell_.Kind != TValueKind::None)
       passed_over_ += SaturatingProduct(static_cast<uint64_t>(cell_repeated_ - held),
-                                        static_cast<uint64_t>(RowsHeld()));
+                                        static_cast<uint64_t>(rows_repeated_));
     if (held == 0) return;
     cell_.Col = static_cast<int>(first);
     cell_.Count = static_cast<int>(held);

@@ -46,6 +46,22 @@ constexpr TTwin kTwins[] = {
     {"openpyxl_date1904.xlsx", "xlwt_date1904.xls", false},
     {"openpyxl_empty_first_sheet.xlsx", "xlwt_empty_first_sheet.xls", true},
     {"openpyxl_chart_sheet_first.xlsx", "gnumeric_chart_sheet_first.xls", false},
+    // OpenDocument spreadsheets. lo_ods_cases was saved in both formats
+    // by the same document; the others are the .xls fixtures saved again.
+    {"lo_ods_cases.ods", "lo_ods_cases.xls", true},
+    {"lo_board.ods", "lo_board.xls", false},
+    {"lo_comments.ods", "lo_comments.xls", true},
+    {"lo_date1904.ods", "lo_date1904.xls", true},
+    {"lo_embedded_chart.ods", "lo_embedded_chart.xls", true},
+    {"lo_empty_first_sheet.ods", "lo_empty_first_sheet.xls", true},
+    {"lo_merged.ods", "lo_merged.xls", true},
+    {"lo_numbers_rk.ods", "lo_numbers_rk.xls", true},
+    {"lo_shared_formulas.ods", "lo_shared_formulas.xls", true},
+    {"lo_sst_continue.ods", "lo_sst_continue.xls", true},
+    {"lo_three_sheets.ods", "lo_three_sheets.xls", true},
+    {"gnumeric_biff8_board.ods", "gnumeric_biff8_board.xls", false},
+    {"gnumeric_biff8_comments.ods", "gnumeric_biff8_comments.xls", true},
+    {"gnumeric_embedded_chart.ods", "gnumeric_embedded_chart.xls", true},
 };
 
 std::string Fixture(const char* name) {
@@ -124,9 +140,9 @@ TEST_P(XlsxTwinTest, DumpAndBoardEqualTheXlsTwin) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsxTwinTest, testing::ValuesIn(kTwins),
                          [](const testing::TestParamInfo<TTwin>& info) {
-                           std::string name = info.param.xlsx;
-                           name = name.substr(0, name.find('.'));
-                           return name;
+                           const std::string name = info.param.xlsx;
+                           const size_t dot = name.find('.');
+                           return name.substr(0, dot) + "_" + name.substr(dot + 1);
                          });
 
 }  // namespace

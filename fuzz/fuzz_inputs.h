@@ -22,6 +22,9 @@ void RunWorkbookInput(std::span<const uint8_t> bytes);
 // A ZIP archive: every entry inflated and parsed as XML, the content types
 // and relationships read.
 void RunPackageInput(std::span<const uint8_t> bytes);
+// The XML of an OpenDocument content.xml read into a workbook, every cell
+// of every sheet read back.
+void RunContentInput(std::span<const uint8_t> bytes);
 // The XML of one worksheet part read into a sheet, every cell read back.
 void RunWorksheetInput(std::span<const uint8_t> bytes);
 // A compound document opened from memory; every storage listed and copied,

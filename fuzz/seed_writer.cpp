@@ -229,12 +229,14 @@ void SettingsSeeds(const fs::path& out) {
   WriteText(out / "header_only.oxp", FormatSettings({}));
 }
 
-// The .xlsx fixtures as they are, for the package target; their worksheet
-// parts inflated, for the worksheet target.
-void PackageAndWorksheetSeeds(const fs::path& fixtures, const fs::path& packages,
-                              const fs::path& worksheets) {
+// The .xlsx and .ods fixtures as they are, for the package target; their
+// worksheet parts and content.xml inflated, for the worksheet and content
+// targets.
+void PackageAndPartSeeds(const fs::path& fixtures, const fs::path& packages,
+                         const fs::path& worksheets, const fs::path& contents) {
   for (const auto& entry : fs::directory_iterator(fixtures)) {
-    if (entry.path().extension() != ".xlsx") continue;
+    const bool ods = entry.path().extension() == ".ods";
+    if (entry.path().extension() != ".xlsx" && !ods) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Write(packages / entry.path().filename(), bytes);
@@ -243,7 +245,9 @@ void PackageAndWorksheetSeeds(const fs::path& fixtures, const fs::path& packages
     if (!archive) continue;
     int part = 0;
     for (const tarnwick::TZipEntry& zip_entry : archive->Entries()) {
-      if (zip_entry.Name.find("worksheets/sheet") == std::string::npos) continue;
+      if (ods ? zip_entry.Name != "content.xml"
+              : zip_entry.Name.find("worksheets/sheet") == std::string::npos)
+        continue;
       tarnwick::TPartStream stream(*archive, zip_entry);
       Bytes xml;
       const uint8_t* data = nullptr;
@@ -252,7 +256,7 @@ void PackageAndWorksheetSeeds(const fs::path& fixtures, const fs::path& packages
         xml.insert(xml.end(), data, data + length);
       fs::path name = entry.path().stem();
       name += "_" + std::to_string(++part) + ".xml";
-      Write(worksheets / name, xml);
+      Write((ods ? contents : worksheets) / name, xml);
     }
   }
 }
@@ -267,13 +271,13 @@ int main(int argc, char** argv) {
   const fs::path fixtures = argv[1];
   const fs::path out = argv[2];
   for (const char* target :
-       {"workbook", "compound", "package", "worksheet", "formula", "settings"}) {
+       {"workbook", "compound", "package", "worksheet", "content", "formula", "settings"}) {
     fs::create_directories(out / target);
   }
   WorkbookSeeds(fixtures, out / "workbook");
   CompoundSeeds(fixtures, out / "compound");
   FormulaSeeds(out / "formula");
   SettingsSeeds(out / "settings");
-  PackageAndWorksheetSeeds(fixtures, out / "package", out / "worksheet");
+  PackageAndPartSeeds(fixtures, out / "package", out / "worksheet", out / "content");
   return 0;
 }

@@ -30,6 +30,7 @@ struct Target {
 const Target kTargets[] = {
     {"workbook", RunWorkbookInput}, {"compound", RunCompoundInput},
     {"package", RunPackageInput},   {"worksheet", RunWorksheetInput},
+    {"content", RunContentInput},
     {"formula", RunFormulaInput},   {"settings", RunSettingsInput},
 };
 

@@ -24,7 +24,9 @@ using test::ZipEntrySpec;
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
-  const std::string path = testing::TempDir() + "/ods_reader_test.ods";
+  // One file per test: ctest runs the tests of this binary side by side.
+  const std::string path = testing::TempDir() + "/ods_reader_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".ods";
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),

@@ -19,9 +19,10 @@
 // have no text or token form. TRUE and FALSE compile to the calls TRUE() and FALSE().
 // References name the cells they name wherever the formula stands (row
 // and col take no part in it): relative ones move only in the shared form.
-// Whole columns and rows end at the workbook's last row and column, and so
-// does an area whose last row or column is the last of the XML formats'
-// grid (1048576 rows, 16384 columns).
+// Whole columns and rows end at the last row and column that formula text
+// and token arrays hold (row 65535, column IU), and so does an area whose
+// last row or column is the last of the XML formats' grid (1048576 rows,
+// 16384 columns); cells beyond are kept and read as outside the sheet.
 //
 // Sheet names are resolved against the calculator's workbook (its external
 // sheet table) when the formula is compiled: the workbook's sheets must all

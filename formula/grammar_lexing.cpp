@@ -7,13 +7,17 @@
 #include <utility>
 
 #include "formula/grammar_parser.h"
-#include "model/cell_ref.h"
 #include "model/host_conversions.h"
 #include "model/utf8.h"
 
 namespace tarnwick {
 
 namespace {
+
+// The last row and column that formula text and token arrays hold (row
+// 65535, column IU, 0-based): whole columns and rows end there.
+constexpr int32_t kLastTextRow = 65534;
+constexpr int32_t kLastTextCol = 254;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -250,8 +254,8 @@ std::unique_ptr<TXLSSyntaxItem> NewReferenceNode(const TGridCell& first, const T
     std::swap(top.Col, bottom.Col);
     std::swap(top.ColAbsolute, bottom.ColAbsolute);
   }
-  if (last && bottom.Row == kGridRows - 1) bottom.Row = std::max(top.Row, MaxRow);
-  if (last && bottom.Col == kGridCols - 1) bottom.Col = std::max(top.Col, MaxCol);
+  if (last && bottom.Row == kGridRows - 1) bottom.Row = std::max(top.Row, kLastTextRow);
+  if (last && bottom.Col == kGridCols - 1) bottom.Col = std::max(top.Col, kLastTextCol);
   ref.FirstRow = top.Row;
   ref.FirstRowAbsolute = top.RowAbsolute;
   ref.FirstCol = top.Col;
@@ -265,13 +269,13 @@ std::unique_ptr<TXLSSyntaxItem> NewReferenceNode(const TGridCell& first, const T
 
 void SpanColumns(TGridCell& first, TGridCell& last) {
   first.Row = 0;
-  last.Row = MaxRow;
+  last.Row = kLastTextRow;
   first.RowAbsolute = last.RowAbsolute = true;
 }
 
 void SpanRows(TGridCell& first, TGridCell& last) {
   first.Col = 0;
-  last.Col = MaxCol;
+  last.Col = kLastTextCol;
   first.ColAbsolute = last.ColAbsolute = true;
 }
 

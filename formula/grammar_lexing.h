@@ -70,14 +70,14 @@ std::unique_ptr<TXLSSyntaxItem> NewBooleanNode(bool value, const THashFunc& func
 // has.
 std::unique_ptr<TXLSSyntaxItem> NewCallNode(std::string_view name, const THashFunc& functions);
 // The reference to the cell first (last nullptr) or the area first:last
-// (put in order, a last row or column at the grid's end taken as the
-// workbook's last), on the sheets of entry externIndex of the external
+// (put in order, a last row or column at the grid's end taken as the last
+// that formula text holds), on the sheets of entry externIndex of the external
 // sheet table, or on the formula's own sheet for 0.
 std::unique_ptr<TXLSSyntaxItem> NewReferenceNode(const TGridCell& first, const TGridCell* last,
                                                  int32_t externIndex);
 // The corners of the whole columns first.Col..last.Col and of the whole
-// rows first.Row..last.Row (the workbook's first and last row or column,
-// absolute).
+// rows first.Row..last.Row: from the first row or column to the last that
+// formula text holds (row 65535, column IU), absolute.
 void SpanColumns(TGridCell& first, TGridCell& last);
 void SpanRows(TGridCell& first, TGridCell& last);
 

@@ -81,9 +81,8 @@ struct TCase {
   std::string source;
   std::string text;  // "-": no text form
   std::string value;
-  // The token writer takes the sheet's last row and column, and any beyond
-  // them, for references outside the sheet: it writes their error tokens,
-  // which the token reader does not read.
+  // A reference beyond the last row or column that token arrays hold is
+  // written as an error token, which the token reader does not read.
   bool tokensReadBack = true;
 };
 
@@ -117,10 +116,10 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"sum(a1,a2,$A$3)", "SUM(A1;A2;$A$3)", "n:6"},
           {"SUM($A1:B$2)", "SUM($A1:B$2)", "n:33"},
           {"SUM(B2:A1)", "SUM(A1:B2)", "n:33"},
-          {"SUM(A:A)", "SUM(A$1:A$65536)", "n:6", false},
-          {"SUM($A:B)", "SUM($A$1:B$65536)", "n:36", false},
-          {"SUM(1:1)", "SUM($A1:$IV1)", "n:11.5"},
-          {"SUM(A1:A1048576)", "SUM(A1:A65536)", "n:6", false},
+          {"SUM(A:A)", "SUM(A$1:A$65535)", "n:6"},
+          {"SUM($A:B)", "SUM($A$1:B$65535)", "n:36"},
+          {"SUM(1:1)", "SUM($A1:$IU1)", "n:11.5"},
+          {"SUM(A1:A1048576)", "SUM(A1:A65535)", "n:6"},
           {"Sheet3!A1*2", "'Sheet3'!A1*2", "n:2000"},
           {"'Bob''s data'!A1+1", "'Bob's data'!A1+1", "n:101"},
           {"SUM(Sheet1:Sheet3!A1)", "SUM('Sheet1':'Sheet3'!A1)", "n:1101"},
@@ -141,6 +140,7 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"IF(TRUE,1,VLOOKUP(1,A1:B3,2,FALSE))", "IF(TRUE();1;VLOOKUP(1;A1:B3;2;FALSE()))", "n:1"},
           {"-(-A1)", "-(-A1)", "n:1"},
           {"XFD1", "#REF!", "Null", false},
+          {"A65536+1", "A65536+1", "n:1", false},
       });
 }
 
@@ -155,9 +155,9 @@ TEST(OpenFormulaTest, CompilesEvaluatesAndWritesBack) {
                   {"[.A1]", "A1", "n:1"},
                   {"of:=SUM([$Sheet1.A1:$Sheet3.A1])", "SUM('Sheet1':'Sheet3'!A1:A1)", "n:1101"},
                   {"of:=SUM([$Sheet1.A1:.A2])", "SUM('Sheet1'!A1:A2)", "n:3"},
-                  {"of:=SUM([.A:.A])", "SUM(A$1:A$65536)", "n:6", false},
-                  {"of:=SUM([.1:.1])", "SUM($A1:$IV1)", "n:11.5"},
-                  {"of:=SUM([.A1:.A1048576])", "SUM(A1:A65536)", "n:6", false},
+                  {"of:=SUM([.A:.A])", "SUM(A$1:A$65535)", "n:6"},
+                  {"of:=SUM([.1:.1])", "SUM($A1:$IU1)", "n:11.5"},
+                  {"of:=SUM([.A1:.A1048576])", "SUM(A1:A65535)", "n:6"},
                   {"of:=IF([.A1]>0;\"yes\";\"no\")", "IF(A1>0;\"yes\";\"no\")", "s:yes"},
                   {"of:=TRUE()", "TRUE()", "b:TRUE"},
                   {"of:=NOT(FALSE)", "NOT(FALSE())", "b:TRUE"},
@@ -183,6 +183,7 @@ TEST(FormulaGrammarTest, UnevaluatedPartsReadAsNull) {
       {CompileOoxmlFormula, "IF(FALSE,1,_xlfn.IFNA(1,2))"},
       {CompileOoxmlFormula, "VLOOKUP(1,A1:B3,2,FALSE)"},
       {CompileOoxmlFormula, "MyName+1"},
+      {CompileOoxmlFormula, "A1048577"},
       {CompileOoxmlFormula, "Sheet1!MyName"},
       {CompileOoxmlFormula, "SUM(Table1[Col])"},
       {CompileOoxmlFormula, "Table1[[#This Row],[Col''s]]"},
@@ -289,7 +290,7 @@ TEST(OoxmlFormulaTest, SharedFormulaMovesRelativeReferences) {
       {"A1+$B$1", 0, 3, 0, 3, "A1+$B$1", "n:11"},
       {"A1+$B$1", 0, 3, 2, 3, "A3+$B$1", "n:13"},
       {"SUM(A$1:A2)", 5, 3, 5, 4, "SUM(B$1:B2)", "n:30"},
-      {"SUM(A:A)", 0, 3, 7, 4, "SUM(B$1:B$65536)", "n:30"},
+      {"SUM(A:A)", 0, 3, 7, 4, "SUM(B$1:B$65535)", "n:30"},
       {"Sheet3!A1+B2", 1, 5, 0, 5, "#REF!+B1", "Null"},
       {"IF(A2>1,Sheet3!$A$1,0)", 1, 5, 2, 5, "IF(A3>1;'Sheet3'!$A$1;0)", "n:1000"},
   };

@@ -197,12 +197,12 @@ bool TZipArchive::ReadDirectory(std::string& reason) {
     }
   }
   by_name_ = std::move(order);
-  std::vector<std::string> keys(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) keys[i] = Lowered(entries_[i].Name);
+  keys_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) keys_[i] = Lowered(WithoutSlash(entries_[i].Name));
   std::sort(by_name_.begin(), by_name_.end(),
-            [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+            [&](uint32_t a, uint32_t b) { return keys_[a] < keys_[b]; });
   for (size_t i = 1; i < by_name_.size(); ++i) {
-    if (keys[by_name_[i - 1]] == keys[by_name_[i]]) {
+    if (keys_[by_name_[i - 1]] == keys_[by_name_[i]]) {
       reason = "two entries named " + entries_[by_name_[i]].Name;
       return false;
     }
@@ -212,11 +212,10 @@ bool TZipArchive::ReadDirectory(std::string& reason) {
 
 const TZipEntry* TZipArchive::Find(std::string_view name) const {
   const std::string key = Lowered(WithoutSlash(name));
-  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), key,
-                                   [&](uint32_t index, const std::string& wanted) {
-                                     return Lowered(entries_[index].Name) < wanted;
-                                   });
-  if (it == by_name_.end() || !EqualPartNames(entries_[*it].Name, key)) return nullptr;
+  const auto it = std::lower_bound(
+      by_name_.begin(), by_name_.end(), key,
+      [&](uint32_t index, const std::string& wanted) { return keys_[index] < wanted; });
+  if (it == by_name_.end() || keys_[*it] != key) return nullptr;
   return &entries_[*it];
 }
 

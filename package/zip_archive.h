@@ -5,7 +5,8 @@
 // refused (Open returns nullptr with a reason) when its end record, its
 // Zip64 records or its central directory lie outside the file, when an
 // entry's local header or data does, when two entries' data overlap or two
-// entries share a name (compared without regard to ASCII case), or when a
+// entries share a name (compared without regard to ASCII case and to a
+// leading '/'), or when a
 // count claims more entries than the directory's bytes can hold. An entry
 // that is encrypted or uses a method other than stored (0) and deflate (8)
 // is kept but marked unreadable.
@@ -40,7 +41,7 @@ class TZipArchive {
   static std::unique_ptr<TZipArchive> Open(std::vector<uint8_t> bytes, std::string& reason);
 
   // The entry whose name equals name without regard to ASCII case (a
-  // leading '/' on name is ignored), or nullptr.
+  // leading '/' on either is ignored), or nullptr.
   const TZipEntry* Find(std::string_view name) const;
   const std::vector<TZipEntry>& Entries() const { return entries_; }
 
@@ -53,7 +54,9 @@ class TZipArchive {
 
   std::vector<uint8_t> bytes_;
   std::vector<TZipEntry> entries_;
-  // Indexes into entries_, ordered by lower-cased name.
+  // Each entry's name lower-cased, without a leading '/'.
+  std::vector<std::string> keys_;
+  // Indexes into entries_, ordered by key.
   std::vector<uint32_t> by_name_;
 };
 

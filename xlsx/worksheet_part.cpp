@@ -200,7 +200,12 @@ class TWorksheetHandler final : public IXmlPartHandler {
       formula_kind_ = kind == "array" || kind == "dataTable" ? TFormulaKind::Array
                       : kind == "shared"                     ? TFormulaKind::Shared
                                                              : TFormulaKind::Normal;
-      collect_ = nullptr;
+      formula_.clear();
+      shared_index_ = -1;
+      int64_t index = 0;
+      if (const char* si = FindAttribute(attrs, "si"); si && ParseDecimal(si, index))
+        shared_index_ = index;
+      collect_ = &formula_;
     } else if (name == "is") {
       has_inline_ = true;
     } else if (name == "rPh") {

@@ -36,12 +36,6 @@ constexpr size_t kMaxCellText = 32767;
 constexpr size_t kMaxSheetAreas = 65536;
 constexpr uint16_t kFirstCustomFormat = 164;
 
-const char* Qualified(const char** attrs, std::string_view name) {
-  for (; attrs[0]; attrs += 2)
-    if (name == attrs[0]) return attrs[1];
-  return nullptr;
-}
-
 // A repeat or span count: 1 when absent or not a whole number above 0.
 int64_t Count(const char* text) {
   if (!text) return 1;
@@ -239,53 +233,91 @@ class TContentHandler final : public IXmlPartHandler {
                                                           : kDefaultXF;
   }
 
+  // The attributes of a cell element, found in one pass over them by their
+  // local names (LibreOffice's value type of an error result is the one in
+  // its own `calcext` namespace).
+  struct TCellAttributes {
+    const char* repeated = nullptr;
+    const char* rows_spanned = nullptr;
+    const char* columns_spanned = nullptr;
+    const char* style = nullptr;
+    const char* formula = nullptr;
+    const char* value_type = nullptr;
+    const char* calc_value_type = nullptr;
+    const char* value = nullptr;
+    const char* date_value = nullptr;
+    const char* time_value = nullptr;
+    const char* string_value = nullptr;
+  };
+
+  static TCellAttributes CellAttributes(const char** attrs) {
+    TCellAttributes found;
+    for (; attrs[0]; attrs += 2) {
+      const std::string_view qualified(attrs[0]);
+      const std::string_view name = LocalName(qualified);
+      const char* value = attrs[1];
+      if (name == "number-columns-repeated")
+        found.repeated = value;
+      else if (name == "number-rows-spanned")
+        found.rows_spanned = value;
+      else if (name == "number-columns-spanned")
+        found.columns_spanned = value;
+      else if (name == "style-name")
+        found.style = value;
+      else if (name == "formula")
+        found.formula = value;
+      else if (name == "value-type")
+        (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
+      else if (name == "value")
+        found.value = value;
+      else if (name == "date-value")
+        found.date_value = value;
+      else if (name == "time-value")
+        found.time_value = value;
+      else if (name == "string-value")
+        found.string_value = value;
+    }
+    return found;
+  }
+
   // A covered cell of a merged area is a blank with its format at least,
   // as producers write it to .xls.
   void StartCell(const char** attrs, bool covered) {
+    const TCellAttributes found = CellAttributes(attrs);
     in_cell_ = true;
     cell_ = TRowCell{};
-    cell_repeated_ = Count(FindAttribute(attrs, "number-columns-repeated"));
-    cell_.RowSpan = static_cast<int>(
-        std::min<int64_t>(Count(FindAttribute(attrs, "number-rows-spanned")), MaxRow + 1));
-    cell_.ColSpan = static_cast<int>(
-        std::min<int64_t>(Count(FindAttribute(attrs, "number-columns-spanned")), MaxCol + 1));
-    const char* style = FindAttribute(attrs, "style-name");
-    cell_.XF = style ? XFOf(style) : ColumnXF(col_);
+    cell_repeated_ = Count(found.repeated);
+    cell_.RowSpan = static_cast<int>(std::min<int64_t>(Count(found.rows_spanned), MaxRow + 1));
+    cell_.ColSpan = static_cast<int>(std::min<int64_t>(Count(found.columns_spanned), MaxCol + 1));
+    cell_.XF = found.style ? XFOf(found.style) : ColumnXF(col_);
     text_.clear();
     comment_.clear();
     paragraphs_ = 0;
     in_annotation_ = false;
-    const char* formula = FindAttribute(attrs, "formula");
-    if (formula) {
-      formula_texts_.emplace_back(formula);
+    if (found.formula) {
+      formula_texts_.emplace_back(found.formula);
       cell_.Formula = formula_texts_.size();
     }
-    const char* type = Qualified(attrs, "office:value-type");
-    const char* calc_type = Qualified(attrs, "calcext:value-type");
-    const std::string_view kind = type ? type : "";
-    if (calc_type && std::string_view(calc_type) == "error") {
+    const std::string_view kind = found.value_type ? found.value_type : "";
+    string_value_given_ = false;
+    if (found.calc_value_type && std::string_view(found.calc_value_type) == "error") {
       cell_.Kind = TValueKind::Blank;
     } else if (kind == "float" || kind == "percentage" || kind == "currency") {
-      cell_.Kind = ParseOdsNumber(FindAttribute(attrs, "value"), cell_.Number) ? TValueKind::Number
-                                                                               : TValueKind::Blank;
+      cell_.Kind =
+          ParseOdsNumber(found.value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
     } else if (kind == "date") {
-      cell_.Kind = ParseOdsDate(FindAttribute(attrs, "date-value"), date1904_, cell_.Number)
-                       ? TValueKind::Number
-                       : TValueKind::Blank;
+      cell_.Kind = ParseOdsDate(found.date_value, date1904_, cell_.Number) ? TValueKind::Number
+                                                                           : TValueKind::Blank;
     } else if (kind == "time") {
-      cell_.Kind = ParseOdsDuration(FindAttribute(attrs, "time-value"), cell_.Number)
-                       ? TValueKind::Number
-                       : TValueKind::Blank;
+      cell_.Kind =
+          ParseOdsDuration(found.time_value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
     } else if (kind == "string") {
       cell_.Kind = TValueKind::Text;
-      if (const char* value = FindAttribute(attrs, "string-value")) string_value_ = value;
-    } else if (kind == "boolean") {
-      cell_.Kind = TValueKind::Blank;
-    } else if (style || formula || covered) {
+      string_value_given_ = found.string_value != nullptr;
+      if (string_value_given_) string_value_ = found.string_value;
+    } else if (kind == "boolean" || found.style || found.formula || covered) {
       cell_.Kind = TValueKind::Blank;
     }
-    string_value_given_ = cell_.Kind == TValueKind::Text && FindAttribute(attrs, "string-value");
-    if (!string_value_given_) string_value_.clear();
   }
 
   void StartInCell(std::string_view name, const char** attrs) {

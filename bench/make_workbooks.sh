@@ -42,4 +42,8 @@ soffice --headless --norestore "-env:UserInstallation=file://$profile" \
 for name in num mixed board; do
   [ -s "$out/$name.xlsx" ] || { echo "LibreOffice did not write $name.xlsx" >&2; exit 1; }
 done
-ls -l "$out"/*.xls "$out"/*.xlsx
+# The OpenDocument twin of the mixed workbook.
+soffice --headless --norestore "-env:UserInstallation=file://$profile" \
+  --convert-to ods --outdir "$out" "$out/mixed.xls" >/dev/null
+[ -s "$out/mixed.ods" ] || { echo "LibreOffice did not write mixed.ods" >&2; exit 1; }
+ls -l "$out"/*.xls "$out"/*.xlsx "$out"/*.ods

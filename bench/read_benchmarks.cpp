@@ -1,8 +1,8 @@
 // Whole reads, side by side on the same files: the plain read of the file's
 // bytes (the floor), Tarnwick opening the workbook and reading every
 // existing cell's value through the range interface (formulas evaluated),
-// and the peer reader reading every cell; for the .xlsx twins the floor is
-// inflating every part (SheetJS, the .xlsx peer, runs beside these in
+// and the peer reader reading every cell; for the .xlsx and .ods twins the
+// floor is inflating every part (SheetJS, the .xlsx peer, runs beside these in
 // run_bench.sh). Then the poll of a board workbook: open, the 32 reads of
 // rows 2 and 3, close.
 #include <benchmark/benchmark.h>
@@ -41,9 +41,9 @@ void FileBytes(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-// The .xlsx twins of num, mixed and board (LibreOffice's), read whole
-// beside the floor of inflating every part.
-const char* const kXlsxWorkbooks[] = {"num.xlsx", "mixed.xlsx", "board.xlsx"};
+// The .xlsx twins of num, mixed and board and the .ods twin of mixed
+// (LibreOffice's), read whole beside the floor of inflating every part.
+const char* const kPackageWorkbooks[] = {"num.xlsx", "mixed.xlsx", "board.xlsx", "mixed.ods"};
 
 void InflateFloor(benchmark::State& state, const std::string& name) {
   const std::string path = WorkbookPath(name);
@@ -115,7 +115,7 @@ int Register() {
     benchmark::RegisterBenchmark((std::string("Tarnwick/") + name).c_str(), Tarnwick, name);
     benchmark::RegisterBenchmark((std::string("Freexl/") + name).c_str(), Freexl, name);
   }
-  for (const char* name : kXlsxWorkbooks) {
+  for (const char* name : kPackageWorkbooks) {
     benchmark::RegisterBenchmark((std::string("FileBytes/") + name).c_str(), FileBytes, name);
     benchmark::RegisterBenchmark((std::string("InflateFloor/") + name).c_str(), InflateFloor, name);
     benchmark::RegisterBenchmark((std::string("Tarnwick/") + name).c_str(), Tarnwick, name);

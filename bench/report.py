@@ -87,6 +87,16 @@ def main():
             name, ours["cells"], ms(ours), ms(floor), ms(ours) / ms(floor), js_ms,
             js["cells"] if js else "-", js_ms / ms(ours)))
     print()
+    print("OpenDocument (.ods), whole reads against the inflate floor:")
+    print()
+    print("| workbook | cells | Tarnwick ms | inflate floor ms | ratio to floor |")
+    print("|---|---|---|---|---|")
+    for name in ("mixed.ods",):
+        ours, floor = runs.get("Tarnwick/" + name), runs.get("InflateFloor/" + name)
+        if ours and floor:
+            print("| %s | %d | %.3f | %.3f | %.2f |" % (
+                name, ours["cells"], ms(ours), ms(floor), ms(ours) / ms(floor)))
+    print()
     for key, label in (("BoardPoll", "board.xls"), ("BoardPoll/xlsx", "board.xlsx")):
         poll = runs.get(key)
         if poll:

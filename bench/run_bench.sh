@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run_bench.sh BUILD_DIR}" && pwd)
 shift
 workbooks="${TARNWICK_BENCH_WORKBOOKS:-$build/bench-workbooks}"
-[ -s "$workbooks/mixed.xlsx" ] || sh "$here/make_workbooks.sh" "$workbooks"
+[ -s "$workbooks/mixed.ods" ] || sh "$here/make_workbooks.sh" "$workbooks"
 
 # SheetJS, the .xlsx peer, from the npm registry into a scratch folder
 # outside the repository (TARNWICK_SHEETJS_DIR), installed on first use.
@@ -37,8 +37,8 @@ for name in num mixed cells_1k cells_100k cells_1m; do
   done
 done
 
-for name in num mixed; do
-  "$build/bin/tarnwick_peak_rss" tarnwick "$workbooks/$name.xlsx" | sed "s/^/name=$name.xlsx /" >>"$memory"
+for name in num.xlsx mixed.xlsx mixed.ods; do
+  "$build/bin/tarnwick_peak_rss" tarnwick "$workbooks/$name" | sed "s/^/name=$name /" >>"$memory"
 done
 
 peer="$build/bench-sheetjs.txt"

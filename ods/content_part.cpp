@@ -59,16 +59,18 @@ struct TRowCell {
   int XF = kDefaultXF;
   TValueKind Kind = TValueKind::None;
   double Number = 0;
-  size_t Text = 0;     // into the row's texts
-  size_t Formula = 0;  // into the formula texts, plus one; 0 for none
+  size_t Text = 0;       // into the row's texts
+  uint32_t Formula = 0;  // into the formula texts, plus one; 0 for none
   int RowSpan = 1, ColSpan = 1;
   size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
 };
 
+// A formula cell waiting for every sheet to be added; its text is one of
+// the handler's formula texts.
 struct TPendingFormula {
-  IXLSWorksheet* Sheet;
+  uint32_t Sheet;  // into the sheets read
   int Row, Col, XF;
-  size_t Text;
+  uint32_t Text;
 };
 
 class TContentHandler final : public IXmlPartHandler {
@@ -140,17 +142,19 @@ class TContentHandler final : public IXmlPartHandler {
     EndTable();
     if (formulas_.empty()) return;
     TXLSCalculator& calculator = workbook_.EnsureCalculator();
-    IXLSWorksheet* sheet = nullptr;
+    uint32_t sheet = UINT32_MAX;
     std::unique_ptr<TXLSCellSink> sink;
     for (const TPendingFormula& formula : formulas_) {
       if (formula.Sheet != sheet) {
         sink.reset();
         sheet = formula.Sheet;
-        sink = std::make_unique<TXLSCellSink>(*sheet);
+        sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
       }
+      const auto [offset, length] = formula_texts_[formula.Text];
       sink->Formula(
           formula.Row, formula.Col, formula.XF,
-          CompileOpenFormula(calculator, formula_texts_[formula.Text], formula.Row, formula.Col));
+          CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
+                             formula.Row, formula.Col));
     }
   }
 
@@ -196,6 +200,7 @@ class TContentHandler final : public IXmlPartHandler {
     EndTable();
     sheet_ = workbook_.Sheets().Add();
     if (!sheet_) return;
+    sheets_.push_back(sheet_);
     stored_any_ = true;
     if (const char* name = FindAttribute(attrs, "name")) sheet_->SetName(Utf8ToWide(name));
     sink_ = std::make_unique<TXLSCellSink>(*sheet_);
@@ -295,8 +300,10 @@ class TContentHandler final : public IXmlPartHandler {
     paragraphs_ = 0;
     in_annotation_ = false;
     if (found.formula) {
-      formula_texts_.emplace_back(found.formula);
-      cell_.Formula = formula_texts_.size();
+      const std::string_view text(found.formula);
+      formula_texts_.emplace_back(formula_bytes_.size(), text.size());
+      formula_bytes_ += text;
+      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -421,7 +428,9 @@ class TContentHandler final : public IXmlPartHandler {
           case TValueKind::None:
             break;
         }
-        if (cell.Formula) formulas_.push_back({sheet_, row, col, cell.XF, cell.Formula - 1});
+        if (cell.Formula)
+          formulas_.push_back(
+              {static_cast<uint32_t>(sheets_.size() - 1), row, col, cell.XF, cell.Formula - 1});
         if (cell.Comment && comments_.size() < kMaxSheetAreas)
           comments_.push_back({row, col, cell.Comment - 1});
         if ((cell.RowSpan > 1 || cell.ColSpan > 1) && merges_.size() < kMaxSheetAreas)
@@ -443,6 +452,7 @@ class TContentHandler final : public IXmlPartHandler {
   bool date1904_ = false;
 
   IXLSWorksheet* sheet_ = nullptr;
+  std::vector<IXLSWorksheet*> sheets_;
   std::unique_ptr<TXLSCellSink> sink_;
   std::vector<int> column_xfs_;
   std::vector<TXLSMergedArea> merges_;
@@ -466,7 +476,9 @@ class TContentHandler final : public IXmlPartHandler {
   bool in_annotation_ = false;
   int annotation_paragraphs_ = 0;
 
-  std::vector<std::string> formula_texts_;
+  // The formula texts side by side, each an offset and a length.
+  std::string formula_bytes_;
+  std::vector<std::pair<size_t, size_t>> formula_texts_;
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

@@ -26,7 +26,9 @@ using test::XlsxSpec;
 
 // Opens the bytes through TXLSWorkbook::Open, as every caller does.
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
-  const std::string path = testing::TempDir() + "/xlsx_reader_test.xlsx";
+  // One file per test: ctest runs the tests of this binary side by side.
+  const std::string path = testing::TempDir() + "/xlsx_reader_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".xlsx";
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
@@ -338,7 +340,7 @@ TEST(XlsxReaderTest, TenMillionCellsInOneRow) {
     row.reserve(10'000'000 * 20 + 100);
     for (int k = 0; k < 10'000'000; ++k)
       row += identical ? "<c><v>1</v></c>"
-                       : "<c><v>" + std::to_string(k * 7919 % 1000003) + "</v></c>";
+                       : "<c><v>" + std::to_string(int64_t{k} * 7919 % 1000003) + "</v></c>";
     row += "</row>";
     XlsxSpec spec;
     spec.sheets = {{"S", WorksheetXml(row)}};

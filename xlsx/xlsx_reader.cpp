@@ -11,7 +11,7 @@
 #include "package/part_stream.h"
 #include "package/relationships.h"
 #include "package/zip_archive.h"
-#include "reader/workbook_reader.h"
+#include "model/read_result.h"
 #include "xlsx/comments_part.h"
 #include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"

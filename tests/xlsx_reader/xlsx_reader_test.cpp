@@ -13,6 +13,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "reader/workbook_reader.h"
 #include "support/cfb_writer.h"
 #include "support/zip_writer.h"
@@ -24,7 +25,7 @@ using test::BuildXlsx;
 using test::WorksheetXml;
 using test::XlsxSpec;
 
-// Opens the bytes through TXLSWorkbook::Open, as every caller does.
+// Opens the bytes through OpenWorkbook, as every caller does.
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
   // One file per test: ctest runs the tests of this binary side by side.
   const std::string path = testing::TempDir() + "/xlsx_reader_" +
@@ -34,7 +35,7 @@ int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
-  const int result = workbook.Open(std::u16string(path.begin(), path.end()));
+  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
   std::remove(path.c_str());
   return result;
 }

@@ -15,6 +15,7 @@
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick::bench {
 namespace {
@@ -90,7 +91,7 @@ void BoardPoll(benchmark::State& state, const std::string& file) {
   int read = 0;
   for (auto _ : state) {
     TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-    workbook->Open(name);
+    OpenWorkbook(*workbook, name);
     read = 0;
     for (int column = 1; column <= 16; ++column) {
       for (int row = 2; row <= 3; ++row) {

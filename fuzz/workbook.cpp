@@ -15,13 +15,14 @@
 #include "app/board_message.h"
 #include "app/cell_snapshot.h"
 #include "app/cell_text.h"
+#include "base/byte_source.h"
 #include "fuzz/fuzz_inputs.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
-#include "reader/byte_source.h"
+#include "open/workbook_open.h"
+#include "package/zip_archive.h"
 #include "reader/workbook_reader.h"
-#include "xlsx/xlsx_reader.h"
 
 namespace tarnwick::fuzz {
 
@@ -113,8 +114,9 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
       std::equal(std::begin(kCompoundSignature), std::end(kCompoundSignature), bytes.begin())) {
     int fileFormat = 0;
     result = ReadWorkbookBuffer(*book, {bytes.begin(), bytes.end()}, fileFormat);
-  } else if (LooksLikeZip(bytes.data(), bytes.size())) {
-    result = ReadXlsxWorkbook(*book, {bytes.begin(), bytes.end()});
+  } else if (TZipArchive::HasSignature(bytes.data(), bytes.size())) {
+    int fileFormat = 0;
+    result = ReadPackageWorkbook(*book, {bytes.begin(), bytes.end()}, fileFormat);
   } else {
     TMemorySource source(bytes);
     TXLSReader reader(*book);

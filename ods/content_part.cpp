@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "formula/formula_grammars.h"
 #include "model/cell_sink.h"
 #include "model/merged_areas.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "model/utf8.h"
+#include "base/utf8.h"
 #include "package/xml_part.h"
 
 namespace tarnwick {

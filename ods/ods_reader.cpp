@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "model/read_result.h"
 #include "model/workbook.h"
 #include "ods/content_part.h"
 #include "ods/data_styles.h"
 #include "package/part_stream.h"
 #include "package/xml_part.h"
 #include "package/zip_archive.h"
-#include "reader/workbook_reader.h"
 
 namespace tarnwick {
 

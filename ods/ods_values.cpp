@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "xlsx/iso_date.h"
+#include "base/iso_date.h"
 
 namespace tarnwick {
 

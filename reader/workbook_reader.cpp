@@ -3,20 +3,16 @@
 // around the loop (reset before, finishing and the macro project after).
 #include "reader/workbook_reader.h"
 
-#include <fstream>
 #include <utility>
 
-#include "model/host_conversions.h"
-#include "model/utf8.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
-#include "ods/ods_reader.h"
-#include "package/zip_archive.h"
 #include "reader/compound_file.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 #include "reader/rc4_decryptor.h"
 #include "reader/record_ids.h"
-#include "xlsx/xlsx_reader.h"
 
 namespace tarnwick {
 
@@ -60,8 +56,8 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
   if (result == kReadOk) {
     // A missing or unreadable macro project leaves the workbook without
     // one; it never changes the result.
-    std::unique_ptr<TXLSFileStorage> project = TXLSFileStorage::LoadFrom(
-        root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
+    std::unique_ptr<TXLSFileStorage> project =
+        LoadFileStorageFrom(root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
     if (project) workbook_.SetMacroStorage(std::move(project));
   }
   return result;
@@ -153,57 +149,6 @@ int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& 
   TXLSReader reader(workbook);
   const int result = reader.OpenBuffer(std::move(bytes));
   if (result == kReadOk) fileFormat = reader.FileFormat();
-  return result;
-}
-
-namespace {
-
-// The whole file when it starts as a ZIP archive; empty otherwise (the
-// compound-document reader then opens it as it does any file).
-std::vector<uint8_t> ZipFileBytes(const std::u16string& fileName) {
-  std::ifstream file(WideToUtf8(fileName), std::ios::binary);
-  uint8_t head[4] = {};
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head) || !LooksLikeZip(head, sizeof head))
-    return {};
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size <= 0) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-  return bytes;
-}
-
-// A ZIP package: an OpenDocument spreadsheet or an Office Open XML
-// workbook, told by the package's content.
-int ReadPackageWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& format) {
-  std::string reason;
-  const std::unique_ptr<TZipArchive> archive = TZipArchive::Open(std::move(bytes), reason);
-  if (!archive) {
-    workbook.SetReadReport({"damaged ZIP archive: " + reason, 0});
-    return kReadMalformed;
-  }
-  if (IsOpenDocumentSpreadsheet(*archive)) {
-    format = kFormatOpenDocument;
-    return ReadOdsWorkbook(workbook, *archive);
-  }
-  format = kFormatOfficeOpenXml;
-  return ReadXlsxWorkbook(workbook, *archive);
-}
-
-}  // namespace
-
-int TXLSWorkbook::Open(const std::u16string& fileName) {
-  SetReadReport({});
-  int format = kFormatOfficeOpenXml;
-  std::vector<uint8_t> zip = ZipFileBytes(fileName);
-  const int result = zip.empty() ? ReadWorkbookFile(*this, fileName, format)
-                                 : ReadPackageWorkbook(*this, std::move(zip), format);
-  if (result == kReadOk) {
-    SetFileFormat(format);
-    SetLoadedFormat(format);
-    SetFileName(WideToAnsi(fileName));
-  }
   return result;
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "reader/blob.h"
+#include "base/blob.h"
 #include "styles/xf_list.h"
 
 namespace tarnwick {

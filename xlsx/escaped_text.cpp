@@ -1,7 +1,7 @@
 // Decoding `_xHHHH_` escapes.
 #include "xlsx/escaped_text.h"
 
-#include "model/utf8.h"
+#include "base/utf8.h"
 
 namespace tarnwick {
 

@@ -14,7 +14,7 @@
 #include "model/worksheet.h"
 #include "xlsx/cell_reference.h"
 #include "xlsx/escaped_text.h"
-#include "xlsx/iso_date.h"
+#include "base/iso_date.h"
 #include "xlsx/styles_part.h"
 
 namespace tarnwick {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "model/read_result.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
@@ -11,7 +12,6 @@
 #include "package/part_stream.h"
 #include "package/relationships.h"
 #include "package/zip_archive.h"
-#include "reader/workbook_reader.h"
 #include "xlsx/comments_part.h"
 #include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
@@ -32,19 +32,8 @@ int Refuse(TXLSWorkbook& workbook, int code, std::string reason) {
 
 }  // namespace
 
-bool LooksLikeZip(const uint8_t* bytes, size_t length) {
-  return TZipArchive::HasSignature(bytes, length);
-}
-
-int ReadXlsxWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes) {
-  std::string reason;
-  const std::unique_ptr<TZipArchive> archive = TZipArchive::Open(std::move(bytes), reason);
-  if (!archive) return Refuse(workbook, kReadMalformed, "damaged ZIP archive: " + reason);
-  return ReadXlsxWorkbook(workbook, *archive);
-}
-
-int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& package_archive) {
-  const TZipArchive* const archive = &package_archive;
+int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& opened) {
+  const TZipArchive* const archive = &opened;
   std::string reason;
   TContentTypes types;
   if (!types.Read(*archive, reason))

@@ -3,7 +3,7 @@
 // BIFF reader fills, its cells stored through the one cell sink.
 //
 // Results are the workbook reader's codes: kReadOk; kReadMalformed for a
-// package that cannot be read (the workbook is then untouched) or a part
+// part
 // that stops part way (what was read stays); kReadNoWorkbookStream for a
 // ZIP archive that holds no workbook (untouched); kReadUnsupportedFormat
 // for strict Office Open XML and binary .xlsb workbooks (untouched). The
@@ -20,12 +20,7 @@ namespace tarnwick {
 class TXLSWorkbook;
 class TZipArchive;
 
-// Reads the package in bytes into workbook.
-int ReadXlsxWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes);
 // Reads an opened package into workbook; archive must outlive the call.
 int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& archive);
-
-// Whether the first bytes of a file are those of a ZIP archive.
-bool LooksLikeZip(const uint8_t* bytes, size_t length);
 
 }  // namespace tarnwick

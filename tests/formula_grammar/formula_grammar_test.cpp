@@ -12,7 +12,7 @@
 
 #include "calculator/calculator_test_support.h"
 #include "formula/syntax_item.h"
-#include "reader/blob.h"
+#include "base/blob.h"
 
 namespace tarnwick {
 namespace {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "model/range.h"
+#include "model/read_result.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
-#include "reader/workbook_reader.h"
+#include "open/workbook_open.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
@@ -32,7 +33,7 @@ int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
-  const int result = workbook.Open(std::u16string(path.begin(), path.end()));
+  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
   std::remove(path.c_str());
   return result;
 }

@@ -13,6 +13,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "reader/workbook_reader.h"
 #include "support/cfb_writer.h"
 #include "support/zip_writer.h"
@@ -24,15 +25,17 @@ using test::BuildXlsx;
 using test::WorksheetXml;
 using test::XlsxSpec;
 
-// Opens the bytes through TXLSWorkbook::Open, as every caller does.
+// Opens the bytes through OpenWorkbook, as every caller does.
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
-  const std::string path = testing::TempDir() + "/xlsx_reader_test.xlsx";
+  // One file per test: ctest runs the tests of this binary side by side.
+  const std::string path = testing::TempDir() + "/xlsx_reader_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".xlsx";
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
-  const int result = workbook.Open(std::u16string(path.begin(), path.end()));
+  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
   std::remove(path.c_str());
   return result;
 }
@@ -187,6 +190,39 @@ TEST(XlsxReaderTest, CellsBeyondTheModelArePassedOverAndCounted) {
   EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)), "number 1.000000");
 }
 
+// A shared formula's cells get the master's text moved by their offset,
+// down and across; absolute references stay.
+TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
+  XlsxSpec spec;
+  spec.sheets = {
+      {"S",
+       WorksheetXml("<row r='1'><c r='A1'><v>1</v></c>"
+                    "<c r='B1'><f t='shared' ref='B1:B3' si='0'>A1*2+$A$1</f><v>0</v></c></row>"
+                    "<row r='2'><c r='A2'><v>2</v></c><c r='B2'><f t='shared' si='0'/></c></row>"
+                    "<row r='3'><c r='A3'><v>3</v></c><c r='B3'><f t='shared' si='0'/></c></row>"
+                    "<row r='5'><c r='A5'><f t='shared' ref='A5:C5' si='1'>A1+10</f></c>"
+                    "<c r='B5'><f t='shared' si='1'/></c><c r='C5'><f t='shared' si='1'/></c>"
+                    "</row>")}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  struct Cell {
+    int row, col;
+    const char* value;
+    const char* formula;
+  };
+  const Cell cells[] = {
+      {1, 2, "number 3.000000", "=A1*2+$A$1"}, {2, 2, "number 5.000000", "=A2*2+$A$1"},
+      {3, 2, "number 7.000000", "=A3*2+$A$1"}, {5, 1, "number 11.000000", "=A1+10"},
+      {5, 2, "number 13.000000", "=B1+10"},    {5, 3, "number 10.000000", "=C1+10"},
+  };
+  for (const Cell& cell : cells) {
+    const TXLSRef<IXLSRange> item =
+        workbook.Worksheets().Item(1)->Cells()->Item(cell.row, cell.col);
+    EXPECT_EQ(Describe(item->Value()), cell.value) << cell.formula;
+    EXPECT_EQ(item->Formula().AsAnsi(), cell.formula);
+  }
+}
+
 TEST(XlsxReaderTest, SharedFormulaWithoutMasterAndArrayCellsStayBlank) {
   XlsxSpec spec;
   spec.sheets = {{"S", WorksheetXml("<row r='1'><c r='A1'><f t='shared' si='7'/><v>3</v></c>"
@@ -305,7 +341,7 @@ TEST(XlsxReaderTest, TenMillionCellsInOneRow) {
     row.reserve(10'000'000 * 20 + 100);
     for (int k = 0; k < 10'000'000; ++k)
       row += identical ? "<c><v>1</v></c>"
-                       : "<c><v>" + std::to_string(k * 7919 % 1000003) + "</v></c>";
+                       : "<c><v>" + std::to_string(int64_t{k} * 7919 % 1000003) + "</v></c>";
     row += "</row>";
     XlsxSpec spec;
     spec.sheets = {{"S", WorksheetXml(row)}};

@@ -33,6 +33,8 @@ struct TTwin {
 
 constexpr TTwin kTwins[] = {
     {"lo_board.xlsx", "lo_board.xls", "L2"},
+    {"lo_cases.xlsx", "lo_cases.xls", nullptr},
+    {"gnumeric_cases.xlsx", "gnumeric_cases.xls", nullptr},
     {"lo_comments.xlsx", "lo_comments.xls", nullptr},
     {"lo_date1904.xlsx", "lo_date1904.xls", nullptr},
     {"lo_embedded_chart.xlsx", "lo_embedded_chart.xls", nullptr},

@@ -12,6 +12,7 @@
 #include "model/merged_areas.h"
 #include "model/range.h"
 #include "model/worksheet.h"
+#include "package/xml_scanner.h"
 #include "xlsx/cell_reference.h"
 #include "xlsx/escaped_text.h"
 #include "base/iso_date.h"
@@ -316,7 +317,7 @@ TWorksheetResult ReadWorksheet(const TZipArchive& archive, const TZipEntry& entr
                                const TWorksheetContext& context, IXLSWorksheet& sheet) {
   TWorksheetResult result;
   TWorksheetHandler handler(context, sheet);
-  result.Xml = ReadXmlPart(archive, entry, handler, context.AbsoluteBound);
+  result.Xml = ScanXmlPart(archive, entry, handler, context.AbsoluteBound);
   result.PassedOver = handler.Finish();
   return result;
 }

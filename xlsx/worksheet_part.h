@@ -4,7 +4,8 @@
 //
 // Cells beyond the model's sheet are passed over (the sink counts them);
 // nothing is kept per cell but what the sink stores, so a part of any size
-// costs the inflater's and the parser's buffers.
+// costs the inflater's and the scanner's buffers. The part is read with
+// the XML scanner of package/xml_scanner.h, not expat.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "model/worksheets.h"
 #include "ods/data_styles.h"
 #include "ods/ods_values.h"
+#include "package/xml_scanner.h"
 #include "styles/style_records.h"
 
 namespace tarnwick {
@@ -98,7 +99,7 @@ class TContentHandler final : public IXmlPartHandler {
       rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
       col_ = 0;
       row_cells_.clear();
-      row_texts_.clear();
+      row_text_count_ = 0;
     } else if (name == "table-column") {
       ReadColumn(attrs);
     } else if (name == "table") {
@@ -132,7 +133,11 @@ class TContentHandler final : public IXmlPartHandler {
     if (!in_body_) {
       styles_.Text(text);
     } else if (paragraph_depth_ > 0) {
-      Append(Utf8ToWide(text));
+      std::u16string& target = Target();
+      if (target.size() < kMaxCellText) {
+        AppendUtf8ToWide(target, text);
+        if (target.size() > kMaxCellText) target.resize(kMaxCellText);
+      }
     }
     return true;
   }
@@ -340,7 +345,9 @@ class TContentHandler final : public IXmlPartHandler {
     } else if (paragraph_depth_ > 0) {
       if (name == "s") {
         const int64_t spaces = Count(FindAttribute(attrs, "c"));
-        Append(std::u16string(static_cast<size_t>(std::min<int64_t>(spaces, kMaxCellText)), u' '));
+        std::u16string& target = Target();
+        target.append(std::min<size_t>(static_cast<size_t>(spaces), kMaxCellText - target.size()),
+                      u' ');
       } else if (name == "tab") {
         Append(u"\t");
       } else if (name == "line-break") {
@@ -362,9 +369,13 @@ class TContentHandler final : public IXmlPartHandler {
 
   // Appends to the cell's text or its comment, up to the longest text.
   void Append(std::u16string_view text) {
-    std::u16string& target = in_annotation_ ? comment_ : text_;
-    if (target.size() < kMaxCellText) target.append(text.substr(0, kMaxCellText - target.size()));
+    std::u16string& target = Target();
+    target.append(text.substr(0, kMaxCellText - target.size()));
   }
+
+  // The text being read: the cell's, or its comment's. Never longer than
+  // kMaxCellText.
+  std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
 
   void EndCell() {
     const int64_t first = col_;
@@ -380,9 +391,16 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Col = static_cast<int>(first);
     cell_.Count = static_cast<int>(held);
     if (cell_.Kind == TValueKind::Text) {
-      row_texts_.push_back(string_value_given_ && text_.empty() ? Utf8ToWide(string_value_)
-                                                                : std::move(text_));
-      cell_.Text = row_texts_.size() - 1;
+      // The row's text slots keep their buffers from row to row.
+      if (row_text_count_ == row_texts_.size()) row_texts_.emplace_back();
+      std::u16string& slot = row_texts_[row_text_count_];
+      if (string_value_given_ && text_.empty()) {
+        slot.clear();
+        AppendUtf8ToWide(slot, string_value_);
+      } else {
+        slot = text_;
+      }
+      cell_.Text = row_text_count_++;
     }
     if (!comment_.empty()) {
       comment_texts_.push_back(std::move(comment_));
@@ -409,7 +427,7 @@ class TContentHandler final : public IXmlPartHandler {
     }
     row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
     row_cells_.clear();
-    row_texts_.clear();
+    row_text_count_ = 0;
   }
 
   void StoreRow(int row) {
@@ -462,7 +480,8 @@ class TContentHandler final : public IXmlPartHandler {
   int64_t rows_repeated_ = 1;
   int64_t col_ = 0;
   std::vector<TRowCell> row_cells_;
-  std::vector<std::u16string> row_texts_;
+  std::vector<std::u16string> row_texts_;  // the first row_text_count_ are the row's
+  size_t row_text_count_ = 0;
 
   bool in_cell_ = false;
   TRowCell cell_;
@@ -491,7 +510,7 @@ TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& en
                                  uint64_t absoluteBound) {
   TContentHandler handler(styles, workbook);
   TOdsContentResult result;
-  result.Xml = ReadXmlPart(archive, entry, handler, absoluteBound);
+  result.Xml = ScanXmlPart(archive, entry, handler, absoluteBound);
   handler.StoreFormulas();
   result.PassedOver = handler.PassedOver();
   result.StoredAny = handler.StoredAny();

@@ -505,16 +505,34 @@ class TContentHandler final : public IXmlPartHandler {
 
 }  // namespace
 
-TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& entry,
-                                 TOdsStyles& styles, TXLSWorkbook& workbook,
-                                 uint64_t absoluteBound) {
+namespace {
+
+template <class Scan>
+TOdsContentResult ReadContentWith(TOdsStyles& styles, TXLSWorkbook& workbook, Scan&& scan) {
   TContentHandler handler(styles, workbook);
   TOdsContentResult result;
-  result.Xml = ScanXmlPart(archive, entry, handler, absoluteBound);
+  result.Xml = scan(handler);
   handler.StoreFormulas();
   result.PassedOver = handler.PassedOver();
   result.StoredAny = handler.StoredAny();
   return result;
+}
+
+}  // namespace
+
+TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& entry,
+                                 TOdsStyles& styles, TXLSWorkbook& workbook,
+                                 uint64_t absoluteBound) {
+  return ReadContentWith(styles, workbook, [&](IXmlPartHandler& handler) {
+    return ScanXmlPart(archive, entry, handler, absoluteBound);
+  });
+}
+
+TOdsContentResult ReadOdsFlatContent(std::string_view text, TOdsStyles& styles,
+                                     TXLSWorkbook& workbook) {
+  return ReadContentWith(styles, workbook, [&](IXmlPartHandler& handler) {
+    return ScanXmlText(text, TPartStream::kPieceSize, handler, "the flat document");
+  });
 }
 
 }  // namespace tarnwick

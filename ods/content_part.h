@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "package/xml_part.h"
 
@@ -32,5 +33,10 @@ struct TOdsContentResult {
 TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& entry,
                                  TOdsStyles& styles, TXLSWorkbook& workbook,
                                  uint64_t absoluteBound = TPartStream::kAbsoluteBound);
+
+// The same for a flat OpenDocument file (`.fods`): one XML document whose
+// styles come before its body, as a package's content.xml holds them.
+TOdsContentResult ReadOdsFlatContent(std::string_view text, TOdsStyles& styles,
+                                     TXLSWorkbook& workbook);
 
 }  // namespace tarnwick

@@ -81,6 +81,16 @@ class TStylesHandler final : public IXmlPartHandler {
   TOdsStyles& styles_;
 };
 
+// Ends a read: the recalculation stamp moved once for the cells stored,
+// the report and the code.
+int Finish(TXLSWorkbook& workbook, TXLSReadReport report, const TOdsContentResult& read) {
+  if (read.StoredAny) workbook.AdvanceRecalcStamp();
+  report.PassedOverCells = read.PassedOver;
+  if (!read.Xml.ok()) report.StopReason = read.Xml.Reason;
+  workbook.SetReadReport(report);
+  return read.Xml.ok() ? kReadOk : kReadMalformed;
+}
+
 }  // namespace
 
 bool IsOpenDocumentSpreadsheet(const TZipArchive& archive) {
@@ -106,17 +116,27 @@ int ReadOdsWorkbook(TXLSWorkbook& workbook, const TZipArchive& archive) {
     TStylesHandler handler(styles);
     const TXmlResult read = ReadXmlPart(archive, *entry, handler);
     if (!read.ok()) {
-      report.StopReason = "styles.xml: " + read.Reason;
+      report.StopReason = read.Reason;
       workbook.SetReadReport(report);
       return kReadMalformed;
     }
   }
-  const TOdsContentResult read = ReadOdsContent(archive, *content, styles, workbook);
-  if (read.StoredAny) workbook.AdvanceRecalcStamp();
-  report.PassedOverCells = read.PassedOver;
-  if (!read.Xml.ok()) report.StopReason = "content.xml: " + read.Xml.Reason;
-  workbook.SetReadReport(report);
-  return read.Xml.ok() ? kReadOk : kReadMalformed;
+  return Finish(workbook, report, ReadOdsContent(archive, *content, styles, workbook));
+}
+
+bool LooksLikeFlatOds(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  const size_t start = head.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || head[start] != '<') return false;
+  const size_t root = head.find("document");
+  return root != std::string_view::npos &&
+         head.find(kSpreadsheetType, root) != std::string_view::npos;
+}
+
+int ReadFlatOdsWorkbook(TXLSWorkbook& workbook, std::string_view text) {
+  workbook.Reset();
+  TOdsStyles styles;
+  return Finish(workbook, {}, ReadOdsFlatContent(text, styles, workbook));
 }
 
 }  // namespace tarnwick

@@ -9,6 +9,8 @@
 // report says why a read stopped and how many cells lay beyond the model.
 #pragma once
 
+#include <string_view>
+
 namespace tarnwick {
 
 class TXLSWorkbook;
@@ -21,5 +23,14 @@ bool IsOpenDocumentSpreadsheet(const TZipArchive& archive);
 
 // Reads the package into workbook. archive must outlive the call.
 int ReadOdsWorkbook(TXLSWorkbook& workbook, const TZipArchive& archive);
+
+// Whether a file's first bytes are those of a flat OpenDocument
+// spreadsheet (`.fods`): XML whose `office:document` root names the
+// spreadsheet media type.
+bool LooksLikeFlatOds(std::string_view head);
+
+// Reads a flat OpenDocument spreadsheet, the whole file in text, into
+// workbook; the codes of ReadOdsWorkbook.
+int ReadFlatOdsWorkbook(TXLSWorkbook& workbook, std::string_view text);
 
 }  // namespace tarnwick

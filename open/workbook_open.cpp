@@ -18,13 +18,26 @@ namespace tarnwick {
 
 namespace {
 
-// The whole file when it starts as a ZIP archive; empty otherwise.
-std::vector<uint8_t> ZipFileBytes(const std::u16string& fileName) {
+// How much of a file's start tells a flat OpenDocument file.
+constexpr size_t kFlatHeadBytes = 4096;
+
+enum class TFileKind { Package, FlatOds, Other };
+
+// The whole file when it starts as a ZIP archive or a flat OpenDocument
+// spreadsheet, with kind set; empty otherwise (kind Other).
+std::vector<uint8_t> WholeFileOfKind(const std::u16string& fileName, TFileKind& kind) {
+  kind = TFileKind::Other;
   std::ifstream file(WideToUtf8(fileName), std::ios::binary);
-  uint8_t head[4] = {};
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head) ||
-      !TZipArchive::HasSignature(head, sizeof head))
+  char head[kFlatHeadBytes] = {};
+  file.read(head, sizeof head);
+  const size_t got = static_cast<size_t>(file.gcount());
+  if (TZipArchive::HasSignature(reinterpret_cast<const uint8_t*>(head), got))
+    kind = TFileKind::Package;
+  else if (LooksLikeFlatOds(std::string_view(head, got)))
+    kind = TFileKind::FlatOds;
+  else
     return {};
+  file.clear();
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   if (size <= 0) return {};
@@ -38,10 +51,16 @@ std::vector<uint8_t> ZipFileBytes(const std::u16string& fileName) {
 
 int OpenWorkbook(TXLSWorkbook& workbook, const std::u16string& fileName) {
   workbook.SetReadReport({});
-  int format = kFormatOfficeOpenXml;
-  std::vector<uint8_t> zip = ZipFileBytes(fileName);
-  const int result = zip.empty() ? ReadWorkbookFile(workbook, fileName, format)
-                                 : ReadPackageWorkbook(workbook, std::move(zip), format);
+  int format = kFormatOpenDocument;
+  TFileKind kind;
+  std::vector<uint8_t> bytes = WholeFileOfKind(fileName, kind);
+  const int result =
+      kind == TFileKind::Package ? ReadPackageWorkbook(workbook, std::move(bytes), format)
+      : kind == TFileKind::FlatOds
+          ? ReadFlatOdsWorkbook(
+                workbook,
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+          : ReadWorkbookFile(workbook, fileName, format);
   if (result == kReadOk) {
     workbook.SetFileFormat(format);
     workbook.SetLoadedFormat(format);

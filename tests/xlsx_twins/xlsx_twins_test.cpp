@@ -54,6 +54,7 @@ constexpr TTwin kTwins[] = {
     // OpenDocument spreadsheets. lo_ods_cases was saved in both formats
     // by the same document; the others are the .xls fixtures saved again.
     {"lo_ods_cases.ods", "lo_ods_cases.xls", nullptr},
+    {"lo_ods_cases.fods", "lo_ods_cases.xls", nullptr},
     {"lo_board.ods", "lo_board.xls", "L2"},
     {"lo_comments.ods", "lo_comments.xls", nullptr},
     {"lo_date1904.ods", "lo_date1904.xls", nullptr},

@@ -68,6 +68,8 @@ constexpr TTwin kTwins[] = {
     {"gnumeric_biff8_board.ods", "gnumeric_biff8_board.xls", nullptr},
     {"gnumeric_biff8_comments.ods", "gnumeric_biff8_comments.xls", nullptr},
     {"gnumeric_embedded_chart.ods", "gnumeric_embedded_chart.xls", nullptr},
+    {"lo_cases.ods", "lo_cases.xls", nullptr},
+    {"gnumeric_cases.ods", "gnumeric_cases.xls", nullptr},
 };
 
 std::string Fixture(const char* name) {

@@ -178,8 +178,21 @@ class TWorksheetHandler final : public IXmlPartHandler {
     formula_kind_ = TFormulaKind::None;
     in_phonetic_ = 0;
     collect_ = nullptr;
+    // One pass over the attributes: a cell's are r, s and t, unprefixed.
+    const char* r = nullptr;
+    const char* s = nullptr;
+    const char* t = nullptr;
+    for (; attrs[0]; attrs += 2) {
+      const char* name = attrs[0];
+      if (name[0] == '\0' || name[1] != '\0') continue;
+      if (name[0] == 'r')
+        r = attrs[1];
+      else if (name[0] == 's')
+        s = attrs[1];
+      else if (name[0] == 't')
+        t = attrs[1];
+    }
     TCellPosition position;
-    const char* r = FindAttribute(attrs, "r");
     if (r && ParseCellReference(r, position)) {
       row_ = position.Row;
       col_ = position.Col;
@@ -187,8 +200,8 @@ class TWorksheetHandler final : public IXmlPartHandler {
       ++col_;
       if (row_ < 0) row_ = 0;
     }
-    xf_ = CellXF(FindAttribute(attrs, "s"));
-    type_ = CellType(FindAttribute(attrs, "t"));
+    xf_ = CellXF(s);
+    type_ = CellType(t);
   }
 
   bool StartInCell(std::string_view name, const char** attrs) {

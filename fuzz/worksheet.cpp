@@ -14,6 +14,7 @@
 #include "package/part_stream.h"
 #include "package/xml_scanner.h"
 #include "package/zip_archive.h"
+#include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
 #include "xlsx/worksheet_part.h"
 
@@ -134,7 +135,9 @@ void RunWorksheetInput(std::span<const uint8_t> bytes) {
   book->Sheets().Add()->SetName(u"Sheet1");
   IXLSWorksheet* sheet = book->Sheets().Add();
   sheet->SetName(u"Two");
-  const std::vector<std::u16string> strings = {u"", u"one", u"two words", u"\u03b1\u03b2"};
+  TSharedStrings strings;
+  for (const std::u16string_view text : {u"", u"one", u"two words", u"\u03b1\u03b2"})
+    strings.Add(text);
   const TWorksheetContext context{strings, book->EnsureCalculator(), 4, (bytes.size() & 1) != 0,
                                   8 << 20};
   ReadWorksheet(*archive, archive->Entries().front(), context, *sheet);

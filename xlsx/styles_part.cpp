@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/utf8.h"
 #include "base/blob.h"
+#include "base/utf8.h"
 #include "styles/xf_list.h"
 #include "xlsx/escaped_text.h"
 

@@ -16,6 +16,7 @@
 #include "xlsx/cell_reference.h"
 #include "xlsx/escaped_text.h"
 #include "xlsx/iso_date.h"
+#include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
 
 namespace tarnwick {
@@ -250,8 +251,8 @@ class TWorksheetHandler final : public IXmlPartHandler {
       case TCellType::Shared: {
         int64_t index = 0;
         if (has_value_ && ParseDecimal(Trimmed(value_), index) &&
-            static_cast<uint64_t>(index) < context_.SharedStrings.size())
-          return sink_.Text(row, col, xf_, context_.SharedStrings[static_cast<size_t>(index)]);
+            static_cast<uint64_t>(index) < context_.SharedStrings.Count())
+          return sink_.Text(row, col, xf_, context_.SharedStrings.At(static_cast<size_t>(index)));
         break;
       }
       case TCellType::Inline:

@@ -1,7 +1,9 @@
 // Reading the styles part into BIFF8-shaped records for the XF table.
 #include "xlsx/styles_part.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,11 +161,11 @@ class TStylesHandler final : public IXmlPartHandler {
                                                      "distributed"};
     uint8_t horizontal = 0, vertical = 2;
     if (const char* value = FindAttribute(attrs, "horizontal"))
-      for (uint8_t k = 0; k < std::size(kHorizontal); ++k)
-        if (kHorizontal[k] == value) horizontal = k;
+      for (size_t k = 0; k < std::size(kHorizontal); ++k)
+        if (kHorizontal[k] == value) horizontal = static_cast<uint8_t>(k);
     if (const char* value = FindAttribute(attrs, "vertical"))
-      for (uint8_t k = 0; k < std::size(kVertical); ++k)
-        if (kVertical[k] == value) vertical = k;
+      for (size_t k = 0; k < std::size(kVertical); ++k)
+        if (kVertical[k] == value) vertical = static_cast<uint8_t>(k);
     xf.Alignment = static_cast<uint8_t>(
         horizontal | (True(FindAttribute(attrs, "wrapText")) ? 8 : 0) | vertical << 4);
     xf.Rotation = static_cast<uint8_t>(Decimal(FindAttribute(attrs, "textRotation"), 0));
@@ -180,7 +182,7 @@ class TStylesHandler final : public IXmlPartHandler {
 // escapement 8, underline 10, family 11, character set 12, name at 14.
 void StoreFont(TXLSXFList& styles, const TFont& font) {
   std::vector<uint8_t> body;
-  PutWord(body, static_cast<uint32_t>(font.Size * 20 + 0.5));
+  PutWord(body, static_cast<uint32_t>(std::lround(std::clamp(font.Size, 0.0, 3000.0) * 20)));
   PutWord(body, (font.Italic ? 0x02 : 0) | (font.Strike ? 0x08 : 0) | (font.Outline ? 0x10 : 0) |
                     (font.Shadow ? 0x20 : 0));
   PutWord(body, kAutomaticColour);

@@ -95,11 +95,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     if (!in_cell_) return true;
     if (name == "c") {
       EndCell();
-    } else if (name == "v") {
-      collect_ = nullptr;
-    } else if (name == "f") {
-      collect_ = nullptr;
-    } else if (name == "t") {
+    } else if (name == "v" || name == "f" || name == "t") {
       collect_ = nullptr;
     } else if (name == "rPh") {
       if (in_phonetic_ > 0) --in_phonetic_;

@@ -53,7 +53,7 @@ void TContentTypes::AddDefault(std::string extension, std::string type) {
   defaults_.emplace_back(std::move(extension), std::move(type));
 }
 
-void TContentTypes::AddOverride(std::string partName, std::string type) {
+void TContentTypes::AddOverride(std::string_view partName, std::string type) {
   overrides_.emplace_back(std::string(WithoutSlash(partName)), std::move(type));
 }
 

@@ -22,7 +22,7 @@ class TContentTypes {
   std::string TypeOf(std::string_view partName) const;
 
   void AddDefault(std::string extension, std::string type);
-  void AddOverride(std::string partName, std::string type);
+  void AddOverride(std::string_view partName, std::string type);
 
  private:
   std::vector<std::pair<std::string, std::string>> defaults_;

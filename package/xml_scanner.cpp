@@ -239,7 +239,10 @@ class TScanner {
       values_.append(data + attr_start, attr_end - attr_start);
       values_ += '\0';
       spans_.push_back(values_.size());
-      if (!Unescape(value, values_)) return Fail(TXmlStatus::Malformed);
+      if (std::memchr(value.data(), '&', value.size()) == nullptr)
+        values_.append(value);
+      else if (!Unescape(value, values_))
+        return Fail(TXmlStatus::Malformed);
       values_ += '\0';
       at = value_end + 1;
       if (at < size && !IsSpace(data[at]) && data[at] != '>' && data[at] != '/')

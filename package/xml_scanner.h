@@ -5,8 +5,9 @@
 // it matters for hostile input: a document type declaration is refused
 // (so no entity is ever declared), only the five predefined entities and
 // character references are known, elements nest at most kMaxDepth deep,
-// end tags must match their start tags, and no token (a tag, a run of
-// text) may be longer than kMaxTokenBytes, which bounds the buffer.
+// end tags must match their start tags, and a token (a tag, a run of
+// text) still unfinished after a piece may hold at most kMaxTokenBytes,
+// which bounds the buffer to that and one piece.
 //
 // Not checked, unlike expat: that names and characters are the ones XML
 // allows, that attributes are not repeated, that there is one root.

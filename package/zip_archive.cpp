@@ -51,6 +51,29 @@ bool Inside(uint64_t offset, uint64_t length, uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
+// The Zip64 extra field (id 1) of a central header: the 8-byte values of
+// the fields saturated at 0xFFFFFFFF, in the order uncompressed size,
+// compressed size, local header offset. Fields the extra data lacks stay.
+void ReadZip64Extra(const uint8_t* extra, uint64_t extraLength, TZipEntry& entry, uint64_t& local) {
+  for (uint64_t e = 0; e + 4 <= extraLength;) {
+    const uint16_t id = Word(extra + e);
+    const uint64_t length = Word(extra + e + 2);
+    if (e + 4 + length > extraLength) break;
+    if (id == kZip64ExtraId) {
+      const uint8_t* field = extra + e + 4;
+      uint64_t left = length;
+      for (uint64_t* value : {&entry.UncompressedSize, &entry.CompressedSize, &local}) {
+        if (*value != 0xFFFFFFFF) continue;
+        if (left < 8) break;
+        *value = Quad(field);
+        field += 8;
+        left -= 8;
+      }
+    }
+    e += 4 + length;
+  }
+}
+
 }  // namespace
 
 bool EqualPartNames(std::string_view a, std::string_view b) {
@@ -147,26 +170,7 @@ bool TZipArchive::ReadDirectory(std::string& reason) {
     entry.UncompressedSize = Long(header + 24);
     uint64_t local = Long(header + 42);
     entry.Name.assign(reinterpret_cast<const char*>(header + kCentralHeaderSize), name_length);
-    // Zip64 extra field: the 8-byte values of the fields saturated above,
-    // in the order uncompressed size, compressed size, local offset.
-    const uint8_t* extra = header + kCentralHeaderSize + name_length;
-    for (uint64_t e = 0; e + 4 <= extra_length;) {
-      const uint16_t id = Word(extra + e);
-      const uint64_t length = Word(extra + e + 2);
-      if (e + 4 + length > extra_length) break;
-      if (id == kZip64ExtraId) {
-        const uint8_t* field = extra + e + 4;
-        uint64_t left = length;
-        for (uint64_t* value : {&entry.UncompressedSize, &entry.CompressedSize, &local}) {
-          if (*value != 0xFFFFFFFF) continue;
-          if (left < 8) break;
-          *value = Quad(field);
-          field += 8;
-          left -= 8;
-        }
-      }
-      e += 4 + length;
-    }
+    ReadZip64Extra(header + kCentralHeaderSize + name_length, extra_length, entry, local);
     if (!Inside(local, kLocalHeaderSize, directory_offset) || Long(data + local) != kLocalHeader) {
       reason = "local header of " + entry.Name + " outside the file or damaged";
       return false;

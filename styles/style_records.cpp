@@ -2,6 +2,8 @@
 // handed to the XF table's record handlers.
 #include "styles/style_records.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/blob.h"
@@ -46,7 +48,7 @@ void Hand(std::vector<uint8_t>& body, Handler&& handler) {
 // escapement 8, underline 10, family 11, character set 12, name at 14.
 void AddStyleFont(TXLSXFList& styles, const TStyleFont& font) {
   std::vector<uint8_t> body;
-  PutWord(body, static_cast<uint32_t>(font.Size * 20 + 0.5));
+  PutWord(body, static_cast<uint32_t>(std::lround(std::clamp(font.Size, 0.0, 3000.0) * 20)));
   PutWord(body, (font.Italic ? 0x02 : 0) | (font.Strike ? 0x08 : 0) | (font.Outline ? 0x10 : 0) |
                     (font.Shadow ? 0x20 : 0));
   PutWord(body, kAutomaticColour);

@@ -1,6 +1,7 @@
 // Reading the shared strings.
 #include "xlsx/shared_strings_part.h"
 
+#include "package/zip_archive.h"
 #include "xlsx/escaped_text.h"
 
 namespace tarnwick {
@@ -9,7 +10,7 @@ namespace {
 
 class TSharedStringsHandler final : public IXmlPartHandler {
  public:
-  explicit TSharedStringsHandler(std::vector<std::u16string>& strings) : strings_(strings) {}
+  explicit TSharedStringsHandler(TSharedStrings& strings) : strings_(strings) {}
 
   bool Start(std::string_view name, const char**) override {
     if (name == "si") {
@@ -29,9 +30,9 @@ class TSharedStringsHandler final : public IXmlPartHandler {
       if (in_phonetic_ > 0) --in_phonetic_;
     } else if (name == "si" && in_item_) {
       in_item_ = false;
-      std::u16string text;
-      AppendUnescapedText(text, raw_);
-      strings_.push_back(std::move(text));
+      text_.clear();
+      AppendUnescapedText(text_, raw_);
+      if (!strings_.Add(text_)) return false;
     }
     return true;
   }
@@ -41,8 +42,9 @@ class TSharedStringsHandler final : public IXmlPartHandler {
   }
 
  private:
-  std::vector<std::u16string>& strings_;
+  TSharedStrings& strings_;
   std::string raw_;
+  std::u16string text_;
   bool in_item_ = false;
   bool in_text_ = false;
   int in_phonetic_ = 0;
@@ -50,10 +52,21 @@ class TSharedStringsHandler final : public IXmlPartHandler {
 
 }  // namespace
 
+bool TSharedStrings::Add(std::u16string_view text) {
+  if (ends_.size() >= kMaxCount) return false;
+  pool_.append(text);
+  ends_.push_back(pool_.size());
+  return true;
+}
+
 TXmlResult ReadSharedStrings(const TZipArchive& archive, const TZipEntry& entry,
-                             std::vector<std::u16string>& strings) {
+                             TSharedStrings& strings) {
   TSharedStringsHandler handler(strings);
-  return ReadXmlPart(archive, entry, handler);
+  TXmlResult result = ReadXmlPart(archive, entry, handler);
+  if (result.Status == TXmlStatus::Stopped)
+    result.Reason =
+        entry.Name + ": more than " + std::to_string(TSharedStrings::kMaxCount) + " shared strings";
+  return result;
 }
 
 }  // namespace tarnwick

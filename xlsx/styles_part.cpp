@@ -123,11 +123,11 @@ class TStylesHandler final : public IXmlPartHandler {
                                                      "distributed"};
     uint8_t horizontal = 0, vertical = 2;
     if (const char* value = FindAttribute(attrs, "horizontal"))
-      for (uint8_t k = 0; k < std::size(kHorizontal); ++k)
-        if (kHorizontal[k] == value) horizontal = k;
+      for (size_t k = 0; k < std::size(kHorizontal); ++k)
+        if (kHorizontal[k] == value) horizontal = static_cast<uint8_t>(k);
     if (const char* value = FindAttribute(attrs, "vertical"))
-      for (uint8_t k = 0; k < std::size(kVertical); ++k)
-        if (kVertical[k] == value) vertical = k;
+      for (size_t k = 0; k < std::size(kVertical); ++k)
+        if (kVertical[k] == value) vertical = static_cast<uint8_t>(k);
     xf.Alignment = static_cast<uint8_t>(
         horizontal | (True(FindAttribute(attrs, "wrapText")) ? 8 : 0) | vertical << 4);
     xf.Rotation = static_cast<uint8_t>(Decimal(FindAttribute(attrs, "textRotation"), 0));

@@ -7,6 +7,7 @@
 
 #include "formula/formula_grammars.h"
 
+#include "base/iso_date.h"
 #include "model/cell_ref.h"
 #include "model/cell_sink.h"
 #include "model/merged_areas.h"
@@ -15,7 +16,7 @@
 #include "package/xml_scanner.h"
 #include "xlsx/cell_reference.h"
 #include "xlsx/escaped_text.h"
-#include "base/iso_date.h"
+#include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
 
 namespace tarnwick {
@@ -94,11 +95,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     if (!in_cell_) return true;
     if (name == "c") {
       EndCell();
-    } else if (name == "v") {
-      collect_ = nullptr;
-    } else if (name == "f") {
-      collect_ = nullptr;
-    } else if (name == "t") {
+    } else if (name == "v" || name == "f" || name == "t") {
       collect_ = nullptr;
     } else if (name == "rPh") {
       if (in_phonetic_ > 0) --in_phonetic_;
@@ -178,8 +175,21 @@ class TWorksheetHandler final : public IXmlPartHandler {
     formula_kind_ = TFormulaKind::None;
     in_phonetic_ = 0;
     collect_ = nullptr;
+    // One pass over the attributes: a cell's are r, s and t, unprefixed.
+    const char* r = nullptr;
+    const char* s = nullptr;
+    const char* t = nullptr;
+    for (; attrs[0]; attrs += 2) {
+      const char* name = attrs[0];
+      if (name[0] == '\0' || name[1] != '\0') continue;
+      if (name[0] == 'r')
+        r = attrs[1];
+      else if (name[0] == 's')
+        s = attrs[1];
+      else if (name[0] == 't')
+        t = attrs[1];
+    }
     TCellPosition position;
-    const char* r = FindAttribute(attrs, "r");
     if (r && ParseCellReference(r, position)) {
       row_ = position.Row;
       col_ = position.Col;
@@ -187,8 +197,8 @@ class TWorksheetHandler final : public IXmlPartHandler {
       ++col_;
       if (row_ < 0) row_ = 0;
     }
-    xf_ = CellXF(FindAttribute(attrs, "s"));
-    type_ = CellType(FindAttribute(attrs, "t"));
+    xf_ = CellXF(s);
+    type_ = CellType(t);
   }
 
   bool StartInCell(std::string_view name, const char** attrs) {
@@ -237,8 +247,8 @@ class TWorksheetHandler final : public IXmlPartHandler {
       case TCellType::Shared: {
         int64_t index = 0;
         if (has_value_ && ParseDecimal(Trimmed(value_), index) &&
-            static_cast<uint64_t>(index) < context_.SharedStrings.size())
-          return sink_.Text(row, col, xf_, context_.SharedStrings[static_cast<size_t>(index)]);
+            static_cast<uint64_t>(index) < context_.SharedStrings.Count())
+          return sink_.Text(row, col, xf_, context_.SharedStrings.At(static_cast<size_t>(index)));
         break;
       }
       case TCellType::Inline:

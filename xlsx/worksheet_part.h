@@ -18,11 +18,12 @@ namespace tarnwick {
 
 class IXLSWorksheet;
 class TXLSCalculator;
+class TSharedStrings;
 class TZipArchive;
 struct TZipEntry;
 
 struct TWorksheetContext {
-  const std::vector<std::u16string>& SharedStrings;
+  const TSharedStrings& SharedStrings;
   // Compiles the formulas; the workbook's sheets are all added.
   TXLSCalculator& Calculator;
   int32_t CellXfCount = 1;  // XF of format s is 15 + s for s below this

@@ -2,9 +2,12 @@
 // then each worksheet with its comments.
 #include "xlsx/xlsx_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "model/read_result.h"
+#include "model/string_table.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
@@ -76,11 +79,13 @@ int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& opened) {
   result = ReadStyles(*archive, styles_entry, workbook.Styles(), cell_xf_count);
   if (!result.ok()) return stop(result);
 
-  std::vector<std::u16string> strings;
+  TSharedStrings strings;
   if (const TRelationship* relationship = FindRelationshipOfType(parts, "/sharedStrings")) {
     if (const TZipEntry* entry = archive->Find(relationship->Target)) {
       result = ReadSharedStrings(*archive, *entry, strings);
       if (!result.ok()) return stop(result);
+      // The cells take at most these texts: room for them at once.
+      workbook.Strings().Reserve(static_cast<uint32_t>(strings.Count()));
     }
   }
 

@@ -93,7 +93,9 @@ void ExpectCases(TCompile compile, const std::vector<TCase>& cases) {
     std::unique_ptr<TXLSCompiledFormula> formula = book.Compile(compile, c.source);
     ASSERT_TRUE(formula);
     EXPECT_EQ(book.Text(*formula), c.text);
-    if (c.tokensReadBack) EXPECT_EQ(book.TokensText(*formula), c.text);
+    if (c.tokensReadBack) {
+      EXPECT_EQ(book.TokensText(*formula), c.text);
+    }
     EXPECT_EQ(book.Value(*formula), c.value);
   }
 }

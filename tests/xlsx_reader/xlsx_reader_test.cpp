@@ -315,7 +315,9 @@ TEST(XlsxReaderTest, HostilePackagesGiveTheirCodeAndReason) {
     EXPECT_NE(workbook.ReadReport().StopReason.find(c.reason), std::string::npos)
         << workbook.ReadReport().StopReason;
     EXPECT_EQ(workbook.Worksheets().Count(), c.sheets < 0 ? 1 : c.sheets);
-    if (c.sheets > 0) EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 1)), "number 1.000000");
+    if (c.sheets > 0) {
+      EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 1)), "number 1.000000");
+    }
   }
 }
 

@@ -28,9 +28,8 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"workbook", RunWorkbookInput},
-    {"compound", RunCompoundInput},
-    {"formula", RunFormulaInput},
+    {"workbook", RunWorkbookInput}, {"compound", RunCompoundInput},
+    {"formula", RunFormulaInput},   {"ooxml_formula", RunOoxmlFormulaInput},
     {"settings", RunSettingsInput},
 };
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "formula/grammar_parser.h"
-#include "model/host_conversions.h"
-#include "model/utf8.h"
 
 namespace tarnwick {
 

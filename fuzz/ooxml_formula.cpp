@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/blob.h"
 #include "formula/calculator.h"
 #include "formula/formula_grammars.h"
 #include "fuzz/fuzz_inputs.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
-#include "reader/blob.h"
 
 namespace tarnwick::fuzz {
 

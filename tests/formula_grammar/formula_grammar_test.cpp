@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/blob.h"
 #include "calculator/calculator_test_support.h"
 #include "formula/syntax_item.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 namespace {
@@ -93,7 +93,9 @@ void ExpectCases(TCompile compile, const std::vector<TCase>& cases) {
     std::unique_ptr<TXLSCompiledFormula> formula = book.Compile(compile, c.source);
     ASSERT_TRUE(formula);
     EXPECT_EQ(book.Text(*formula), c.text);
-    if (c.tokensReadBack) EXPECT_EQ(book.TokensText(*formula), c.text);
+    if (c.tokensReadBack) {
+      EXPECT_EQ(book.TokensText(*formula), c.text);
+    }
     EXPECT_EQ(book.Value(*formula), c.value);
   }
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/host_conversions.h"
 #include "calculator/calculator_test_support.h"
 #include "formula/formula_grammars.h"
-#include "model/host_conversions.h"
 #include "model/worksheet.h"
 #include "support/fixtures.h"
 

@@ -49,7 +49,10 @@ std::unique_ptr<TXLSCompiledFormula> CompileOoxmlFormula(TXLSCalculator& calcula
 // masterRow, masterCol, compiled for the cell at row, col, with every
 // relative row and column moved by the two cells' distance (what the
 // cells of an .xls SHRFMLA group get). For row, col equal to the master's
-// it is CompileOoxmlFormula.
+// it is CompileOoxmlFormula. Each call compiles the text again: for the
+// many cells of one group, compile the master once and place it at each
+// cell with CopyWithOffset (formula/compiled_formula.h), which gives the
+// same.
 std::unique_ptr<TXLSCompiledFormula> CompileOoxmlSharedFormula(TXLSCalculator& calculator,
                                                                std::string_view masterText,
                                                                int masterRow, int masterCol,

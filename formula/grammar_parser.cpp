@@ -150,7 +150,7 @@ class TGrammarParser {
       case TGrammarTokenKind::kArgumentSeparator:
       case TGrammarTokenKind::kListSeparator:
         // A missing argument, before a separator.
-        if (frames_.back().Kind != TFrame::kCall) return false;
+        if (frames_.back().Kind != TFrame::kCall || HasPendingInFrame()) return false;
         operands_.push_back(NewUnevaluatedNode());
         expect_operand_ = false;
         return AfterOperand(token);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/blob.h"
+#include "base/host_conversions.h"
 #include "calculator/calculator_test_support.h"
 #include "formula/syntax_item.h"
 
@@ -253,6 +254,8 @@ TEST(FormulaGrammarTest, RefusesTextsThatAreNoFormula) {
       {CompileOoxmlFormula, "1E999"},
       {CompileOoxmlFormula, "$"},
       {CompileOoxmlFormula, "A1 +"},
+      {CompileOoxmlFormula, "IF(1+,2)"},
+      {CompileOoxmlFormula, "IF(-)"},
       {CompileOoxmlFormula, "1 2)"},
       {CompileOoxmlFormula, deep},
       {CompileOoxmlFormula, std::string(5000, '-') + "1"},
@@ -278,6 +281,45 @@ TEST(FormulaGrammarTest, RefusesTextsThatAreNoFormula) {
       book.Compile(CompileOoxmlFormula, std::string(within, '(') + "A1" + std::string(within, ')'));
   ASSERT_TRUE(nested);
   EXPECT_EQ(book.Value(*nested), "n:1");
+}
+
+// Sheet names and strings are UTF-8 text, quoted or not.
+TEST(FormulaGrammarTest, ReadsUtf8SheetNamesAndStrings) {
+  CalcBook book(2);
+  book.Sheet(2).SetName(u"Donn\u00e9es");
+  book.Set("A1", N(5), 2);
+  const struct {
+    TCompile compile;
+    std::string source;
+    std::string value;
+  } cases[] = {
+      {CompileOoxmlFormula,
+       "Donn\xc3\xa9"
+       "es!A1*2",
+       "n:10"},
+      {CompileOoxmlFormula,
+       "'Donn\xc3\xa9"
+       "es'!A1*2",
+       "n:10"},
+      {CompileOpenFormula,
+       "of:=[$Donn\xc3\xa9"
+       "es.A1]*2",
+       "n:10"},
+      {CompileOpenFormula,
+       "of:=['Donn\xc3\xa9"
+       "es'.A1]*2",
+       "n:10"},
+      {CompileOoxmlFormula, "\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
+      {CompileOpenFormula, "of:=\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::unique_ptr<TXLSCompiledFormula> formula = c.compile(book.Calc(), c.source, 0, 0);
+    ASSERT_TRUE(formula);
+    TXLSVariant value;
+    book.Calc().EvaluateFormula(1, *formula, value);
+    EXPECT_EQ(Show(value), c.value);
+  }
 }
 
 // The cells of a shared formula get the master's text with the relative

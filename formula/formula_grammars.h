@@ -7,22 +7,26 @@
 //     with or without its namespace prefix and "=" ("of:=SUM([.A1:.B3])");
 //     "msoxl:" names the Office Open XML grammar.
 //
-// Both return nullptr when the text is not a formula of the grammar (a
-// syntax fault, an unclosed string, quote, bracket or brace, a text longer
-// than kMaxFormulaTextBytes, nesting deeper than kMaxTreeDepth). A formula
-// that is well-formed but uses what the calculator cannot evaluate (a
-// function it does not know, a defined name, a structured reference, an
-// external workbook's reference, a sheet name the workbook does not have,
-// an error literal, an array constant, a union, an intersection, a missing
-// argument) compiles: a formula whose value depends on such a part reads
-// as Null, as an unevaluated formula of an .xls file does, and such parts
-// have no text or token form. TRUE and FALSE compile to the calls TRUE() and FALSE().
+// The text is UTF-8 (sheet names and strings; string constants are held
+// as the 8-bit text of string nodes). Both return nullptr when the text is
+// not a formula of the grammar (a syntax fault, an unclosed string, quote,
+// bracket or brace, a text longer than kMaxFormulaTextBytes, nesting deeper
+// than kMaxTreeDepth). A formula that is well-formed but uses what the
+// calculator cannot evaluate (a function it does not know, a defined name,
+// a structured reference, an external workbook's reference, a sheet name
+// the workbook does not have, an error literal, an array constant, a
+// union, an intersection, a missing argument) compiles: a formula whose
+// value depends on such a part reads as Null, as an unevaluated formula of
+// an .xls file does, and such parts have no text or token form (its
+// GetFormulaText is empty). TRUE and FALSE compile to the calls TRUE() and
+// FALSE().
 // References name the cells they name wherever the formula stands (row
 // and col take no part in it): relative ones move only in the shared form.
 // Whole columns and rows end at the last row and column that formula text
 // and token arrays hold (row 65535, column IU), and so does an area whose
 // last row or column is the last of the XML formats' grid (1048576 rows,
-// 16384 columns); cells beyond are kept and read as outside the sheet.
+// 16384 columns). A reference to a cell beyond the workbook's last row or
+// column (65536, IV) is kept, and reads as one outside the sheet.
 //
 // Sheet names are resolved against the calculator's workbook (its external
 // sheet table) when the formula is compiled: the workbook's sheets must all
@@ -49,7 +53,10 @@ std::unique_ptr<TXLSCompiledFormula> CompileOoxmlFormula(TXLSCalculator& calcula
 // masterRow, masterCol, compiled for the cell at row, col, with every
 // relative row and column moved by the two cells' distance (what the
 // cells of an .xls SHRFMLA group get). For row, col equal to the master's
-// it is CompileOoxmlFormula.
+// it is CompileOoxmlFormula. Each call compiles the text again: for the
+// many cells of one group, compile the master once and place it at each
+// cell with CopyWithOffset (formula/compiled_formula.h), which gives the
+// same.
 std::unique_ptr<TXLSCompiledFormula> CompileOoxmlSharedFormula(TXLSCalculator& calculator,
                                                                std::string_view masterText,
                                                                int masterRow, int masterCol,

@@ -78,9 +78,8 @@ class TGrammarParser {
 
   std::unique_ptr<TXLSSyntaxItem> Parse(std::vector<TGrammarToken>& tokens) {
     for (TGrammarToken& token : tokens) {
-      if (!expect_operand_ && token.SpaceBefore && StartsOperand(token.Kind)) {
-        if (!Binary(TGrammarOperator::kIntersect)) return nullptr;
-      }
+      if (!expect_operand_ && token.SpaceBefore && StartsOperand(token.Kind))
+        Binary(TGrammarOperator::kIntersect);
       if (!(expect_operand_ ? Operand(token) : AfterOperand(token))) return nullptr;
     }
     if (expect_operand_ || frames_.size() != 1) return nullptr;
@@ -150,7 +149,7 @@ class TGrammarParser {
       case TGrammarTokenKind::kArgumentSeparator:
       case TGrammarTokenKind::kListSeparator:
         // A missing argument, before a separator.
-        if (frames_.back().Kind != TFrame::kCall) return false;
+        if (frames_.back().Kind != TFrame::kCall || HasPendingInFrame()) return false;
         operands_.push_back(NewUnevaluatedNode());
         expect_operand_ = false;
         return AfterOperand(token);
@@ -171,7 +170,8 @@ class TGrammarParser {
   bool AfterOperand(TGrammarToken& token) {
     switch (token.Kind) {
       case TGrammarTokenKind::kOperator:
-        return Binary(token.Operator);
+        Binary(token.Operator);
+        return true;
       case TGrammarTokenKind::kPercent:
         Reduce(kPercentStrength + 1);
         operands_.push_back(Combine(kNodePercent, PopOperand(), nullptr));
@@ -194,12 +194,11 @@ class TGrammarParser {
     }
   }
 
-  bool Binary(TGrammarOperator op) {
+  void Binary(TGrammarOperator op) {
     const int strength = Strength(op);
     Reduce(strength);
     pending_.push_back({strength, op, 0, frames_.size()});
     expect_operand_ = true;
-    return true;
   }
 
   bool HasPendingInFrame() const {

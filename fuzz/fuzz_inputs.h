@@ -34,6 +34,10 @@ void RunCompoundInput(std::span<const uint8_t> bytes);
 // again, its token arrays written and read back in both layouts, and the
 // formula evaluated in a cell that the workbook's other formulas refer to.
 void RunFormulaInput(std::span<const uint8_t> bytes);
+// Formula text of the XML workbook formats compiled with both grammars
+// against a small workbook; its text form compiled again, its token array
+// written and read back, and the formula evaluated.
+void RunOoxmlFormulaInput(std::span<const uint8_t> bytes);
 // A settings file parsed, written back and parsed again; loaded and saved
 // through a real file.
 void RunSettingsInput(std::span<const uint8_t> bytes);

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/host_conversions.h"
 #include "calculator/calculator_test_support.h"
 #include "formula/syntax_item.h"
-#include "base/blob.h"
 
 namespace tarnwick {
 namespace {
@@ -107,6 +108,12 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"1+2*3", "1+2*3", "n:7"},
           {"(1+2)*3", "(1+2)*3", "n:9"},
           {"2^3^2", "2^3^2", "n:64"},
+          {"1-1-1", "1-1-1", "n:-1"},
+          {"8/4/2", "8/4/2", "n:1"},
+          {"\"a\"&1+1", "\"a\"&1+1", "s:a2"},
+          {"--1", "--1", "n:1"},
+          {"A1%%", "A1%%", "n:0.0001"},
+          {"SUM(A1:A3)%", "SUM(A1:A3)%", "n:0.06"},
           {"-2^2", "-2^2", "n:4"},
           {"2*-A2", "2*-A2", "n:-4"},
           {"+A1", "+A1", "n:1"},
@@ -253,6 +260,8 @@ TEST(FormulaGrammarTest, RefusesTextsThatAreNoFormula) {
       {CompileOoxmlFormula, "1E999"},
       {CompileOoxmlFormula, "$"},
       {CompileOoxmlFormula, "A1 +"},
+      {CompileOoxmlFormula, "IF(1+,2)"},
+      {CompileOoxmlFormula, "IF(-)"},
       {CompileOoxmlFormula, "1 2)"},
       {CompileOoxmlFormula, deep},
       {CompileOoxmlFormula, std::string(5000, '-') + "1"},
@@ -278,6 +287,45 @@ TEST(FormulaGrammarTest, RefusesTextsThatAreNoFormula) {
       book.Compile(CompileOoxmlFormula, std::string(within, '(') + "A1" + std::string(within, ')'));
   ASSERT_TRUE(nested);
   EXPECT_EQ(book.Value(*nested), "n:1");
+}
+
+// Sheet names and strings are UTF-8 text, quoted or not.
+TEST(FormulaGrammarTest, ReadsUtf8SheetNamesAndStrings) {
+  CalcBook book(2);
+  book.Sheet(2).SetName(u"Donn\u00e9es");
+  book.Set("A1", N(5), 2);
+  const struct {
+    TCompile compile;
+    std::string source;
+    std::string value;
+  } cases[] = {
+      {CompileOoxmlFormula,
+       "Donn\xc3\xa9"
+       "es!A1*2",
+       "n:10"},
+      {CompileOoxmlFormula,
+       "'Donn\xc3\xa9"
+       "es'!A1*2",
+       "n:10"},
+      {CompileOpenFormula,
+       "of:=[$Donn\xc3\xa9"
+       "es.A1]*2",
+       "n:10"},
+      {CompileOpenFormula,
+       "of:=['Donn\xc3\xa9"
+       "es'.A1]*2",
+       "n:10"},
+      {CompileOoxmlFormula, "\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
+      {CompileOpenFormula, "of:=\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::unique_ptr<TXLSCompiledFormula> formula = c.compile(book.Calc(), c.source, 0, 0);
+    ASSERT_TRUE(formula);
+    TXLSVariant value;
+    book.Calc().EvaluateFormula(1, *formula, value);
+    EXPECT_EQ(Show(value), c.value);
+  }
 }
 
 // The cells of a shared formula get the master's text with the relative

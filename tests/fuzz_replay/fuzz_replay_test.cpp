@@ -28,10 +28,14 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"workbook", RunWorkbookInput}, {"compound", RunCompoundInput},
-    {"package", RunPackageInput},   {"worksheet", RunWorksheetInput},
+    {"workbook", RunWorkbookInput},
+    {"compound", RunCompoundInput},
+    {"package", RunPackageInput},
+    {"worksheet", RunWorksheetInput},
     {"content", RunContentInput},
-    {"formula", RunFormulaInput},   {"settings", RunSettingsInput},
+    {"formula", RunFormulaInput},
+    {"ooxml_formula", RunOoxmlFormulaInput},
+    {"settings", RunSettingsInput},
 };
 
 std::vector<uint8_t> ReadFile(const fs::path& file) {

@@ -2,6 +2,7 @@
 // piece after it, scanned token by token.
 #include "package/xml_scanner.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,13 +15,21 @@ namespace {
 
 enum class TStep { Done, NeedMore, Failed };
 
+// Character classes by byte: bit 0 white space, bit 1 ends a name.
+constexpr auto kClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = 3;
+  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = 2;
+  return classes;
+}();
+
 bool IsSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+  return (kClasses[static_cast<unsigned char>(c)] & 1) != 0;
 }
 
 // Whether c ends a name.
 bool EndsName(char c) {
-  return IsSpace(c) || c == '>' || c == '/' || c == '=' || c == '\0';
+  return (kClasses[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -192,11 +201,13 @@ class TScanner {
     const size_t end = static_cast<size_t>(static_cast<const char*>(close) - buffer_.data());
     std::string_view name(buffer_.data() + position_ + 2, end - position_ - 2);
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
-    if (depth_ == 0 || open_.back() != name) return Fail(TXmlStatus::Malformed);
+    if (depth_ == 0 || std::string_view(open_names_).substr(open_starts_.back()) != name)
+      return Fail(TXmlStatus::Malformed);
     position_ = end + 1;
     --depth_;
     if (!handler_.End(LocalName(name))) return Fail(TXmlStatus::Stopped);
-    open_.pop_back();
+    open_names_.resize(open_starts_.back());
+    open_starts_.pop_back();
     return TStep::Done;
   }
 
@@ -268,7 +279,8 @@ class TScanner {
       --depth_;
       if (!handler_.End(local)) return Fail(TXmlStatus::Stopped);
     } else {
-      open_.emplace_back(name);
+      open_starts_.push_back(open_names_.size());
+      open_names_.append(name);
     }
     return TStep::Done;
   }
@@ -279,7 +291,10 @@ class TScanner {
   int depth_ = 0;
   bool seen_root_ = false;
   TXmlStatus status_ = TXmlStatus::Ok;
-  std::vector<std::string> open_;  // qualified names of the open elements
+  // The qualified names of the open elements, one after the other, and
+  // where each starts.
+  std::string open_names_;
+  std::vector<size_t> open_starts_;
   std::string values_;
   std::vector<size_t> spans_;
   std::vector<const char*> attrs_;

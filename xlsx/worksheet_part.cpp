@@ -130,20 +130,38 @@ class TWorksheetHandler final : public IXmlPartHandler {
 
  private:
   void StartRow(const char** attrs) {
+    const char* r = nullptr;
+    const char* height = nullptr;
+    const char* hidden = nullptr;
+    const char* formatted = nullptr;
+    const char* style = nullptr;
+    const char* custom_height = nullptr;
+    for (; attrs[0]; attrs += 2) {
+      const std::string_view name = attrs[0];
+      if (name == "r")
+        r = attrs[1];
+      else if (name == "ht")
+        height = attrs[1];
+      else if (name == "hidden")
+        hidden = attrs[1];
+      else if (name == "customFormat")
+        formatted = attrs[1];
+      else if (name == "s")
+        style = attrs[1];
+      else if (name == "customHeight")
+        custom_height = attrs[1];
+    }
     int64_t number = 0;
-    const char* r = FindAttribute(attrs, "r");
     row_ = r && ParseDecimal(r, number) && number > 0 ? number - 1 : row_ + 1;
     col_ = -1;
     if (row_ > MaxRow) return;
-    const char* height = FindAttribute(attrs, "ht");
-    const bool hidden = True(FindAttribute(attrs, "hidden"));
-    const bool formatted = True(FindAttribute(attrs, "customFormat"));
-    if (!height && !hidden && !formatted) return;
+    const bool is_hidden = True(hidden);
+    const bool is_formatted = True(formatted);
+    if (!height && !is_hidden && !is_formatted) return;
     const double points = Decimal(height, 0);
     const auto twips = static_cast<uint16_t>(std::clamp(points * 20 + 0.5, 0.0, 8192.0));
-    sheet_.RowInfo().SetRowInfo(Clamp(row_), twips, hidden, formatted,
-                                static_cast<uint32_t>(CellXF(FindAttribute(attrs, "s"))),
-                                True(FindAttribute(attrs, "customHeight")));
+    sheet_.RowInfo().SetRowInfo(Clamp(row_), twips, is_hidden, is_formatted,
+                                static_cast<uint32_t>(CellXF(style)), True(custom_height));
   }
 
   // `<col min= max= width= style= hidden=>`, 1-based columns; widths in

@@ -21,8 +21,17 @@ inline constexpr int kReadNoWorkbookStream = -3;
 // whose method is not decrypted or whose verifier refuses the default
 // password): its bodies are not read.
 inline constexpr int kReadEncrypted = -4;
+// A workbook format that is recognised but not read (strict Office Open
+// XML, binary .xlsb).
+inline constexpr int kReadUnsupportedFormat = -5;
 // The stream ended inside a substream (no closing EOF record).
 inline constexpr int kReadUnterminated = 100;
+
+// The file and loaded formats of an Office Open XML workbook and of an
+// OpenDocument spreadsheet (1 and 2 are BIFF5/7 and BIFF8, 3 the HTML save
+// target).
+inline constexpr int kFormatOfficeOpenXml = 4;
+inline constexpr int kFormatOpenDocument = 5;
 
 enum class TReadCode : uint8_t {
   Ok,
@@ -34,6 +43,8 @@ enum class TReadCode : uint8_t {
   NoWorkbookStream,
   // Encrypted in a way the reader does not decrypt.
   Encrypted,
+  // A format recognised but not read (strict Office Open XML, .xlsb).
+  UnsupportedFormat,
   // The stream ended inside a substream.
   Unterminated,
 };
@@ -56,7 +67,7 @@ class [[nodiscard]] TReadResult {
 };
 
 // 1 for Ok, -1 Malformed, -2 NoCompoundFile, -3 NoWorkbookStream,
-// -4 Encrypted, 100 Unterminated.
+// -4 Encrypted, -5 UnsupportedFormat, 100 Unterminated.
 [[nodiscard]] constexpr int ReadCodeNumber(TReadCode code) {
   switch (code) {
     case TReadCode::Ok:
@@ -69,6 +80,8 @@ class [[nodiscard]] TReadResult {
       return -3;
     case TReadCode::Encrypted:
       return -4;
+    case TReadCode::UnsupportedFormat:
+      return -5;
     case TReadCode::Unterminated:
       return 100;
   }
@@ -87,6 +100,8 @@ class [[nodiscard]] TReadResult {
       return TReadCode::NoWorkbookStream;
     case -4:
       return TReadCode::Encrypted;
+    case -5:
+      return TReadCode::UnsupportedFormat;
     case 100:
       return TReadCode::Unterminated;
     default:

@@ -7,16 +7,13 @@
 // from the header alone; every chain walk stops at a sector it has seen.
 #include "reader/compound_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <span>
 #include <utility>
+
+#include "base/regular_file.h"
 
 namespace tarnwick {
 
@@ -468,39 +465,6 @@ std::unique_ptr<TCompoundFile> TCompoundFile::OpenBuffer(std::vector<uint8_t> by
   return std::make_unique<TCompoundFile>(std::move(image));
 }
 
-namespace {
-
-// Closes the descriptor when it goes.
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : fd_(fd) {}
-  ~TFileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads up to count bytes, going on after interruptions and short reads.
-// Returns the count read (less at the end of the file), or -1 on an error.
-ssize_t ReadFully(int fd, uint8_t* into, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(fd, into + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-}  // namespace
-
 // The path is opened once, without waiting (a FIFO or a device put in the
 // file's place cannot block the read), and the descriptor, not the name,
 // is checked: only a regular file is read. Its header is checked before
@@ -517,33 +481,30 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TRea
     result = {TReadCode::NoCompoundFile, reason};
     return nullptr;
   };
-  const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) return fail("file cannot be opened");
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) return fail("file cannot be examined");
-  if (!S_ISREG(status.st_mode)) return fail("path names no regular file");
+  TRegularFile file(path);
+  if (file.Failure()) return fail(file.Failure());
   uint8_t header[kHeaderSize];
-  const ssize_t head = ReadFully(file.Get(), header, kHeaderSize);
+  const ssize_t head = file.Read(header, kHeaderSize);
   if (head < 0) return fail("file header cannot be read");
   if (static_cast<size_t>(head) < kHeaderSize)
     return fail("file shorter than a compound file header");
   if (!std::equal(std::begin(kSignature), std::end(kSignature), header))
     return fail("no compound file signature");
-  const uint64_t expected = static_cast<uint64_t>(std::max<off_t>(status.st_size, kHeaderSize));
+  const uint64_t expected = std::max<uint64_t>(file.Size(), kHeaderSize);
   if (expected > kMaxFileBytes) return fail("file larger than any workbook the reader holds");
 
   size_t capacity = static_cast<size_t>(expected);
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
   if (!bytes) return fail("no memory for the file's image");
   std::memcpy(bytes.get(), header, kHeaderSize);
-  ssize_t got = ReadFully(file.Get(), bytes.get() + kHeaderSize, capacity - kHeaderSize);
+  ssize_t got = file.Read(bytes.get() + kHeaderSize, capacity - kHeaderSize);
   if (got < 0) return fail("file cannot be read");
   size_t size = kHeaderSize + static_cast<size_t>(got);
   constexpr size_t kPiece = 1 << 16;
   // A file that filled the buffer may hold more: one byte more decides.
   while (size == capacity) {
     uint8_t probe;
-    const ssize_t more = ReadFully(file.Get(), &probe, 1);
+    const ssize_t more = file.Read(&probe, 1);
     if (more < 0) return fail("file cannot be read past its first size");
     if (more == 0) break;
     if (capacity >= kMaxFileBytes) return fail("file grew beyond any workbook the reader holds");
@@ -554,7 +515,7 @@ std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TRea
     std::memcpy(grown.get(), bytes.get(), size);
     bytes = std::move(grown);
     bytes[size++] = probe;
-    got = ReadFully(file.Get(), bytes.get() + size, capacity - size);
+    got = file.Read(bytes.get() + size, capacity - size);
     if (got < 0) return fail("file cannot be read as it grew");
     size += static_cast<size_t>(got);
   }

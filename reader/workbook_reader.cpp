@@ -45,7 +45,12 @@ TReadResult TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
 TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
   std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
   if (!stream) stream = root.OpenStream(u"book");
-  if (!stream) return {TReadCode::NoWorkbookStream, "no Workbook or Book stream"};
+  if (!stream) {
+    // An encrypted Office Open XML package is a compound document too.
+    if (root.OpenStream(u"EncryptionInfo") && root.OpenStream(u"EncryptedPackage"))
+      return {TReadCode::Encrypted, "an encrypted Office Open XML workbook"};
+    return {TReadCode::NoWorkbookStream, "no Workbook or Book stream"};
+  }
   const TReadResult result = ReadStream(*stream);
   stream.reset();
   if (result.Ok()) {
@@ -141,6 +146,7 @@ TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileN
   TXLSReader reader(workbook);
   const TReadResult result = reader.Open(fileName);
   if (result.Ok()) fileFormat = reader.FileFormat();
+  if (!result.Ok()) workbook.SetReadReport({result.Reason(), 0});
   return result;
 }
 
@@ -149,6 +155,7 @@ TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> byte
   TXLSReader reader(workbook);
   const TReadResult result = reader.OpenBuffer(std::move(bytes));
   if (result.Ok()) fileFormat = reader.FileFormat();
+  if (!result.Ok()) workbook.SetReadReport({result.Reason(), 0});
   return result;
 }
 

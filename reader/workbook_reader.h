@@ -198,7 +198,8 @@ class TXLSReader final : public IRecordGroupDispatcher {
 };
 
 // Reads the file into the workbook with a new reader; on success sets
-// fileFormat to the reader's FileFormat. Returns the read's result.
+// fileFormat to the reader's FileFormat, on a failure the workbook's read
+// report to its reason. Returns the read's result.
 TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName,
                              int& fileFormat);
 // The same for the bytes of a compound document held in memory.

@@ -124,13 +124,22 @@ void DumpSheet(TXLSWorkbook& workbook, int position) {
 int RunDump(const TParsedArgs& args) {
   const std::string& file = args.arguments[0];
   const TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-  const char* reason = "";
-  const int result = OpenWorkbook(*workbook, WorkbookFileName(file), &reason);
+  const int result = OpenWorkbook(*workbook, WorkbookFileName(file));
   const int sheets = workbook->Worksheets().Count();
   for (int position = 1; position <= sheets; ++position) DumpSheet(*workbook, position);
   std::cout.flush();
-  if (result == 1) return 0;
-  const std::string outcome = DescribeOpenResult(result) + ": " + reason;
+  const TXLSReadReport& report = workbook->ReadReport();
+  if (report.PassedOverCells > 0)
+    std::cerr << "tarnwick-cli dump: " << file << ": " << report.PassedOverCells
+              << " cells beyond row 65536 or column IV were passed over\n";
+  if (result == 1) {
+    if (!report.StopReason.empty())
+      std::cerr << "tarnwick-cli dump: " << file << ": " << report.StopReason << "\n";
+    return 0;
+  }
+  // The reason of a failed read follows its code.
+  std::string outcome = DescribeOpenResult(result);
+  if (!report.StopReason.empty()) outcome += ": " + report.StopReason;
   if (sheets > 0) {
     std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with " << outcome
               << "; the cells read before are shown\n";

@@ -264,6 +264,10 @@ std::string MakeTooLargeWorkbook(const std::string& path) {
   return MakeSparseFile(path, TCompoundFile::kMaxFileBytes + 1, sound);
 }
 
+std::string MakeTooLargePackage(const std::string& path) {
+  return MakeSparseFile(path, TCompoundFile::kMaxFileBytes + 1, {'P', 'K', 3, 4, 20, 0});
+}
+
 std::string MakeShort(const std::string& path) {
   return MakeSparseFile(path, 100, {0xD0, 0xCF});
 }
@@ -279,6 +283,8 @@ const OpenCase kOpenCases[] = {
     {"LargerThanAnyWorkbook", MakeTooLargeWorkbook,
      "file larger than any workbook the reader holds"},
     {"ShorterThanAHeader", MakeShort, "file shorter than a compound file header"},
+    {"PackageLargerThanAnyWorkbook", MakeTooLargePackage,
+     "file larger than any workbook the reader holds"},
 };
 
 class OpenPaths : public ::testing::TestWithParam<OpenCase> {};
@@ -289,9 +295,8 @@ TEST_P(OpenPaths, EndAtOnceWithTheirReason) {
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
-  const char* reason = nullptr;
-  EXPECT_EQ(OpenWorkbook(*book, Wide(path), &reason), -2);
-  EXPECT_STREQ(reason, GetParam().reason);
+  EXPECT_EQ(OpenWorkbook(*book, Wide(path)), -2);
+  EXPECT_EQ(book->ReadReport().StopReason, GetParam().reason);
   EXPECT_LT(PeakHeapBytes() - before, size_t{1} << 20);
 }
 
@@ -303,9 +308,8 @@ TEST(OpenPaths, ASoundFileOpensWithNoReason) {
   const std::vector<uint8_t> sound = OneSheetFile([](BiffBuilder& b) { b.Number(0, 0, 15, 1); });
   const std::string path = MakeSparseFile(folder.File("book.xls"), sound.size(), sound);
   TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
-  const char* reason = nullptr;
-  EXPECT_EQ(OpenWorkbook(*book, Wide(path), &reason), 1);
-  EXPECT_STREQ(reason, "");
+  EXPECT_EQ(OpenWorkbook(*book, Wide(path)), 1);
+  EXPECT_EQ(book->ReadReport().StopReason, "");
   EXPECT_EQ(CellText(*book, 1, 1, 1), "n:1");
 }
 

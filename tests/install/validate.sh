@@ -2,7 +2,7 @@
 # on the menu entry, appstreamcli on the metadata, man and groff on the
 # manual pages with nothing reported, and systemd-analyze verify on an
 # instance of each unit, with the unit's executable and manual page found in
-# the installed tree.
+# the installed tree, and the system unit's exposure as systemd rates it.
 set -eu
 root="$TARNWICK_WORK/destdir"
 status=0
@@ -45,5 +45,9 @@ done
 export MANPATH="$root/usr/share/man"
 quiet systemd-analyze verify "$units/system/tarnwick-watch@lobby.service"
 XDG_RUNTIME_DIR="$units/runtime" quiet systemd-analyze --user verify "$units/user/tarnwick-watch@lobby.service"
+# The system service's sandbox: systemd's exposure level at most 2.0 ("OK").
+out=$(systemd-analyze security --offline=true --threshold=20 "$units/system/tarnwick-watch@lobby.service" 2>&1) ||
+  fail "systemd-analyze security rates the system unit:
+$(echo "$out" | grep -v '^✓')"
 [ "$status" = 0 ] && echo "desktop entry, metadata, manual pages and units validate"
 exit "$status"

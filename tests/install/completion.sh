@@ -30,7 +30,7 @@ exec bash -c '
   complete_words "$commands" ""
   complete_words "send stats " s
   for command in $commands; do
-    options=$(tarnwick-cli "$command" --help | sed -n "s/^  \(--[a-z-]*\).*/\1/p" | sort | tr "\n" " ")
+    options=$(tarnwick-cli "$command" --help | sed -n "/^Options:/,/^\$/s/^  \(--[a-z-]*\).*/\1/p" | sort | tr "\n" " ")
     complete_words "$options" "$command" --
   done
   complete_words "--minutes " watch --m

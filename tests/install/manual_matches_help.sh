@@ -91,13 +91,14 @@ page_entries OPTIONS <"$work/page" | sed 's/ [A-Z]*$//' >"$work/page_own"
 compare "tarnwick-cli's own options" "$work/help_own" "$work/page_own"
 
 if [ "$TARNWICK_WINDOW" = 1 ]; then
-  # Qt writes an option's value as <VALUE>. A window that does not know
-  # --help gives up at once without a display; the time limit only keeps a
-  # wrong one from hanging the test.
+  # An option line: "  --settings FILE  text" (a value may also be written
+  # <FILE>, short forms may come first: "  -v, --version  text"). A window
+  # that does not know --help gives up at once without a display; the time
+  # limit only keeps a wrong one from hanging the test.
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$root/usr/bin/tarnwick" --help \
     >"$work/window_help" 2>/dev/null || true
-  grep '^ *-' "$work/window_help" | sed 's/^ *//; s/  .*//' | tr ',' '\n' |
-    sed -n 's/^ *\(--[a-z][a-z-]*\)\( <\([A-Z]*\)>\)\{0,1\}.*/- option \1 \3/p' | sed 's/ $//' \
+  grep '^ *-' "$work/window_help" | sed 's/^ *//; s/  .*//' | tr -d '<>' | tr ',' '\n' |
+    sed -n 's/^ *\(--[a-z][a-z-]*\)\( \([A-Z][A-Z]*\)\)\{0,1\}$/- option \1 \3/p' | sed 's/ $//' \
     >"$work/window_help_options"
   render tarnwick | page_entries OPTIONS >"$work/window_page_options"
   compare "tarnwick's options" "$work/window_help_options" "$work/window_page_options"

@@ -1,19 +1,20 @@
 // Evaluation of compiled formulas against the workbook's cells.
 //
-// The evaluator walks the tree recursively with variant values. Two bounds
-// keep the stack in check: trees are at most kMaxTreeDepth deep (every
-// reader and compiler checks), and the formula cells whose evaluation is in
-// progress at once (a chain of cells, each waiting for the next) are at most
-// kMaxEvalDepth, with the node nesting across all of them at most
-// kMaxNodeDepth. Arithmetic that leaves the finite doubles (an overflow, the
-// square root or logarithm of a negative number, a negative number to a
+// Every formula is evaluated from its nodes (formula/token_nodes.h), walked
+// recursively from the root with variant values. Two bounds keep the stack
+// in check: the formula cells whose evaluation is in progress at once (a
+// chain of cells, each waiting for the next) are at most kMaxEvalDepth, and
+// the node nesting across all of them at most kMaxNodeDepth. Arithmetic that leaves the finite
+// doubles (an overflow, the square root or logarithm of a negative number, a negative number to a
 // fractional power) fails with kCalcArithmeticFault, so no NaN or infinity
 // ever comes out as a value.
 #include "formula/calculator.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "formula/function_table.h"
 #include "model/cell_values.h"
@@ -93,12 +94,6 @@ int NumberResult(double x, TXLSVariant& value, int fault = kCalcArithmeticFault)
   if (!std::isfinite(x)) return fault;
   value = TXLSVariant::Double(x + 0.0);  // -0 becomes 0
   return kCalcOk;
-}
-
-// Unwraps parentheses around a function argument.
-const TXLSSyntaxItem* Unwrapped(const TXLSSyntaxItem* node) {
-  while (node && node->Kind == kNodeParentheses && node->Count() == 1) node = &node->Child(0);
-  return node;
 }
 
 // Restores a counter on every way out of a scope.
@@ -479,8 +474,7 @@ int TXLSCalculator::WriteTokens(const TXLSCompiledFormula& formula,
       ~TClear() { formula.Evaluating = false; }
     } clear{formula};
     TDepthGuard guard(formula_depth_);
-    code = formula.HasTokens() ? EvaluateTokens(sheetIndex, sheet, formula, value)
-                               : EvaluateNode(sheetIndex, formula.Tree.get(), kWantNone, value);
+    code = EvaluateNodes(sheetIndex, sheet, formula, value);
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
   }
   if (code == kCalcOk) {
@@ -552,12 +546,12 @@ inline bool PlainRowSum(const TXLSCellHeap& heap, const TXLSTokenArea& area, dou
 
 }  // namespace
 
-// The checks are Evaluate's, EvaluateTokens' and TokenFold's where they
+// The checks are Evaluate's and EvaluateNodes' where they
 // would pass; the cells read are read as FoldCells and NumericTokens read
 // them, and since none is a formula nothing else is evaluated meanwhile.
 bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula,
                                        double& x) {
-  const TXLSTokenArray* array = formula.TokenArray();
+  const TXLSTokenArray* array = formula.Nodes();
   const uint32_t counter = workbook_.RecalcStamp();
   if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
     return false;
@@ -567,7 +561,8 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula
     const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
     if (area.FirstCol > area.LastCol || !PlainRowSum(sheet.CellHeap(), area, result)) return false;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
-    const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(), &sheet};
+    const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
+                         &sheet};
     if (NumericTokens<true>(sheet.Index(), tokens, array->Count(), result) != kCalcOk) return false;
   } else {
     return false;
@@ -683,64 +678,6 @@ int Compare(int32_t kind, const TXLSVariant& left, const TXLSVariant& right, boo
 
 }  // namespace
 
-// The recursive step. Its own frame is kept small (the operators' locals
-// live in the helpers below) because nested nodes and chains of formula
-// cells stack one frame of it per level.
-int TXLSCalculator::EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted,
-                                 TXLSVariant& value) {
-  if (!node) return kCalcMissingNode;
-  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
-  TDepthGuard guard(node_depth_);
-  return EvaluateKind(sheetIndex, *node, wanted, value);
-}
-
-// EvaluateNode after its depth step.
-int TXLSCalculator::EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int wanted,
-                                 TXLSVariant& value) {
-  int code = kCalcOk;
-  switch (node.Kind) {
-    case kNodeReference:
-      code = SingleValue(sheetIndex, node, value);
-      break;
-    case kNodeNumber:
-    case kNodeString:
-      code = EvaluateConstant(node, value);
-      break;
-    case kNodeParentheses:
-      return EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, wanted, value);
-    case kNodeNegate:
-    case kNodePlus:
-    case kNodePercent:
-      code = EvaluateUnary(sheetIndex, node, value);
-      break;
-    case kNodeMultiply:
-    case kNodeDivide:
-    case kNodeAdd:
-    case kNodeSubtract:
-    case kNodePower:
-      code = EvaluateArithmetic(sheetIndex, node, value);
-      break;
-    case kNodeConcat:
-      code = EvaluateConcat(sheetIndex, node, value);
-      break;
-    case kNodeEqual:
-    case kNodeNotEqual:
-    case kNodeGreater:
-    case kNodeLess:
-    case kNodeGreaterEqual:
-    case kNodeLessEqual:
-      code = EvaluateComparison(sheetIndex, node, value);
-      break;
-    case kNodeFunction:
-      code = CallFunction(sheetIndex, node, value);
-      break;
-    default:
-      return kCalcUnknownNode;
-  }
-  if (code != kCalcOk || wanted == kWantNone) return code;
-  return Convert(value, wanted);
-}
-
 namespace {
 
 // The operators whose result is a number computed from two numbers.
@@ -776,28 +713,6 @@ int UnaryNumber(int32_t kind, double& x) {
   return kCalcOk;
 }
 
-}  // namespace
-
-// A reference to one cell of the sheet being evaluated, read as a number
-// straight from the cell where it holds a number or nothing; the other
-// references and cells through their variant. Inlined into EvaluateNumber,
-// the one place that asks.
-[[gnu::always_inline]] inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
-                                                                  const TXLSSyntaxItem& node,
-                                                                  double& x) {
-  const TXLSRangeItem* ref = node.Reference.get();
-  if (ref && !ref->Is3d()) {
-    const bool area = ref->IsArea();
-    return AreaNumber(sheetIndex, workbook_.Sheets().Item(sheetIndex),
-                      {ref->FirstRow, ref->FirstCol, area ? ref->LastRow : ref->FirstRow,
-                       area ? ref->LastCol : ref->FirstCol},
-                      x);
-  }
-  return VariantNumber(sheetIndex, node, x);
-}
-
-namespace {
-
 // Whether the cell of sheet at row, col reads as a number without its
 // value: one holding a number or a date gives it, a missing or blank one
 // (or a merged one other than the master) 0. row and col lie in the sheet.
@@ -814,7 +729,154 @@ inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double
   return false;
 }
 
+// The five 32-bit fields of a wide reference.
+void WideFields(const uint8_t* data, const TXLSTokenNode& node, int32_t (&fields)[5]) {
+  std::memcpy(fields, data + node.Text.At, sizeof fields);
+}
+
+// The roots of a node's operands, first to last: a node's last operand is
+// the node right before it, and each operand's subtree ends right before
+// the next one's starts.
+class TOperands {
+ public:
+  TOperands(const TXLSTokenNode* nodes, int index) : count_(nodes[index].Count) {
+    if (count_ > kSmall) large_.resize(count_);
+    uint16_t* roots = count_ > kSmall ? large_.data() : small_;
+    int next = index - 1;
+    for (int i = count_ - 1; i >= 0; --i) {
+      roots[i] = static_cast<uint16_t>(next);
+      next = nodes[next].Start - 1;
+    }
+  }
+  int Count() const { return count_; }
+  int operator[](int i) const { return count_ > kSmall ? large_[i] : small_[i]; }
+
+ private:
+  static constexpr int kSmall = 8;
+  int count_;
+  uint16_t small_[kSmall];
+  std::vector<uint16_t> large_;
+};
+
 }  // namespace
+
+// The operand of node index at position (0 first), or -1 when the node has
+// fewer operands (which evaluates as kCalcMissingNode).
+int TXLSCalculator::Operand(const TTokens& tokens, int index, int position) {
+  const int count = tokens.Nodes[index].Count;
+  if (position >= count) return -1;
+  int at = index - 1;
+  for (int i = count - 1; i > position; --i) at = tokens.Nodes[at].Start - 1;
+  return at;
+}
+
+// An operand without the parentheses around it.
+int TXLSCalculator::Unwrapped(const TTokens& tokens, int index) {
+  while (tokens.Nodes[index].Kind == kNodeParentheses && tokens.Nodes[index].Count == 1) --index;
+  return index;
+}
+
+TXLSCalculator::TArea TXLSCalculator::NodeArea(const TTokens& tokens, const TXLSTokenNode& node) {
+  if (!(node.Form & kRefWide)) return PlacedArea(node, tokens.Row, tokens.Col);
+  int32_t fields[5];
+  WideFields(tokens.Data, node, fields);
+  return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+int TXLSCalculator::NodeSheets(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                               int& firstSheet, int& lastSheet) {
+  if (node.Form & kRefMissing) return kCalcBadReference;
+  firstSheet = sheetIndex;
+  lastSheet = sheetIndex;
+  if (!(node.Form & kRef3d)) return kCalcOk;
+  int32_t entry = node.Ref.Extern;
+  if (node.Form & kRefWide) {
+    int32_t fields[5];
+    WideFields(tokens.Data, node, fields);
+    entry = fields[4];
+  }
+  return workbook_.ExternSheets().GetSheetRange(entry, firstSheet, lastSheet) == 1
+             ? kCalcOk
+             : kCalcBadReference;
+}
+
+// The recursive step. Its own frame is kept small (the operators' locals
+// live in the helpers below) because nested nodes and chains of formula
+// cells stack one frame of it per level.
+int TXLSCalculator::NodeValue(int sheetIndex, const TTokens& tokens, int index, int wanted,
+                              TXLSVariant& value) {
+  if (index < 0) return kCalcMissingNode;
+  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
+  TDepthGuard guard(node_depth_);
+  return KindValue(sheetIndex, tokens, index, wanted, value);
+}
+
+// NodeValue after its depth step.
+int TXLSCalculator::KindValue(int sheetIndex, const TTokens& tokens, int index, int wanted,
+                              TXLSVariant& value) {
+  const TXLSTokenNode& node = tokens.Nodes[index];
+  int code = kCalcOk;
+  switch (node.Kind) {
+    case kNodeReference:
+      code = SingleValue(sheetIndex, tokens, node, value);
+      break;
+    case kNodeNumber:
+      value = TXLSVariant::Double(node.Number);
+      break;
+    case kNodeString:
+      value = TXLSVariant::Ansi(
+          std::string(reinterpret_cast<const char*>(tokens.Data) + node.Text.At, node.Text.Length));
+      break;
+    case kNodeParentheses:
+      return NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), wanted, value);
+    case kNodeNegate:
+    case kNodePlus:
+    case kNodePercent:
+      code = UnaryValue(sheetIndex, tokens, index, value);
+      break;
+    case kNodeMultiply:
+    case kNodeDivide:
+    case kNodeAdd:
+    case kNodeSubtract:
+    case kNodePower: {
+      double x = 0;
+      code = ArithmeticNumber(sheetIndex, tokens, index, x);
+      if (code == kCalcOk) value = TXLSVariant::Double(x);
+      break;
+    }
+    case kNodeConcat:
+      code = ConcatValue(sheetIndex, tokens, index, value);
+      break;
+    case kNodeEqual:
+    case kNodeNotEqual:
+    case kNodeGreater:
+    case kNodeLess:
+    case kNodeGreaterEqual:
+    case kNodeLessEqual:
+      code = ComparisonValue(sheetIndex, tokens, index, value);
+      break;
+    case kNodeFunction:
+      code = CallFunction(sheetIndex, tokens, index, value);
+      break;
+    default:
+      return kCalcUnknownNode;
+  }
+  if (code != kCalcOk || wanted == kWantNone) return code;
+  return Convert(value, wanted);
+}
+
+// A reference to one cell of the sheet being evaluated, read as a number
+// straight from the cell where it holds a number or nothing; the other
+// references and cells through their variant. Inlined into NodeNumber, the
+// one place that asks.
+[[gnu::always_inline]] inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
+                                                                  const TTokens& tokens, int index,
+                                                                  double& x) {
+  const TXLSTokenNode& node = tokens.Nodes[index];
+  if (!(node.Form & (kRef3d | kRefMissing)))
+    return AreaNumber(sheetIndex, tokens.Sheet, NodeArea(tokens, node), x);
+  return VariantNumber(sheetIndex, tokens, index, x);
+}
 
 // What VariantNumber gives for a reference node of the area.
 int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area,
@@ -832,90 +894,75 @@ int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const
   return code;
 }
 
-// EvaluateNode wanting a number, with the number as a double: constants,
+// NodeValue wanting a number, with the number as a double: constants,
 // operators and cells holding numbers need no variant on the way.
-int TXLSCalculator::EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x) {
-  if (!node) return kCalcMissingNode;
+int TXLSCalculator::NodeNumber(int sheetIndex, const TTokens& tokens, int index, double& x) {
+  if (index < 0) return kCalcMissingNode;
   if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
   TDepthGuard guard(node_depth_);
-  switch (node->Kind) {
+  const TXLSTokenNode& node = tokens.Nodes[index];
+  switch (node.Kind) {
     case kNodeNumber:
-      x = node->Number;
+      x = node.Number;
       return kCalcOk;
     case kNodeReference:
-      return ReferenceNumber(sheetIndex, *node, x);
+      return ReferenceNumber(sheetIndex, tokens, index, x);
     case kNodeParentheses:
-      return EvaluateNumber(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, x);
+      return NodeNumber(sheetIndex, tokens, Operand(tokens, index, 0), x);
     case kNodePlus:
     case kNodeNegate:
     case kNodePercent: {
-      const int code = EvaluateNumber(sheetIndex, node->Count() > 0 ? &node->Child(0) : nullptr, x);
-      if (code != kCalcOk || node->Kind == kNodePlus) return code;
-      return UnaryNumber(node->Kind, x);
+      const int code = NodeNumber(sheetIndex, tokens, Operand(tokens, index, 0), x);
+      if (code != kCalcOk || node.Kind == kNodePlus) return code;
+      return UnaryNumber(node.Kind, x);
     }
     case kNodeMultiply:
     case kNodeDivide:
     case kNodeAdd:
     case kNodeSubtract:
     case kNodePower:
-      return ArithmeticNumber(sheetIndex, *node, x);
+      return ArithmeticNumber(sheetIndex, tokens, index, x);
     default:
-      return VariantNumber(sheetIndex, *node, x);
+      return VariantNumber(sheetIndex, tokens, index, x);
   }
 }
 
 // An arithmetic node's operands as numbers, left first, and its result.
-int TXLSCalculator::ArithmeticNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
+int TXLSCalculator::ArithmeticNumber(int sheetIndex, const TTokens& tokens, int index, double& x) {
   double a = 0;
-  int code = EvaluateNumber(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, a);
+  int code = NodeNumber(sheetIndex, tokens, Operand(tokens, index, 0), a);
   if (code != kCalcOk) return code;
   double b = 0;
-  code = EvaluateNumber(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, b);
+  code = NodeNumber(sheetIndex, tokens, Operand(tokens, index, 1), b);
   if (code != kCalcOk) return code;
-  return Arithmetic(node.Kind, a, b, x);
+  return Arithmetic(tokens.Nodes[index].Kind, a, b, x);
 }
 
 // The other node kinds through their variant.
-int TXLSCalculator::VariantNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x) {
+int TXLSCalculator::VariantNumber(int sheetIndex, const TTokens& tokens, int index, double& x) {
   TXLSVariant value;
-  const int code = EvaluateKind(sheetIndex, node, kWantNumber, value);
+  const int code = KindValue(sheetIndex, tokens, index, kWantNumber, value);
   if (code == kCalcOk) x = value.AsDouble();
   return code;
 }
 
-int TXLSCalculator::EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  const TXLSSyntaxItem* operand = node.Count() > 0 ? &node.Child(0) : nullptr;
-  if (node.Kind == kNodePlus) return EvaluateNode(sheetIndex, operand, kWantNumber, value);
+int TXLSCalculator::UnaryValue(int sheetIndex, const TTokens& tokens, int index,
+                               TXLSVariant& value) {
+  const int operand = Operand(tokens, index, 0);
+  const int32_t kind = tokens.Nodes[index].Kind;
+  if (kind == kNodePlus) return NodeValue(sheetIndex, tokens, operand, kWantNumber, value);
   double x = 0;
-  const int code = EvaluateNumber(sheetIndex, operand, x);
+  const int code = NodeNumber(sheetIndex, tokens, operand, x);
   if (code != kCalcOk) return code;
-  return NumberResult(node.Kind == kNodeNegate ? -x : x / 100, value);
+  return NumberResult(kind == kNodeNegate ? -x : x / 100, value);
 }
 
-int TXLSCalculator::EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value) {
-  if (node.Kind == kNodeNumber) {
-    value = TXLSVariant::Double(node.Number);
-  } else {
-    value = TXLSVariant::Ansi(node.Text);
-  }
-  return kCalcOk;
-}
-
-int TXLSCalculator::EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node,
-                                       TXLSVariant& value) {
-  double x = 0;
-  const int code = ArithmeticNumber(sheetIndex, node, x);
-  if (code != kCalcOk) return code;
-  value = TXLSVariant::Double(x);
-  return kCalcOk;
-}
-
-int TXLSCalculator::EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  int code =
-      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantText, value);
+int TXLSCalculator::ConcatValue(int sheetIndex, const TTokens& tokens, int index,
+                                TXLSVariant& value) {
+  int code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), kWantText, value);
   if (code != kCalcOk) return code;
   TXLSVariant right;
-  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, kWantText, right);
+  code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 1), kWantText, right);
   if (code != kCalcOk) return code;
   value = TXLSVariant::Ansi(AnsiText(value) + AnsiText(right));
   return kCalcOk;
@@ -923,38 +970,31 @@ int TXLSCalculator::EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, T
 
 // The left operand unconverted; its class decides what the right one is
 // converted to.
-int TXLSCalculator::EvaluateComparison(int sheetIndex, const TXLSSyntaxItem& node,
-                                       TXLSVariant& value) {
-  int code =
-      EvaluateNode(sheetIndex, node.Count() > 0 ? &node.Child(0) : nullptr, kWantNone, value);
+int TXLSCalculator::ComparisonValue(int sheetIndex, const TTokens& tokens, int index,
+                                    TXLSVariant& value) {
+  int code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), kWantNone, value);
   if (code != kCalcOk) return code;
   const int rightWanted = IsNumberClass(value)               ? kWantNumber
                           : IsText(value)                    ? kWantText
                           : value.Type() == VarType::Boolean ? kWantBoolean
                                                              : kWantNone;
   TXLSVariant right;
-  code = EvaluateNode(sheetIndex, node.Count() > 1 ? &node.Child(1) : nullptr, rightWanted, right);
+  code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 1), rightWanted, right);
   if (code != kCalcOk) return code;
   bool result = false;
-  code = Compare(node.Kind, value, right, result);
+  code = Compare(tokens.Nodes[index].Kind, value, right, result);
   if (code != kCalcOk) return code;
   value = TXLSVariant::Bool(result);
   return kCalcOk;
 }
 
-int TXLSCalculator::SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  if (!node.Reference) return kCalcBadReference;
-  const TXLSRangeItem& ref = *node.Reference;
-  int firstSheet = sheetIndex;
-  int lastSheet = sheetIndex;
-  if (ref.Is3d() &&
-      workbook_.ExternSheets().GetSheetRange(ref.ExternIndex, firstSheet, lastSheet) != 1)
-    return kCalcBadReference;
-  const bool area = ref.IsArea();
-  return AreaValue(firstSheet, lastSheet,
-                   {ref.FirstRow, ref.FirstCol, area ? ref.LastRow : ref.FirstRow,
-                    area ? ref.LastCol : ref.FirstCol},
-                   value);
+int TXLSCalculator::SingleValue(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                                TXLSVariant& value) {
+  int firstSheet = 0;
+  int lastSheet = 0;
+  const int code = NodeSheets(sheetIndex, tokens, node, firstSheet, lastSheet);
+  if (code != kCalcOk) return code;
+  return AreaValue(firstSheet, lastSheet, NodeArea(tokens, node), value);
 }
 
 // One cell's value, or the SUM fold of several.
@@ -973,20 +1013,23 @@ int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
   return kCalcOk;
 }
 
-int TXLSCalculator::VisitReference(int sheetIndex, const TXLSSyntaxItem& node,
+// A reference of the sheet whose corners fit the nodes lies in the sheet,
+// and a sheet that is there has a valid index: VisitArea's checks would
+// pass, so its cells are folded straight.
+int TXLSCalculator::VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
                                    TAccumulator& accumulator) {
-  if (!node.Reference) return kCalcBadReference;
-  const TXLSRangeItem& ref = *node.Reference;
-  int firstSheet = sheetIndex;
-  int lastSheet = sheetIndex;
-  if (ref.Is3d() &&
-      workbook_.ExternSheets().GetSheetRange(ref.ExternIndex, firstSheet, lastSheet) != 1)
-    return kCalcBadReference;
-  const bool area = ref.IsArea();
+  const TArea area = NodeArea(tokens, node);
+  if (node.Form == 0 && tokens.Sheet && area.FirstRow <= area.LastRow &&
+      area.FirstCol <= area.LastCol)
+    return FoldCells(*tokens.Sheet, area, accumulator);
+  int firstSheet = 0;
+  int lastSheet = 0;
+  const int code = NodeSheets(sheetIndex, tokens, node, firstSheet, lastSheet);
+  if (code != kCalcOk) return code;
   for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
-    const int code = VisitArea(sheet, ref.FirstRow, ref.FirstCol, area ? ref.LastRow : ref.FirstRow,
-                               area ? ref.LastCol : ref.FirstCol, accumulator);
-    if (code != kCalcOk) return code;
+    const int visited =
+        VisitArea(sheet, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, accumulator);
+    if (visited != kCalcOk) return visited;
   }
   return kCalcOk;
 }
@@ -1018,7 +1061,6 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
   if (code != kCalcOk) return code;
   return fails ? kCalcBadReference : kCalcOk;
 }
-
 int TXLSCalculator::FoldCells(IXLSWorksheet& worksheet, const TArea& area,
                               TAccumulator& accumulator) {
   const TXLSCellHeap& cells = worksheet.CellHeap();
@@ -1073,8 +1115,9 @@ int TXLSCalculator::AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet,
 
 // Dispatches on the function id. The work is done in the helpers below so
 // that this frame, on the path of every nested call, stays small.
-int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  switch (node.Code) {
+int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int index,
+                                 TXLSVariant& value) {
+  switch (tokens.Nodes[index].Function) {
     case kCount:
     case kSum:
     case kAverage:
@@ -1082,15 +1125,15 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXL
     case kMax:
     case kAnd:
     case kOr:
-      return CallFold(sheetIndex, node, value);
+      return CallFold(sheetIndex, tokens, index, value);
     case kIf:
-      return CallIf(sheetIndex, node, value);
+      return CallIf(sheetIndex, tokens, index, value);
     case kPiId:
     case kTrue:
     case kFalse:
     case kNow:
     case kToday:
-      return CallConstant(node.Code, value);
+      return CallConstant(tokens.Nodes[index].Function, value);
     case kSin:
     case kCos:
     case kTan:
@@ -1102,14 +1145,14 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXL
     case kExp:
     case kLn:
     case kInt:
-      return CallMath(sheetIndex, node, value);
+      return CallMath(sheetIndex, tokens, index, value);
     case kNot:
     case kLower:
     case kUpper:
     case kIsBlank:
-      return CallOneArgument(sheetIndex, node, value);
+      return CallOneArgument(sheetIndex, tokens, index, value);
     case kMod:
-      return CallMod(sheetIndex, node, value);
+      return CallMod(sheetIndex, tokens, index, value);
     default:
       return kCalcNotEvaluated;
   }
@@ -1139,47 +1182,47 @@ int TXLSCalculator::CallConstant(int32_t id, TXLSVariant& value) {
 // numbers); AND and OR give theirs as it is (Null over no values).
 // The arguments are folded here rather than in a helper of their own, as
 // that would be one more frame on the way to every cell of a fold.
-int TXLSCalculator::CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  TAccumulator accumulator(node.Code);
-  for (int32_t i = 0; i < node.Count(); ++i) {
-    const TXLSSyntaxItem* argument = Unwrapped(&node.Child(i));
+int TXLSCalculator::CallFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
+  const int32_t function = tokens.Nodes[index].Function;
+  const TOperands operands(tokens.Nodes, index);
+  TAccumulator accumulator(function);
+  for (int i = 0; i < operands.Count(); ++i) {
+    const int argument = Unwrapped(tokens, operands[i]);
     int code = kCalcOk;
-    if (argument->Kind == kNodeReference) {
-      // A reference within the sheet is its one area.
-      const TXLSRangeItem* ref = argument->Reference.get();
-      code = ref && !ref->Is3d()
-                 ? VisitArea(sheetIndex, ref->FirstRow, ref->FirstCol,
-                             ref->IsArea() ? ref->LastRow : ref->FirstRow,
-                             ref->IsArea() ? ref->LastCol : ref->FirstCol, accumulator)
-                 : VisitReference(sheetIndex, *argument, accumulator);
+    if (tokens.Nodes[argument].Kind == kNodeReference) {
+      code = VisitReference(sheetIndex, tokens, tokens.Nodes[argument], accumulator);
     } else {
       TXLSVariant v;
-      code = EvaluateNode(sheetIndex, argument, kWantNone, v);
+      code = NodeValue(sheetIndex, tokens, argument, kWantNone, v);
       if (code == kCalcOk) code = accumulator.Add(v);
     }
     if (code != kCalcOk) return code;
   }
-  value = accumulator.Value();
-  if (node.Code == kAnd || node.Code == kOr) return kCalcOk;
-  return value.Type() == VarType::Double ? kCalcOk : Convert(value, kWantNumber);
+  if (function == kAnd || function == kOr) {
+    value = accumulator.Value();
+    return kCalcOk;
+  }
+  return FoldResult(accumulator, value);
 }
 
 // Only the branch chosen is evaluated.
-int TXLSCalculator::CallIf(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  if (node.Count() != 3) return kCalcWrongValue;
-  const int code = EvaluateNode(sheetIndex, &node.Child(0), kWantBoolean, value);
+int TXLSCalculator::CallIf(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
+  if (tokens.Nodes[index].Count != 3) return kCalcWrongValue;
+  const int code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), kWantBoolean, value);
   if (code != kCalcOk) return code;
-  return EvaluateNode(sheetIndex, &node.Child(value.AsBool() ? 1 : 2), kWantNone, value);
+  return NodeValue(sheetIndex, tokens, Operand(tokens, index, value.AsBool() ? 1 : 2), kWantNone,
+                   value);
 }
 
 // The numeric one-argument functions: the count first, then the argument as
 // a number. EXP, LN and INT stop there: they are not evaluated.
-int TXLSCalculator::CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  if (node.Count() != 1) return kCalcWrongValue;
-  const int code = EvaluateNode(sheetIndex, &node.Child(0), kWantNumber, value);
+int TXLSCalculator::CallMath(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
+  const TXLSTokenNode& node = tokens.Nodes[index];
+  if (node.Count != 1) return kCalcWrongValue;
+  const int code = NodeValue(sheetIndex, tokens, index - 1, kWantNumber, value);
   if (code != kCalcOk) return code;
   const double x = value.AsDouble();
-  switch (node.Code) {
+  switch (node.Function) {
     case kSin:
       return NumberResult(std::sin(x), value);
     case kCos:
@@ -1205,23 +1248,23 @@ int TXLSCalculator::CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVar
 
 // NOT (as a boolean), LOWER and UPPER (as text, letters A-Z only), ISBLANK
 // (unconverted).
-int TXLSCalculator::CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node,
+int TXLSCalculator::CallOneArgument(int sheetIndex, const TTokens& tokens, int index,
                                     TXLSVariant& value) {
-  if (node.Count() != 1) return kCalcWrongValue;
-  const int wanted = node.Code == kNot       ? kWantBoolean
-                     : node.Code == kIsBlank ? kWantNone
-                                             : kWantText;
-  const int code = EvaluateNode(sheetIndex, &node.Child(0), wanted, value);
+  const TXLSTokenNode& node = tokens.Nodes[index];
+  if (node.Count != 1) return kCalcWrongValue;
+  const int32_t function = node.Function;
+  const int wanted = function == kNot ? kWantBoolean : function == kIsBlank ? kWantNone : kWantText;
+  const int code = NodeValue(sheetIndex, tokens, index - 1, wanted, value);
   if (code != kCalcOk) return code;
-  if (node.Code == kNot) {
+  if (function == kNot) {
     value = TXLSVariant::Bool(!value.AsBool());
-  } else if (node.Code == kIsBlank) {
+  } else if (function == kIsBlank) {
     value = TXLSVariant::Bool(value.IsEmpty() || value.IsNull());
   } else {
     std::string text = AnsiText(value);
     for (char& c : text) {
-      if (node.Code == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (node.Code == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (function == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (function == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     value = TXLSVariant::Ansi(std::move(text));
   }
@@ -1230,12 +1273,12 @@ int TXLSCalculator::CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node,
 
 // Both numbers are truncated toward zero; the remainder keeps the sign of
 // the dividend. fmod is exact and cannot overflow.
-int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value) {
-  if (node.Count() != 2) return kCalcWrongValue;
-  int code = EvaluateNode(sheetIndex, &node.Child(0), kWantNumber, value);
+int TXLSCalculator::CallMod(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
+  if (tokens.Nodes[index].Count != 2) return kCalcWrongValue;
+  int code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), kWantNumber, value);
   if (code != kCalcOk) return code;
   TXLSVariant divisor;
-  code = EvaluateNode(sheetIndex, &node.Child(1), kWantNumber, divisor);
+  code = NodeValue(sheetIndex, tokens, index - 1, kWantNumber, divisor);
   if (code != kCalcOk) return code;
   const double a = std::trunc(value.AsDouble());
   const double b = std::trunc(divisor.AsDouble());
@@ -1243,34 +1286,33 @@ int TXLSCalculator::CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVari
   return NumberResult(std::fmod(a, b), value);
 }
 
-// The nodes are those of the tree the tokens read as: a node's operands
-// are the subtrees right before it, the last ending just before it.
-
-[[gnu::always_inline]] inline int TXLSCalculator::EvaluateTokens(int sheetIndex,
-                                                                 IXLSWorksheet* sheet,
-                                                                 const TXLSCompiledFormula& formula,
-                                                                 TXLSVariant& value) {
-  const TXLSTokenArray* array = formula.TokenArray();
-  if (!array) return EvaluateNode(sheetIndex, formula.Syntax(), kWantNone, value);
-  const TTokens tokens{array->Nodes(), formula.PlacedRow(), formula.PlacedCol(),
+// A formula's nodes are evaluated from the root, but for two kinds of
+// array that take a shorter way with the same result: a Numeric one in one
+// pass over its nodes (its root is an operator, whose value is its
+// number), a ReferenceFold one by folding the reference straight (taking
+// NodeValue's depth step).
+[[gnu::always_inline]] inline int TXLSCalculator::EvaluateNodes(int sheetIndex,
+                                                                IXLSWorksheet* sheet,
+                                                                TXLSCompiledFormula& formula,
+                                                                TXLSVariant& value) {
+  const TXLSTokenArray* array = formula.Nodes();
+  if (!array) return formula.Tree ? kCalcTooDeep : kCalcMissingNode;
+  const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                        sheet ? sheet : workbook_.Sheets().Item(sheetIndex)};
-  // The root of a Numeric array is an operator, whose value is its number
-  // (TokenValue's negation and percent check it as UnaryNumber does).
   if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     double x = 0;
     const int code = NumericTokens<false>(sheetIndex, tokens, array->Count(), x);
     if (code == kCalcOk) value = TXLSVariant::Double(x);
     return code;
   }
-  // The fold of a ReferenceFold array takes TokenValue's depth step.
   if (array->ReferenceFold()) {
     if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
     TDepthGuard guard(node_depth_);
     TAccumulator accumulator(tokens.Nodes[array->Count() - 1].Function);
-    const int code = FoldReference(sheetIndex, tokens, tokens.Nodes[0], accumulator);
+    const int code = VisitReference(sheetIndex, tokens, tokens.Nodes[0], accumulator);
     return code == kCalcOk ? FoldResult(accumulator, value) : code;
   }
-  return TokenValue(sheetIndex, tokens, array->Count() - 1, value);
+  return NodeValue(sheetIndex, tokens, array->Count() - 1, kWantNone, value);
 }
 
 namespace {
@@ -1338,124 +1380,6 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
   }
   x = stack[0];
   return kCalcOk;
-}
-
-// EvaluateNode wanting no conversion.
-int TXLSCalculator::TokenValue(int sheetIndex, const TTokens& tokens, int index,
-                               TXLSVariant& value) {
-  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
-  TDepthGuard guard(node_depth_);
-  const TXLSTokenNode& node = tokens.Nodes[index];
-  switch (node.Kind) {
-    case kNodeReference:
-      return AreaValue(sheetIndex, sheetIndex, PlacedArea(node, tokens.Row, tokens.Col), value);
-    case kNodeNumber:
-      value = TXLSVariant::Double(node.Number);
-      return kCalcOk;
-    case kNodeParentheses:
-      return TokenValue(sheetIndex, tokens, index - 1, value);
-    case kNodeNegate:
-    case kNodePercent: {
-      double x = 0;
-      const int code = TokenNumber(sheetIndex, tokens, index - 1, x);
-      if (code != kCalcOk) return code;
-      return NumberResult(node.Kind == kNodeNegate ? -x : x / 100, value);
-    }
-    case kNodeFunction:
-      return TokenFold(sheetIndex, tokens, index, value);
-    default: {  // the arithmetic kinds
-      double x = 0;
-      const int code = TokenArithmetic(sheetIndex, tokens, index, x);
-      if (code != kCalcOk) return code;
-      value = TXLSVariant::Double(x);
-      return kCalcOk;
-    }
-  }
-}
-
-// EvaluateNumber.
-int TXLSCalculator::TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x) {
-  if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
-  TDepthGuard guard(node_depth_);
-  const TXLSTokenNode& node = tokens.Nodes[index];
-  switch (node.Kind) {
-    case kNodeNumber:
-      x = node.Number;
-      return kCalcOk;
-    case kNodeReference:
-      return AreaNumber(sheetIndex, tokens.Sheet, PlacedArea(node, tokens.Row, tokens.Col), x);
-    case kNodeParentheses:
-      return TokenNumber(sheetIndex, tokens, index - 1, x);
-    case kNodeNegate:
-    case kNodePercent: {
-      const int code = TokenNumber(sheetIndex, tokens, index - 1, x);
-      if (code != kCalcOk) return code;
-      return UnaryNumber(node.Kind, x);
-    }
-    case kNodeFunction: {
-      TXLSVariant value;
-      int code = TokenFold(sheetIndex, tokens, index, value);
-      if (code == kCalcOk) code = Convert(value, kWantNumber);
-      if (code == kCalcOk) x = value.AsDouble();
-      return code;
-    }
-    default:
-      return TokenArithmetic(sheetIndex, tokens, index, x);
-  }
-}
-
-// ArithmeticNumber.
-int TXLSCalculator::TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x) {
-  const int right = index - 1;
-  const int left = tokens.Nodes[right].Start - 1;
-  double a = 0;
-  int code = TokenNumber(sheetIndex, tokens, left, a);
-  if (code != kCalcOk) return code;
-  double b = 0;
-  code = TokenNumber(sheetIndex, tokens, right, b);
-  if (code != kCalcOk) return code;
-  return Arithmetic(tokens.Nodes[index].Kind, a, b, x);
-}
-
-// CallFold of a numeric fold.
-int TXLSCalculator::TokenFold(int sheetIndex, const TTokens& tokens, int index,
-                              TXLSVariant& value) {
-  const TXLSTokenNode& node = tokens.Nodes[index];
-  // The operands' roots, last first.
-  uint8_t arguments[kMaxTokenNodes];
-  int next = index - 1;
-  for (int i = node.Count - 1; i >= 0; --i) {
-    arguments[i] = static_cast<uint8_t>(next);
-    next = tokens.Nodes[next].Start - 1;
-  }
-  TAccumulator accumulator(node.Function);
-  for (int i = 0; i < node.Count; ++i) {
-    int argument = arguments[i];
-    while (tokens.Nodes[argument].Kind == kNodeParentheses) --argument;
-    int code = kCalcOk;
-    if (tokens.Nodes[argument].Kind == kNodeReference) {
-      code = FoldReference(sheetIndex, tokens, tokens.Nodes[argument], accumulator);
-    } else {
-      TXLSVariant v;
-      code = TokenValue(sheetIndex, tokens, argument, v);
-      if (code == kCalcOk) code = accumulator.Add(v);
-    }
-    if (code != kCalcOk) return code;
-  }
-  return FoldResult(accumulator, value);
-}
-
-// Placed corners lie in the sheet, and a sheet that is there has a valid
-// index: VisitArea's checks would pass.
-[[gnu::always_inline]] inline int TXLSCalculator::FoldReference(int sheetIndex,
-                                                                const TTokens& tokens,
-                                                                const TXLSTokenNode& node,
-                                                                TAccumulator& accumulator) {
-  const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
-  return tokens.Sheet && area.FirstRow <= area.LastRow && area.FirstCol <= area.LastCol
-             ? FoldCells(*tokens.Sheet, area, accumulator)
-             : VisitArea(sheetIndex, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
-                         accumulator);
 }
 
 int TXLSCalculator::FoldResult(const TAccumulator& accumulator, TXLSVariant& value) {

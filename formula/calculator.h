@@ -114,7 +114,6 @@ class TXLSCalculator {
   bool EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, double& x);
   int EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
                        TXLSVariant& value);
-  int EvaluateNode(int sheetIndex, const TXLSSyntaxItem* node, int wanted, TXLSVariant& value);
   // Converts value in place to the wanted type.
   static int Convert(TXLSVariant& value, int wanted);
 
@@ -127,10 +126,11 @@ class TXLSCalculator {
   class TAccumulator;
   // The corners of a rectangle of one sheet or of a span of sheets.
   using TArea = TXLSTokenArea;
-  // A formula's decoded nodes, the cell their references are placed at and
-  // the sheet it is evaluated on (Item of its index, looked up once).
+  // A formula's nodes with their data, the cell their references are placed
+  // at and the sheet it is evaluated on (Item of its index, looked up once).
   struct TTokens {
     const TXLSTokenNode* Nodes;
+    const uint8_t* Data;
     int Row;
     int Col;
     IXLSWorksheet* Sheet;
@@ -140,52 +140,52 @@ class TXLSCalculator {
   // EvaluateCompiled's steps.
   inline int Evaluate(int sheetIndex, IXLSWorksheet* sheet, TXLSCompiledFormula& formula,
                       uint32_t counter, TXLSVariant& value);
+  inline int EvaluateNodes(int sheetIndex, IXLSWorksheet* sheet, TXLSCompiledFormula& formula,
+                           TXLSVariant& value);
+
+  // The node steps; index is a node of tokens (-1: a missing operand).
+  static int Operand(const TTokens& tokens, int index, int position);
+  static int Unwrapped(const TTokens& tokens, int index);
+  // A reference node's corners, placed at the formula's cell.
+  static TArea NodeArea(const TTokens& tokens, const TXLSTokenNode& node);
+  // The sheets a reference node covers (through the external sheet table
+  // for a 3-D one), or kCalcBadReference.
+  int NodeSheets(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node, int& firstSheet,
+                 int& lastSheet);
+  int NodeValue(int sheetIndex, const TTokens& tokens, int index, int wanted, TXLSVariant& value);
+  int KindValue(int sheetIndex, const TTokens& tokens, int index, int wanted, TXLSVariant& value);
+  int NodeNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int ArithmeticNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int ReferenceNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int VariantNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
+  int UnaryValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int ConcatValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int ComparisonValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   // One value for a reference: the cell's value, or for several cells the
   // SUM fold of them (Null when none holds a number).
-  int SingleValue(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int SingleValue(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                  TXLSVariant& value);
   int AreaValue(int firstSheet, int lastSheet, const TArea& area, TXLSVariant& value);
-  // A reference of the sheet being evaluated as a number (as EvaluateNumber
+  // A reference of the sheet being evaluated as a number (as NodeNumber
   // reads one); sheet is that sheet's Item.
   int AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area, double& x);
-  int VisitReference(int sheetIndex, const TXLSSyntaxItem& node, TAccumulator& accumulator);
+  int VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                     TAccumulator& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TAccumulator& accumulator);
   // VisitArea's fold of the cells of a rectangle of worksheet that lies in
   // the sheet and is not empty.
   int FoldCells(IXLSWorksheet& worksheet, const TArea& area, TAccumulator& accumulator);
   int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TAccumulator& accumulator);
-  int EvaluateKind(int sheetIndex, const TXLSSyntaxItem& node, int wanted, TXLSVariant& value);
-  int EvaluateNumber(int sheetIndex, const TXLSSyntaxItem* node, double& x);
-  int ArithmeticNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
-  int ReferenceNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
-  int VariantNumber(int sheetIndex, const TXLSSyntaxItem& node, double& x);
-  int EvaluateUnary(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  static int EvaluateConstant(const TXLSSyntaxItem& node, TXLSVariant& value);
-  int EvaluateArithmetic(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int EvaluateConcat(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int EvaluateComparison(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int CallFunction(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
+  int CallFunction(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   static int CallConstant(int32_t id, TXLSVariant& value);
-  int CallFold(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int CallIf(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int CallMath(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int CallOneArgument(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  int CallMod(int sheetIndex, const TXLSSyntaxItem& node, TXLSVariant& value);
-  // The evaluation of a formula with tokens: the same steps as EvaluateNode,
-  // EvaluateNumber, ArithmeticNumber and CallFold take over the tree the
-  // tokens read as, on the decoded nodes (index is a node of tokens).
-  inline int EvaluateTokens(int sheetIndex, IXLSWorksheet* sheet,
-                            const TXLSCompiledFormula& formula, TXLSVariant& value);
-  int TokenValue(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
-  int TokenNumber(int sheetIndex, const TTokens& tokens, int index, double& x);
-  int TokenArithmetic(int sheetIndex, const TTokens& tokens, int index, double& x);
-  int TokenFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
-  // TokenFold's steps for an argument that is a reference, and for its
-  // result.
-  inline int FoldReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                           TAccumulator& accumulator);
+  int CallFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallIf(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallMath(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallOneArgument(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallMod(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   static int FoldResult(const TAccumulator& accumulator, TXLSVariant& value);
-  // TokenNumber of the root of a Numeric array, in one pass over its nodes
+  // The value of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
   // plainCells: a reference that is not a plain cell (PlainCellNumber)
   // fails with kCalcNotEvaluated instead of being read.

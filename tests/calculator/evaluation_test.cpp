@@ -410,12 +410,14 @@ TEST(EvaluationTest, ConvertTable) {
 TEST(EvaluationTest, NodesWithoutEvaluation) {
   CalcBook book;
   TXLSVariant value;
-  EXPECT_EQ(book.Calc().EvaluateNode(1, nullptr, kWantNone, value), kCalcMissingNode);
-  TXLSSyntaxItem unknown(4);
-  EXPECT_EQ(book.Calc().EvaluateNode(1, &unknown, kWantNone, value), kCalcUnknownNode);
-  TXLSSyntaxItem add(kNodeAdd);
-  add.AddChild(std::make_unique<TXLSSyntaxItem>(kNodeNumber));
-  EXPECT_EQ(book.Calc().EvaluateNode(1, &add, kWantNone, value), kCalcMissingNode);
+  TXLSCompiledFormula parentheses(std::make_unique<TXLSSyntaxItem>(kNodeParentheses));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, parentheses, value), kCalcMissingNode);
+  TXLSCompiledFormula unknown(std::make_unique<TXLSSyntaxItem>(4));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, unknown, value), kCalcUnknownNode);
+  auto add = std::make_unique<TXLSSyntaxItem>(kNodeAdd);
+  add->AddChild(std::make_unique<TXLSSyntaxItem>(kNodeNumber));
+  TXLSCompiledFormula half(std::move(add));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, half, value), kCalcMissingNode);
   TXLSCompiledFormula empty;
   EXPECT_EQ(book.Calc().EvaluateFormula(1, empty, value), kCalcMissingNode);
   EXPECT_FALSE(empty.Evaluating);

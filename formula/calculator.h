@@ -1,6 +1,8 @@
-// The formula calculator the workbook owns: compiles formulas through its
-// TXLSFormula and evaluates compiled formulas against the workbook's cells,
-// caching each result in the formula until the workbook's RecalcStamp moves.
+// The formula calculator the workbook owns: evaluates compiled formulas
+// against the workbook's cells, caching each result in the formula until
+// the workbook's RecalcStamp moves. Its compiler (formula/formula.h) makes
+// the compiled formulas; the calculator's entries to it point it at the
+// workbook's current external sheet table first.
 //
 // What it uses of the workbook (model/workbook.h):
 //   int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
@@ -62,42 +64,41 @@ class TXLSCalculator {
  public:
   explicit TXLSCalculator(TXLSWorkbook& workbook);
 
-  // A compiled formula of the FORMULA token array at offset, or nullptr.
+  // The compiler's entries (formula/formula.h), bound to the workbook's
+  // current external sheet table.
   std::unique_ptr<TXLSCompiledFormula> CompileRecord(const TXLSBlob& record, uint32_t offset,
-                                                     int version);
-  // CompileRecord of the FORMULA record (tokens at offset 20) of the cell at
-  // row, col, the same formula: a BIFF8 one evaluated from its tokens may
-  // hold the array of an earlier cell whose tokens are the same with the
-  // relative rows and columns moved by the two cells' distance.
+                                                     int version) {
+    return BoundCompiler().CompileRecord(record, offset, version);
+  }
   std::unique_ptr<TXLSCompiledFormula> CompileCellRecord(const TXLSBlob& record, int version,
-                                                         int row, int col);
-  // A compiled formula of a SHRFMLA token array (length at offset 8) for the
-  // cell at row, col that uses it, or nullptr.
+                                                         int row, int col) {
+    return BoundCompiler().CompileCellRecord(record, version, row, col);
+  }
   std::unique_ptr<TXLSCompiledFormula> CompileSharedRecord(const TXLSBlob& record, uint32_t offset,
-                                                           int version, int row, int col);
-  // The shape of a SHRFMLA token array (TXLSFormula::ReadSharedShape), or
-  // nullptr; with one, CompileSharedShape gives what CompileSharedRecord
-  // gives for each cell without reading the tokens again.
+                                                           int version, int row, int col) {
+    return BoundCompiler().CompileSharedRecord(record, offset, version, row, col);
+  }
   std::unique_ptr<TXLSSyntaxItem> ReadSharedShape(const TXLSBlob& record, uint32_t offset,
-                                                  int version);
+                                                  int version) {
+    return BoundCompiler().ReadSharedShape(record, offset, version);
+  }
   std::unique_ptr<TXLSCompiledFormula> CompileSharedShape(const TXLSSyntaxItem& shape, int row,
-                                                          int col);
-  // A copy of a SHRFMLA token array (length at offset), with the nodes it
-  // decodes to, that its cells keep instead of a tree each
-  // (CompileSharedTokens), or nullptr when it is not one the calculator
-  // evaluates from its tokens; CompileSharedTokens then gives what
-  // CompileSharedRecord gives for each cell.
-  TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version);
-  // Inline: the reader asks for each cell of a shared formula.
+                                                          int col) {
+    return compiler_.CompileSharedShape(shape, row, col);
+  }
+  TXLSTokenArrayHold ReadSharedTokens(const TXLSBlob& record, uint32_t offset, int version) {
+    return compiler_.ReadSharedNodes(record, offset, version);
+  }
   std::unique_ptr<TXLSCompiledFormula> CompileSharedTokens(TXLSTokenArray& tokens, int version,
                                                            int row, int col) {
-    return TXLSCompiledFormula::NewOfSharedTokens(tokens, version >= 0x600, row, col,
-                                                  compiler_.Blocks());
+    return compiler_.CompileSharedTokens(tokens, version, row, col);
   }
-  // A compiled formula of 8-bit text without "=", or nullptr.
-  std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text);
-  // "=" and the formula's text form, or the empty string.
-  std::string GetFormulaText(const TXLSCompiledFormula& formula);
+  std::unique_ptr<TXLSCompiledFormula> CompileFormula(const std::string& text) {
+    return BoundCompiler().CompileFormula(text);
+  }
+  std::string GetFormulaText(const TXLSCompiledFormula& formula) {
+    return BoundCompiler().GetFormulaText(formula);
+  }
 
   // EvaluateCompiled with the workbook's RecalcStamp; value is Null unless
   // the result is kCalcOk.
@@ -118,7 +119,9 @@ class TXLSCalculator {
   static int Convert(TXLSVariant& value, int wanted);
 
   void SetTokenFormat(int format) { compiler_.SetTokenFormat(format); }
-  int WriteTokens(const TXLSCompiledFormula& formula, std::unique_ptr<TXLSBlob>& tokens);
+  int WriteTokens(const TXLSCompiledFormula& formula, std::unique_ptr<TXLSBlob>& tokens) {
+    return BoundCompiler().WriteTokens(formula, tokens);
+  }
 
   TXLSFormula& Compiler() { return compiler_; }
 
@@ -192,65 +195,10 @@ class TXLSCalculator {
   template <bool plainCells>
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
-  // The slots of the arrays below, and the longest tokens one keeps.
-  static constexpr int kCellTokenSlots = 64;
-  static constexpr uint32_t kCellTokenBytes = 64;
-  // An array CompileCellRecord gave, moved to the cell 0, 0, with what a
-  // cell's tokens are compared with to tell whether they are the array
-  // moved to that cell: the words of the bytes that do not move, and the
-  // rows and columns that do. The slots are looked up by the cell's column
-  // and the tokens' length and ends, so that each of a few formulas
-  // repeated down a column finds the array of its cell before.
-  class TCellTokens {
-   public:
-    // Keeps tokens, whose length bytes behind the length are moved (the
-    // array's own, at 0, 0) and whose references lie at fields. The 8 bytes
-    // before moved are read too (and ignored): they must lie in its buffer.
-    void Keep(TXLSTokenArray* tokens, const uint8_t* moved, uint32_t length,
-              const TXLSTokenFields& fields);
-    // The array kept, or nullptr.
-    TXLSTokenArray* Tokens() const { return tokens_.get(); }
-    // Whether the length bytes at cellTokens are the kept ones with the
-    // relative rows and columns moved by row and col (what
-    // MoveRelativeFields gives them). The 7 bytes before cellTokens are
-    // read too (and ignored): they must lie in the same buffer.
-    bool Repeats(const uint8_t* cellTokens, uint32_t length, int row, int col) const;
-
-   private:
-    static constexpr int kWords = kCellTokenBytes / 8;
-    static constexpr int kFields = 2 * kMaxTokenNodes;  // rows or columns of up to 16 areas
-
-    // The rest is set with tokens_ (left unset before, so that the slots
-    // cost nothing to make).
-    TXLSTokenArrayHold tokens_;
-    uint32_t length_;
-    // Words of 8 bytes at word_at_ (the last one ending with the tokens, so
-    // it may begin before them), with the moving and outside bytes masked.
-    int word_count_;
-    int row_count_;
-    int col_count_;
-    int8_t word_at_[kWords];
-    uint64_t words_[kWords];
-    uint64_t masks_[kWords];
-    // The relative 16-bit rows and 8-bit columns at 0, 0, and where they lie.
-    uint8_t row_at_[kFields];
-    uint16_t row_base_[kFields];
-    uint8_t col_at_[kFields];
-    uint8_t col_base_[kFields];
-  };
-  // The slot of the array at tokens (length-prefixed, length bytes) of a
-  // cell of column col.
-  static int CellTokenSlot(const uint8_t* tokens, uint32_t length, int col);
-  // CompileCellRecord of a BIFF8 record whose tokens lie in it and fit a
-  // slot, where its slot holds no array the cell repeats.
-  [[gnu::noinline]] std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(
-      const TXLSBlob& record, int version, int slot, int row, int col);
-
   TXLSWorkbook& workbook_;
   TXLSFormula compiler_;
-  std::unique_ptr<TCellTokens[]> cell_tokens_;  // kCellTokenSlots, made at first use
-  int formula_depth_ = 0;                       // formula evaluations in progress
-  int node_depth_ = 0;                          // node evaluations in progress, across all formulas
+  int formula_depth_ = 0;  // formula evaluations in progress
+  int node_depth_ = 0;     // node evaluations in progress, across all formulas
 };
 
 }  // namespace tarnwick

@@ -16,12 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "formula/cell_fold.h"
+#include "formula/extern_sheet.h"
+#include "formula/function_ids.h"
 #include "formula/function_table.h"
-#include "model/cell_values.h"
 #include "model/host_conversions.h"
-#include "model/workbook.h"
-#include "model/worksheet.h"
-#include "model/worksheets.h"
 #include "reader/little_endian.h"
 
 namespace tarnwick {
@@ -32,39 +31,6 @@ constexpr int kMaxNodeDepth = 2000;
 constexpr int kMaxRow = 65535;
 constexpr int kMaxCol = 255;
 constexpr double kPi = 3.1415926535897932385;
-
-// Function ids the calculator evaluates or treats specially.
-enum FunctionId : int32_t {
-  kCount = 0,
-  kIf = 1,
-  kSum = kSumFunctionId,
-  kAverage = 5,
-  kMin = 6,
-  kMax = 7,
-  kSin = 15,
-  kCos = 16,
-  kTan = 17,
-  kAtan = 18,
-  kPiId = 19,
-  kSqrt = 20,
-  kExp = 21,
-  kLn = 22,
-  kLog10 = 23,
-  kAbs = 24,
-  kInt = 25,
-  kSign = 26,
-  kTrue = 34,
-  kFalse = 35,
-  kAnd = 36,
-  kOr = 37,
-  kNot = 38,
-  kMod = 39,
-  kNow = 74,
-  kLower = 112,
-  kUpper = 113,
-  kIsBlank = 129,
-  kToday = 221,
-};
 
 bool IsText(const TXLSVariant& v) {
   return v.Type() == VarType::AnsiString || v.Type() == VarType::WideString;
@@ -110,159 +76,7 @@ class TDepthGuard {
 
 }  // namespace
 
-// What the values of an aggregate's or a logical function's arguments fold
-// into; SingleValue folds the cells of a multi-cell reference as SUM does.
-// The numeric folds keep their running value as a double and a variant only
-// while the value is one that was added as a variant, so numbers read from
-// cells fold without building one.
-class TXLSCalculator::TAccumulator {
- public:
-  explicit TAccumulator(int32_t function)
-      : mode_(function == kAnd || function == kOr ? kLogical
-              : function == kCount                ? kCounting
-              : function == kAverage              ? kMean
-              : function == kMin                  ? kLeast
-              : function == kMax                  ? kGreatest
-                                                  : kTotal),
-        function_(function) {}
-
-  int Add(const TXLSVariant& v) {
-    if (Logical()) return AddLogical(v);
-    if (!IsPlainNumber(v)) return kCalcOk;
-    return AddPlain(v.AsDouble(), &v);
-  }
-
-  // Add of a Double variant holding x.
-  int AddNumber(double x) {
-    if (Logical()) return AddLogical(TXLSVariant::Double(x));
-    return AddPlain(x, nullptr);
-  }
-
-  // Whether the fold is SUM's, which takes runs of numbers (AddRun).
-  bool Totals() const { return mode_ == kTotal; }
-
-  // SUM's fold of a run of numbers added up straight: the run's sum starts
-  // at RunStart, and AddRun takes it with the count of numbers added. The
-  // result is what adding them one at a time gives: a sum that leaves the
-  // finite doubles stays outside them, and -0 (which only a lone first
-  // number keeps) can only come from one.
-  double RunStart() const { return has_value_ ? number_ : -0.0; }
-  int AddRun(double sum, int count) {
-    if (count == 0) return kCalcOk;
-    if (!has_value_ && count == 1) {
-      Keep(sum, nullptr);  // -0 + x is x
-      return kCalcOk;
-    }
-    if (!std::isfinite(sum)) return kCalcArithmeticFault;
-    SetNumber(sum + 0.0);  // -0 becomes 0
-    return kCalcOk;
-  }
-
-  // The value of a numeric fold other than COUNT as CallFold gives it
-  // (0 when nothing was folded), when that is a Double holding x.
-  bool NumberResult(double& x) const {
-    if (mode_ == kCounting || Logical() || kept_is_value_) return false;
-    x = has_value_ ? number_ : 0;
-    return true;
-  }
-
-  // Null while nothing was folded.
-  TXLSVariant Value() const {
-    if (Logical()) return kept_;
-    if (mode_ == kCounting) {
-      if (count_ == 0) return TXLSVariant::Null();
-      return count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
-                                 : TXLSVariant::Double(static_cast<double>(count_));
-    }
-    if (!has_value_) return TXLSVariant::Null();
-    return kept_is_value_ ? kept_ : TXLSVariant::Double(number_);
-  }
-
- private:
-  // What the fold does: SUM (the default), COUNT, AVERAGE, MIN, MAX, or AND
-  // and OR.
-  enum TMode { kTotal, kCounting, kMean, kLeast, kGreatest, kLogical };
-
-  bool Logical() const { return mode_ == kLogical; }
-
-  // x is the added value as a double; v the variant it came as, or nullptr
-  // for a Double.
-  int AddPlain(double x, const TXLSVariant* v) {
-    switch (mode_) {
-      case kTotal: {
-        if (!has_value_) {
-          Keep(x, v);
-          return kCalcOk;
-        }
-        const double sum = number_ + x;
-        if (!std::isfinite(sum)) return kCalcArithmeticFault;
-        SetNumber(sum + 0.0);  // -0 becomes 0
-        return kCalcOk;
-      }
-      case kCounting:
-        ++count_;
-        return kCalcOk;
-      case kMean:
-        if (count_ == 0) {
-          Keep(x, v);
-        } else {
-          const double n = static_cast<double>(count_);
-          const double mean = number_ * n / (n + 1) + x / (n + 1);
-          if (!std::isfinite(mean)) return kCalcArithmeticFault;
-          SetNumber(mean);
-        }
-        ++count_;
-        return kCalcOk;
-      case kLeast:
-        if (!has_value_ || number_ > x) Keep(x, v);
-        return kCalcOk;
-      default:  // kGreatest
-        if (!has_value_ || number_ < x) Keep(x, v);
-        return kCalcOk;
-    }
-  }
-
-  // The value becomes the one added.
-  void Keep(double x, const TXLSVariant* v) {
-    has_value_ = true;
-    number_ = x;
-    kept_is_value_ = v != nullptr;
-    if (v) kept_ = *v;
-  }
-
-  void SetNumber(double x) {
-    has_value_ = true;
-    number_ = x;
-    kept_is_value_ = false;
-  }
-
-  int AddLogical(const TXLSVariant& v) {
-    if (v.IsEmpty() || v.IsNull()) return kCalcOk;
-    TXLSVariant b = v;
-    const int code = Convert(b, kWantBoolean);
-    if (code != kCalcOk) return code;
-    if (kept_.Type() != VarType::Boolean) {
-      kept_ = b;
-    } else if (function_ == kAnd) {
-      kept_ = TXLSVariant::Bool(kept_.AsBool() && b.AsBool());
-    } else {
-      kept_ = TXLSVariant::Bool(kept_.AsBool() || b.AsBool());
-    }
-    return kCalcOk;
-  }
-
-  TMode mode_;
-  int32_t function_;
-  // AND and OR: the value (Null while nothing was folded). The numeric
-  // folds: the value while kept_is_value_ is set.
-  TXLSVariant kept_ = TXLSVariant::Null();
-  bool has_value_ = false;      // a numeric fold's value is not Null
-  bool kept_is_value_ = false;  // ...and is kept_; else it is Double(number_)
-  double number_ = 0;           // a numeric fold's value as a double
-  int64_t count_ = 0;
-};
-
-TXLSCalculator::TXLSCalculator(TXLSWorkbook& workbook)
+TXLSCalculator::TXLSCalculator(IXLSCellSource& workbook)
     : workbook_(workbook), compiler_(&workbook.ExternSheets()) {}
 
 // The workbook gets a new external sheet table at every Open; the compiler
@@ -276,7 +90,7 @@ TXLSFormula& TXLSCalculator::BoundCompiler() {
 // the sheet at sheetIndex, or nullptr when it is to be looked up. A cached
 // result is given without taking the formula as being evaluated, as
 // nothing is evaluated for it.
-[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSWorksheet* sheet,
+[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSSheetCells* sheet,
                                                            TXLSCompiledFormula& formula,
                                                            uint32_t counter, TXLSVariant& value) {
   if (formula.Evaluating) return kCalcCircular;
@@ -312,62 +126,17 @@ int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula
   return code;
 }
 
-int TXLSCalculator::EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula,
+int TXLSCalculator::EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                  TXLSVariant& value) {
-  const int code = Evaluate(sheet.Index(), &sheet, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheet.SheetIndex(), &sheet, formula, workbook_.RecalcStamp(), value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
 
-namespace {
-
-// The SUM of the cells of a one-row area (first column not past the last)
-// as FoldCells and FoldResult give it, where every cell there is a number
-// outside merged areas (or absent) and the sum is finite; false, with
-// nothing read twice, otherwise. Number cells fold as one run started at
-// -0 (RunStart) and taken by AddRun.
-inline bool PlainRowSum(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
-  uint32_t present;
-  const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
-                                             static_cast<uint8_t>(area.FirstCol), present);
-  const unsigned first = area.FirstCol & 15;  // the column in its block of 16
-  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
-  if (first + width < 16) {
-    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
-    if ((present & wanted) == wanted) {
-      // Every cell of the area exists in one block: the same cells in the
-      // same order as the visit, read in place.
-      double sum = -0.0;
-      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || cell->Merged) return false;
-        sum += cell->Number;
-      }
-      result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
-      return std::isfinite(result);
-    }
-  }
-  double sum = -0.0;
-  int count = 0;
-  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
-                                                 [&](const TXLSCellRef& cell) {
-                                                   if (cell.Kind != ckNumber || cell.Merged)
-                                                     return 0;
-                                                   sum += cell.Number;
-                                                   ++count;
-                                                   return 1;
-                                                 });
-  if (visited != 1) return false;
-  if (count > 1) sum += 0.0;  // -0 becomes 0
-  result = count == 0 ? 0.0 : sum;
-  return std::isfinite(result);
-}
-
-}  // namespace
-
 // The checks are Evaluate's and EvaluateNodes' where they
 // would pass; the cells read are read as FoldCells and NumericTokens read
 // them, and since none is a formula nothing else is evaluated meanwhile.
-bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula,
+bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                        double& x) {
   const TXLSTokenArray* array = formula.Nodes();
   const uint32_t counter = workbook_.RecalcStamp();
@@ -377,11 +146,11 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula
   if (array->RowSum()) {
     if (node_depth_ >= kMaxNodeDepth) return false;
     const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
-    if (area.FirstCol > area.LastCol || !PlainRowSum(sheet.CellHeap(), area, result)) return false;
+    if (area.FirstCol > area.LastCol || !sheet.PlainRowSum(area, result)) return false;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                          &sheet};
-    if (NumericTokens<true>(sheet.Index(), tokens, array->Count(), result) != kCalcOk) return false;
+    if (NumericTokens<true>(sheet.SheetIndex(), tokens, array->Count(), result) != kCalcOk) return false;
   } else {
     return false;
   }
@@ -529,22 +298,6 @@ int UnaryNumber(int32_t kind, double& x) {
   if (!std::isfinite(x)) return kCalcArithmeticFault;
   x += 0.0;
   return kCalcOk;
-}
-
-// Whether the cell of sheet at row, col reads as a number without its
-// value: one holding a number or a date gives it, a missing or blank one
-// (or a merged one other than the master) 0. row and col lie in the sheet.
-inline bool PlainCellNumber(const IXLSWorksheet& sheet, int row, int col, double& x) {
-  const TXLSCellRef* cell = sheet.CellHeap().GetCell(row, col);
-  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
-    x = 0;
-    return true;
-  }
-  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
-    x = cell->Number;
-    return true;
-  }
-  return false;
 }
 
 // The five 32-bit fields of a wide reference.
@@ -697,13 +450,13 @@ int TXLSCalculator::KindValue(int sheetIndex, const TTokens& tokens, int index, 
 }
 
 // What VariantNumber gives for a reference node of the area.
-int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area,
+int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSSheetCells* sheet, const TArea& area,
                                double& x) {
   if (area.FirstRow == area.LastRow && area.FirstCol == area.LastCol) {
     if (!sheet || area.FirstRow < 0 || area.FirstRow > kMaxRow || area.FirstCol < 0 ||
         area.FirstCol > kMaxCol)
       return kCalcBadReference;
-    if (PlainCellNumber(*sheet, area.FirstRow, area.FirstCol, x)) return kCalcOk;
+    if (sheet->PlainNumber(area.FirstRow, area.FirstCol, x)) return kCalcOk;
   }
   TXLSVariant value;
   int code = AreaValue(sheetIndex, sheetIndex, area, value);
@@ -821,7 +574,7 @@ int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
   value = TXLSVariant::Null();
   if (firstSheet == lastSheet && area.FirstRow == area.LastRow && area.FirstCol == area.LastCol)
     return workbook_.ReadSheetCell(firstSheet, area.FirstRow, area.FirstCol, value);
-  TAccumulator sum(kSum);
+  TXLSCellFold sum(kSum);
   for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
     const int code =
         VisitArea(sheet, area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, sum);
@@ -835,11 +588,11 @@ int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
 // and a sheet that is there has a valid index: VisitArea's checks would
 // pass, so its cells are folded straight.
 int TXLSCalculator::VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                                   TAccumulator& accumulator) {
+                                   TXLSCellFold& accumulator) {
   const TArea area = NodeArea(tokens, node);
   if (node.Form == 0 && tokens.Sheet && area.FirstRow <= area.LastRow &&
       area.FirstCol <= area.LastCol)
-    return FoldCells(*tokens.Sheet, area, accumulator);
+    return tokens.Sheet->FoldCells(area, accumulator);
   int firstSheet = 0;
   int lastSheet = 0;
   const int code = NodeSheets(sheetIndex, tokens, node, firstSheet, lastSheet);
@@ -859,9 +612,9 @@ int TXLSCalculator::VisitReference(int sheetIndex, const TTokens& tokens, const 
 // start when the first row or column is, after the first row's cells when
 // the last column is, after the last valid row when the last row is.
 int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                              TAccumulator& accumulator) {
+                              TXLSCellFold& accumulator) {
   if (lastRow < firstRow || lastCol < firstCol) return kCalcOk;
-  if (sheet < 1 || sheet > workbook_.Sheets().Count()) return kCalcBadReference;
+  if (sheet < 1 || sheet > workbook_.SheetCount()) return kCalcBadReference;
   if (firstRow < 0 || firstRow > kMaxRow || firstCol < 0 || firstCol > kMaxCol)
     return kCalcBadReference;
   bool fails = false;
@@ -873,64 +626,12 @@ int TXLSCalculator::VisitArea(int sheet, int firstRow, int firstCol, int lastRow
     lastRow = kMaxRow;
     fails = true;
   }
-  IXLSWorksheet* worksheet = workbook_.Sheets().Item(sheet);
+  IXLSSheetCells* worksheet = workbook_.SheetCells(sheet);
   if (!worksheet) return fails ? kCalcBadReference : kCalcOk;
-  const int code = FoldCells(*worksheet, {firstRow, firstCol, lastRow, lastCol}, accumulator);
+  const int code = worksheet->FoldCells({firstRow, firstCol, lastRow, lastCol}, accumulator);
   if (code != kCalcOk) return code;
   return fails ? kCalcBadReference : kCalcOk;
 }
-int TXLSCalculator::FoldCells(IXLSWorksheet& worksheet, const TArea& area,
-                              TAccumulator& accumulator) {
-  const TXLSCellHeap& cells = worksheet.CellHeap();
-  // Evaluating a cell creates no cells: the fold visits as a read.
-  auto visitCells = [&](auto&& visit) {
-    // A fold over one row (the usual SUM of a row) walks only that row.
-    if (area.FirstRow == area.LastRow)
-      cells.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol, visit);
-    else
-      cells.VisitCellsReadOnly(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, visit);
-  };
-  int code = kCalcOk;
-  if (!accumulator.Totals()) {
-    visitCells([&](TXLSCellRef& cell) {
-      code = cell.Kind != ckNumber || cell.MergedNonMaster() ? AddCell(cell, worksheet, accumulator)
-                                                             : accumulator.AddNumber(cell.Number);
-      return code == kCalcOk ? 1 : 0;
-    });
-    return code;
-  }
-  // SUM adds up the runs of number cells straight; the cells between them
-  // go to the fold after the run before them.
-  double sum = accumulator.RunStart();
-  int count = 0;
-  visitCells([&](TXLSCellRef& cell) {
-    if (cell.Kind == ckNumber && !cell.Merged) {
-      sum += cell.Number;
-      ++count;
-      return 1;
-    }
-    code = accumulator.AddRun(sum, count);
-    if (code == kCalcOk) code = AddCell(cell, worksheet, accumulator);
-    sum = accumulator.RunStart();
-    count = 0;
-    return code == kCalcOk ? 1 : 0;
-  });
-  return code == kCalcOk ? accumulator.AddRun(sum, count) : code;
-}
-
-// Numbers go to the fold as they are stored (VisitArea adds them itself)
-// and blank cells (like merged cells other than the first, which read as
-// Null) are skipped, as no fold takes Null; the other kinds give their
-// value as a cell read does.
-int TXLSCalculator::AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet,
-                            TAccumulator& accumulator) {
-  if (cell.MergedNonMaster() || cell.Kind == ckBlank) return kCalcOk;
-  if (cell.Kind == ckNumber) return accumulator.AddNumber(cell.Number);
-  TXLSVariant value;
-  const int code = GetCellValue(cell, sheet, value);
-  return code == kCalcOk ? accumulator.Add(value) : code;
-}
-
 // Dispatches on the function id. The work is done in the helpers below so
 // that this frame, on the path of every nested call, stays small.
 int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int index,
@@ -1003,7 +704,7 @@ int TXLSCalculator::CallConstant(int32_t id, TXLSVariant& value) {
 int TXLSCalculator::CallFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
   const int32_t function = tokens.Nodes[index].Function;
   const TOperands operands(tokens.Nodes, index);
-  TAccumulator accumulator(function);
+  TXLSCellFold accumulator(function);
   for (int i = 0; i < operands.Count(); ++i) {
     const int argument = Unwrapped(tokens, operands[i]);
     int code = kCalcOk;
@@ -1110,13 +811,13 @@ int TXLSCalculator::CallMod(int sheetIndex, const TTokens& tokens, int index, TX
 // number), a ReferenceFold one by folding the reference straight (taking
 // NodeValue's depth step).
 [[gnu::always_inline]] inline int TXLSCalculator::EvaluateNodes(int sheetIndex,
-                                                                IXLSWorksheet* sheet,
+                                                                IXLSSheetCells* sheet,
                                                                 TXLSCompiledFormula& formula,
                                                                 TXLSVariant& value) {
   const TXLSTokenArray* array = formula.Nodes();
   if (!array) return formula.Tree ? kCalcTooDeep : kCalcMissingNode;
   const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
-                       sheet ? sheet : workbook_.Sheets().Item(sheetIndex)};
+                       sheet ? sheet : workbook_.SheetCells(sheetIndex)};
   if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     double x = 0;
     const int code = NumericTokens<false>(sheetIndex, tokens, array->Count(), x);
@@ -1126,7 +827,7 @@ int TXLSCalculator::CallMod(int sheetIndex, const TTokens& tokens, int index, TX
   if (array->ReferenceFold()) {
     if (node_depth_ >= kMaxNodeDepth) return kCalcTooDeep;
     TDepthGuard guard(node_depth_);
-    TAccumulator accumulator(tokens.Nodes[array->Count() - 1].Function);
+    TXLSCellFold accumulator(tokens.Nodes[array->Count() - 1].Function);
     const int code = VisitReference(sheetIndex, tokens, tokens.Nodes[0], accumulator);
     return code == kCalcOk ? FoldResult(accumulator, value) : code;
   }
@@ -1172,10 +873,10 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
           int row = 0;
           int col = 0;
           PlacedCell(node, tokens.Row, tokens.Col, row, col);
-          if (PlainCellNumber(*tokens.Sheet, row, col, operand)) break;
+          if (tokens.Sheet->PlainNumber(row, col, operand)) break;
         }
         if constexpr (plainCells) return kCalcNotEvaluated;
-        // AreaNumber reads an area of one cell as PlainCellNumber does too.
+        // AreaNumber reads an area of one cell as PlainNumber does too.
         const TArea area = PlacedArea(node, tokens.Row, tokens.Col);
         const int depth = node_depth_;
         node_depth_ += TokenDepth(tokens.Nodes, count, i);
@@ -1200,7 +901,7 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
   return kCalcOk;
 }
 
-int TXLSCalculator::FoldResult(const TAccumulator& accumulator, TXLSVariant& value) {
+int TXLSCalculator::FoldResult(const TXLSCellFold& accumulator, TXLSVariant& value) {
   double x = 0;
   if (accumulator.NumberResult(x)) {
     value = TXLSVariant::Double(x);

@@ -4,27 +4,18 @@
 // the compiled formulas; the calculator's entries to it point it at the
 // workbook's current external sheet table first.
 //
-// What it uses of the workbook (model/workbook.h):
-//   int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
-//       1-based sheet position, 0-based row and column; -1 outside the
-//       workbook or the sheet, 1 and Null where no cell exists, else the
-//       cell's value (evaluating formula cells through this calculator).
-//   TXLSWorkSheets& Sheets();
-//       The sheets by 1-based position; the calculator reads number and blank
-//       cells straight from a sheet's cell store (a fold walks the existing
-//       cells of its area with VisitCells, so a sum over A1:IV65536 costs
-//       what the sheet's cells cost, not what the area's size is) and every
-//       other cell through GetCellValue (model/cell_values.h).
-//   uint32_t RecalcStamp() const;        never 0
-//   TXLSExternSheet& ExternSheets();     the current table, asked at every use,
-//                                        so a new table after Reset needs no rebinding
-//   int FileFormat() const;              1 BIFF5/7, 2 BIFF8 (token format)
+// It reads the workbook's cells through IXLSCellSource and IXLSSheetCells
+// (formula/cell_source.h), which the workbook model implements: a fold
+// walks the existing cells of its area, so a sum over A1:IV65536 costs
+// what the sheet's cells cost, not what the area's size is.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "formula/calc_results.h"
+#include "formula/cell_source.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula.h"
 #include "model/variant.h"
@@ -32,27 +23,7 @@
 
 namespace tarnwick {
 
-class IXLSWorksheet;
-class TXLSWorkbook;
-struct TXLSCellRef;
-
-// Result codes of evaluation.
-inline constexpr int kCalcOk = 1;
-inline constexpr int kCalcDivisionFault = 7;    // division by zero in "/" or MOD
-inline constexpr int kCalcArithmeticFault = 8;  // overflow, square root or log of a negative...
-inline constexpr int kCalcWrongValue = 15;      // argument count, conversion, SIGN of a date
-inline constexpr int kCalcBadReference = -1;    // outside the sheet or workbook, bad 3-D entry
-inline constexpr int kCalcNotEvaluated = -100;  // a function the calculator does not evaluate
-inline constexpr int kCalcCircular = -101;      // formula already being evaluated
-inline constexpr int kCalcUnknownNode = -102;   // a node kind the evaluator does not know
-inline constexpr int kCalcTooDeep = -103;       // evaluation nested beyond its bounds
-inline constexpr int kCalcMissingNode = 154;
-
-// Wanted result types.
-inline constexpr int kWantNone = 0;
-inline constexpr int kWantText = 1;
-inline constexpr int kWantNumber = 2;
-inline constexpr int kWantBoolean = 3;
+class TXLSCellFold;
 
 // The most formula cells whose evaluation may be in progress at once (each
 // waiting for the next cell of a chain of references). Deeper chains fail
@@ -62,7 +33,7 @@ inline constexpr int kMaxEvalDepth = 256;
 
 class TXLSCalculator {
  public:
-  explicit TXLSCalculator(TXLSWorkbook& workbook);
+  explicit TXLSCalculator(IXLSCellSource& workbook);
 
   // The compiler's entries (formula/formula.h), bound to the workbook's
   // current external sheet table.
@@ -104,7 +75,7 @@ class TXLSCalculator {
   // the result is kCalcOk.
   int EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula, TXLSVariant& value);
   // EvaluateFormula of a formula of a cell of sheet, on the sheet's index.
-  int EvaluateCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, TXLSVariant& value);
+  int EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula, TXLSVariant& value);
   // EvaluateCell of the common formulas that read plain cells only: a SUM
   // of one row, or arithmetic over numbers and cell references, where every
   // cell read holds a number (or nothing, or for the arithmetic a date) and
@@ -112,7 +83,7 @@ class TXLSCalculator {
   // EvaluateCell caches it; false, having done nothing, where EvaluateCell
   // is to be asked (any other formula or cell, a fault, a cached result, a
   // formula being evaluated, the depth bounds reached).
-  bool EvaluatePlainCell(IXLSWorksheet& sheet, TXLSCompiledFormula& formula, double& x);
+  bool EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula, double& x);
   int EvaluateCompiled(int sheetIndex, TXLSCompiledFormula& formula, uint32_t counter,
                        TXLSVariant& value);
   // Converts value in place to the wanted type.
@@ -126,7 +97,6 @@ class TXLSCalculator {
   TXLSFormula& Compiler() { return compiler_; }
 
  private:
-  class TAccumulator;
   // The corners of a rectangle of one sheet or of a span of sheets.
   using TArea = TXLSTokenArea;
   // A formula's nodes with their data, the cell their references are placed
@@ -136,14 +106,14 @@ class TXLSCalculator {
     const uint8_t* Data;
     int Row;
     int Col;
-    IXLSWorksheet* Sheet;
+    IXLSSheetCells* Sheet;
   };
 
   TXLSFormula& BoundCompiler();
   // EvaluateCompiled's steps.
-  inline int Evaluate(int sheetIndex, IXLSWorksheet* sheet, TXLSCompiledFormula& formula,
+  inline int Evaluate(int sheetIndex, IXLSSheetCells* sheet, TXLSCompiledFormula& formula,
                       uint32_t counter, TXLSVariant& value);
-  inline int EvaluateNodes(int sheetIndex, IXLSWorksheet* sheet, TXLSCompiledFormula& formula,
+  inline int EvaluateNodes(int sheetIndex, IXLSSheetCells* sheet, TXLSCompiledFormula& formula,
                            TXLSVariant& value);
 
   // The node steps; index is a node of tokens (-1: a missing operand).
@@ -171,15 +141,11 @@ class TXLSCalculator {
   int AreaValue(int firstSheet, int lastSheet, const TArea& area, TXLSVariant& value);
   // A reference of the sheet being evaluated as a number (as NodeNumber
   // reads one); sheet is that sheet's Item.
-  int AreaNumber(int sheetIndex, const IXLSWorksheet* sheet, const TArea& area, double& x);
+  int AreaNumber(int sheetIndex, const IXLSSheetCells* sheet, const TArea& area, double& x);
   int VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                     TAccumulator& accumulator);
+                     TXLSCellFold& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                TAccumulator& accumulator);
-  // VisitArea's fold of the cells of a rectangle of worksheet that lies in
-  // the sheet and is not empty.
-  int FoldCells(IXLSWorksheet& worksheet, const TArea& area, TAccumulator& accumulator);
-  int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TAccumulator& accumulator);
+                TXLSCellFold& accumulator);
   int CallFunction(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   static int CallConstant(int32_t id, TXLSVariant& value);
   int CallFold(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
@@ -187,15 +153,15 @@ class TXLSCalculator {
   int CallMath(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallOneArgument(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallMod(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
-  static int FoldResult(const TAccumulator& accumulator, TXLSVariant& value);
+  static int FoldResult(const TXLSCellFold& accumulator, TXLSVariant& value);
   // The value of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
-  // plainCells: a reference that is not a plain cell (PlainCellNumber)
+  // plainCells: a reference that is not a plain cell (IXLSSheetCells::PlainNumber)
   // fails with kCalcNotEvaluated instead of being read.
   template <bool plainCells>
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
-  TXLSWorkbook& workbook_;
+  IXLSCellSource& workbook_;
   TXLSFormula compiler_;
   int formula_depth_ = 0;  // formula evaluations in progress
   int node_depth_ = 0;     // node evaluations in progress, across all formulas

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "formula/cell_source.h"
 #include "model/cell_heap.h"
 #include "model/column_info.h"
 #include "model/hyperlinks.h"
@@ -29,7 +30,7 @@ namespace tarnwick {
 class TXLSCompiledFormula;
 class TXLSWorkbook;
 
-class IXLSWorksheet : public TXLSObject {
+class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
  public:
   explicit IXLSWorksheet(TXLSWorkbook& workbook);
   ~IXLSWorksheet() override;
@@ -88,6 +89,11 @@ class IXLSWorksheet : public TXLSObject {
 
   // 1-based position in the workbook's sheet collection.
   uint16_t Index() const { return index_; }
+  // The calculator's access to the cells (model/sheet_cells.cpp).
+  int SheetIndex() const override { return index_; }
+  bool PlainNumber(int row, int col, double& x) const override;
+  int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
+  bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
   void SetIndex(uint16_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }
   // Stores the name only when the sheet collection accepts it for this

@@ -150,7 +150,8 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormul
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                          &sheet};
-    if (NumericTokens<true>(sheet.SheetIndex(), tokens, array->Count(), result) != kCalcOk) return false;
+    if (NumericTokens<true>(sheet.SheetIndex(), tokens, array->Count(), result) != kCalcOk)
+      return false;
   } else {
     return false;
   }
@@ -369,6 +370,48 @@ int TXLSCalculator::NodeSheets(int sheetIndex, const TTokens& tokens, const TXLS
   return workbook_.ExternSheets().GetSheetRange(entry, firstSheet, lastSheet) == 1
              ? kCalcOk
              : kCalcBadReference;
+}
+
+int TXLSCalculator::ArgNumber(int sheetIndex, const TTokens& tokens, int index, int position,
+                              double& x) {
+  return NodeNumber(sheetIndex, tokens, Operand(tokens, index, position), x);
+}
+
+int TXLSCalculator::ArgText(int sheetIndex, const TTokens& tokens, int index, int position,
+                            std::string& text) {
+  TXLSVariant value;
+  const int code =
+      NodeValue(sheetIndex, tokens, Operand(tokens, index, position), kWantText, value);
+  if (code == kCalcOk) text = AnsiText(value);
+  return code;
+}
+
+int TXLSCalculator::ArgValue(int sheetIndex, const TTokens& tokens, int index, int position,
+                             TXLSVariant& value) {
+  return NodeValue(sheetIndex, tokens, Operand(tokens, index, position), kWantNone, value);
+}
+
+int TXLSCalculator::ArgRange(int sheetIndex, const TTokens& tokens, int index, int position,
+                             TRange& range) {
+  int at = Operand(tokens, index, position);
+  if (at < 0) return kCalcMissingNode;
+  at = Unwrapped(tokens, at);
+  const TXLSTokenNode& node = tokens.Nodes[at];
+  if (node.Kind != kNodeReference) return kCalcWrongValue;
+  int firstSheet = 0;
+  int lastSheet = 0;
+  const int code = NodeSheets(sheetIndex, tokens, node, firstSheet, lastSheet);
+  if (code != kCalcOk) return code;
+  if (firstSheet != lastSheet) return kCalcWrongValue;
+  TArea area = NodeArea(tokens, node);
+  if (area.FirstRow > area.LastRow) std::swap(area.FirstRow, area.LastRow);
+  if (area.FirstCol > area.LastCol) std::swap(area.FirstCol, area.LastCol);
+  if (area.FirstRow < 0 || area.LastRow > kMaxRow || area.FirstCol < 0 || area.LastCol > kMaxCol)
+    return kCalcBadReference;
+  range.Index = firstSheet;
+  range.Sheet = workbook_.SheetCells(firstSheet);
+  range.Area = area;
+  return range.Sheet ? kCalcOk : kCalcBadReference;
 }
 
 // The recursive step. Its own frame is kept small (the operators' locals
@@ -672,6 +715,63 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int inde
       return CallOneArgument(sheetIndex, tokens, index, value);
     case kMod:
       return CallMod(sheetIndex, tokens, index, value);
+    case kProduct:
+    case kCountA:
+      return CallFold(sheetIndex, tokens, index, value);
+    case kRound:
+    case kRoundUp:
+    case kRoundDown:
+    case kTrunc:
+    case kCeiling:
+    case kFloor:
+    case kLog:
+    case kPower:
+      return CallRounding(sheetIndex, tokens, index, value);
+    case kLen:
+    case kLeft:
+    case kRight:
+    case kMid:
+    case kTrim:
+    case kConcatenate:
+    case kRept:
+    case kExact:
+    case kFind:
+    case kSearch:
+    case kSubstitute:
+    case kValue:
+    case kText:
+    case kFixed:
+    case kT:
+      return CallText(sheetIndex, tokens, index, value);
+    case kDate:
+    case kTime:
+    case kYear:
+    case kMonth:
+    case kDay:
+    case kHour:
+    case kMinute:
+    case kSecond:
+    case kWeekday:
+    case kDateValue:
+    case kTimeValue:
+      return CallDate(sheetIndex, tokens, index, value);
+    case kVLookup:
+    case kHLookup:
+    case kMatch:
+    case kIndex:
+    case kChoose:
+      return CallLookup(sheetIndex, tokens, index, value);
+    case kCountIf:
+    case kSumIf:
+    case kCountBlank:
+      return CallCriteria(sheetIndex, tokens, index, value);
+    case kIsNumber:
+    case kIsText:
+    case kIsError:
+    case kIsErr:
+    case kIsNa:
+    case kN:
+      return CallInformation(sheetIndex, tokens, index, value);
     default:
       return kCalcNotEvaluated;
   }
@@ -724,17 +824,23 @@ int TXLSCalculator::CallFold(int sheetIndex, const TTokens& tokens, int index, T
   return FoldResult(accumulator, value);
 }
 
-// Only the branch chosen is evaluated.
+// Only the branch chosen is evaluated; without a third argument a false
+// condition gives FALSE.
 int TXLSCalculator::CallIf(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
-  if (tokens.Nodes[index].Count != 3) return kCalcWrongValue;
+  const int count = tokens.Nodes[index].Count;
+  if (count != 2 && count != 3) return kCalcWrongValue;
   const int code = NodeValue(sheetIndex, tokens, Operand(tokens, index, 0), kWantBoolean, value);
   if (code != kCalcOk) return code;
+  if (!value.AsBool() && count == 2) {
+    value = TXLSVariant::Bool(false);
+    return kCalcOk;
+  }
   return NodeValue(sheetIndex, tokens, Operand(tokens, index, value.AsBool() ? 1 : 2), kWantNone,
                    value);
 }
 
 // The numeric one-argument functions: the count first, then the argument as
-// a number. EXP, LN and INT stop there: they are not evaluated.
+// a number.
 int TXLSCalculator::CallMath(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value) {
   const TXLSTokenNode& node = tokens.Nodes[index];
   if (node.Count != 1) return kCalcWrongValue;
@@ -756,6 +862,12 @@ int TXLSCalculator::CallMath(int sheetIndex, const TTokens& tokens, int index, T
       return x <= 0 ? kCalcArithmeticFault : NumberResult(std::log10(x), value);
     case kAbs:
       return NumberResult(std::fabs(x), value);
+    case kExp:
+      return NumberResult(std::exp(x), value);
+    case kLn:
+      return x <= 0 ? kCalcArithmeticFault : NumberResult(std::log(x), value);
+    case kInt:
+      return NumberResult(std::floor(x), value);
     case kSign:
       if (!IsPlainNumber(value)) return kCalcWrongValue;
       value = TXLSVariant::Double(x > 0 ? 1 : x < 0 ? -1 : 0);

@@ -154,6 +154,34 @@ class TXLSCalculator {
   int CallOneArgument(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallMod(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   static int FoldResult(const TXLSCellFold& accumulator, TXLSVariant& value);
+
+  // The arguments of a call: the one at position as a number, as text, as
+  // it is, or as an area of one sheet (a reference lying in the sheet, its
+  // corners in order; kCalcWrongValue for any other argument).
+  struct TRange {
+    int Index;
+    IXLSSheetCells* Sheet;
+    TArea Area;
+    double Cells() const {
+      return (Area.LastRow - Area.FirstRow + 1.0) * (Area.LastCol - Area.FirstCol + 1.0);
+    }
+  };
+  int ArgNumber(int sheetIndex, const TTokens& tokens, int index, int position, double& x);
+  int ArgText(int sheetIndex, const TTokens& tokens, int index, int position, std::string& text);
+  int ArgValue(int sheetIndex, const TTokens& tokens, int index, int position, TXLSVariant& value);
+  int ArgRange(int sheetIndex, const TTokens& tokens, int index, int position, TRange& range);
+  // The function families (formula/functions_*.cpp).
+  int CallRounding(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallText(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallDate(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallLookup(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallCriteria(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallInformation(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int FindInLine(const TRange& line, bool alongRows, const TXLSVariant& wanted, int mode);
+  // A date or time text's serial in the workbook's system (dateWanted: a
+  // date must be there; timeWanted alone: the time of day only).
+  bool TextSerial(const std::string& text, bool dateWanted, bool timeWanted, double& serial);
+  int TextValue(const std::string& text, TXLSVariant& value);
   // The value of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
   // plainCells: a reference that is not a plain cell (IXLSSheetCells::PlainNumber)

@@ -23,11 +23,17 @@ class TXLSCellFold {
               : function == kAverage              ? kMean
               : function == kMin                  ? kLeast
               : function == kMax                  ? kGreatest
+              : function == kProduct              ? kMultiplying
+              : function == kCountA               ? kCountingValues
                                                   : kTotal),
         function_(function) {}
 
   int Add(const TXLSVariant& v) {
     if (Logical()) return AddLogical(v);
+    if (mode_ == kCountingValues) {
+      if (!v.IsEmpty() && !v.IsNull()) ++count_;
+      return kCalcOk;
+    }
     if (!v.IsNumeric() || v.Type() == VarType::Date) return kCalcOk;  // plain numbers only
     return AddPlain(v.AsDouble(), &v);
   }
@@ -61,7 +67,7 @@ class TXLSCellFold {
   // The value of a numeric fold other than COUNT as CallFold gives it
   // (0 when nothing was folded), when that is a Double holding x.
   bool NumberResult(double& x) const {
-    if (mode_ == kCounting || Logical() || kept_is_value_) return false;
+    if (mode_ == kCounting || mode_ == kCountingValues || Logical() || kept_is_value_) return false;
     x = has_value_ ? number_ : 0;
     return true;
   }
@@ -69,7 +75,7 @@ class TXLSCellFold {
   // Null while nothing was folded.
   TXLSVariant Value() const {
     if (Logical()) return kept_;
-    if (mode_ == kCounting) {
+    if (mode_ == kCounting || mode_ == kCountingValues) {
       if (count_ == 0) return TXLSVariant::Null();
       return count_ <= INT32_MAX ? TXLSVariant::Int(VarType::Integer, count_)
                                  : TXLSVariant::Double(static_cast<double>(count_));
@@ -79,9 +85,18 @@ class TXLSCellFold {
   }
 
  private:
-  // What the fold does: SUM (the default), COUNT, AVERAGE, MIN, MAX, or AND
-  // and OR.
-  enum TMode { kTotal, kCounting, kMean, kLeast, kGreatest, kLogical };
+  // What the fold does: SUM (the default), COUNT, COUNTA, AVERAGE, MIN,
+  // MAX, PRODUCT, or AND and OR.
+  enum TMode {
+    kTotal,
+    kCounting,
+    kCountingValues,
+    kMean,
+    kLeast,
+    kGreatest,
+    kMultiplying,
+    kLogical
+  };
 
   bool Logical() const { return mode_ == kLogical; }
 
@@ -100,8 +115,19 @@ class TXLSCellFold {
         return kCalcOk;
       }
       case kCounting:
+      case kCountingValues:
         ++count_;
         return kCalcOk;
+      case kMultiplying: {
+        if (!has_value_) {
+          Keep(x, v);
+          return kCalcOk;
+        }
+        const double product = number_ * x;
+        if (!std::isfinite(product)) return kCalcArithmeticFault;
+        SetNumber(product + 0.0);
+        return kCalcOk;
+      }
       case kMean:
         if (count_ == 0) {
           Keep(x, v);

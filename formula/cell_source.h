@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "formula/token_nodes.h"
 #include "model/variant.h"
@@ -12,6 +13,8 @@ namespace tarnwick {
 
 class TXLSCellFold;
 class TXLSExternSheet;
+
+using TXLSValueVisit = std::function<bool(int row, int col, const TXLSVariant& value)>;
 
 // The cells of one sheet. Rows and columns lie in the sheet (0-65535,
 // 0-255) wherever they are asked for.
@@ -36,6 +39,12 @@ class IXLSSheetCells {
   // areas (or absent) and the sum is finite; false, having read nothing
   // twice and evaluated nothing, otherwise.
   virtual bool PlainRowSum(const TXLSTokenArea& area, double& sum) const = 0;
+  // Calls visit with the row, column and value of every existing cell of
+  // area (first corners not past the last ones) that holds a value, rows
+  // ascending and within a row columns ascending, until visit returns
+  // false: blanks and merged cells other than the master are skipped, a
+  // formula cell gives its result (Null when it fails).
+  virtual void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) = 0;
 
  protected:
   ~IXLSSheetCells() = default;
@@ -56,6 +65,9 @@ class IXLSCellSource {
   // The current table, asked at every use, so a new table after Reset
   // needs no rebinding.
   virtual TXLSExternSheet& ExternSheets() const = 0;
+  // Whether date serials count from 1904-01-01 (0) rather than from
+  // 1900-01-01 (1, with the 29th of February 1900 as 60).
+  virtual bool Date1904() const = 0;
 
  protected:
   ~IXLSCellSource() = default;

@@ -114,4 +114,15 @@ bool IXLSWorksheet::PlainRowSum(const TXLSTokenArea& area, double& result) const
   return std::isfinite(result);
 }
 
+void IXLSWorksheet::VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) {
+  cell_heap_.VisitCellsReadOnly(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                                [&](TXLSCellRef& cell) {
+                                  if (cell.MergedNonMaster() || cell.Kind == ckBlank) return 1;
+                                  TXLSVariant value;
+                                  if (GetCellValue(cell, *this, value) != kCalcOk)
+                                    value = TXLSVariant::Null();
+                                  return visit(cell.Row, cell.Col, value) ? 1 : 0;
+                                });
+}
+
 }  // namespace tarnwick

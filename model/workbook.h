@@ -148,7 +148,7 @@ class TXLSWorkbook final : public IXLSWorkbook, public IXLSCellSource {
 
   // The workbook counts dates from 1904-01-01 (the file's DATEMODE); dates
   // that ranges report are then moved by 1462 days into the 1900 system.
-  bool Date1904() const { return date_1904_; }
+  bool Date1904() const override { return date_1904_; }
   void SetDate1904(bool date1904) { date_1904_ = date1904; }
 
   // The file's macro project, kept for saving; nullptr when none.

@@ -94,6 +94,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   bool PlainNumber(int row, int col, double& x) const override;
   int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
   bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
+  void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
   void SetIndex(uint16_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }
   // Stores the name only when the sheet collection accepts it for this

@@ -86,6 +86,19 @@ TXLSFormula& TXLSCalculator::BoundCompiler() {
   return compiler_;
 }
 
+namespace {
+
+// Whether a formula failing with code is one the calculator cannot
+// evaluate (a function it does not evaluate, a node it does not know, no
+// tree or one too large, a reference it cannot follow such as one to
+// another workbook), so that the file's saved result stands in.
+bool StandsIn(int code) {
+  return code == kCalcNotEvaluated || code == kCalcUnknownNode || code == kCalcMissingNode ||
+         code == kCalcBadReference || code == kCalcTooDeep;
+}
+
+}  // namespace
+
 // Inlined into the entries: every formula cell read passes here. sheet is
 // the sheet at sheetIndex, or nullptr when it is to be looked up. A cached
 // result is given without taking the formula as being evaluated, as
@@ -108,6 +121,10 @@ TXLSFormula& TXLSCalculator::BoundCompiler() {
     TDepthGuard guard(formula_depth_);
     code = EvaluateNodes(sheetIndex, sheet, formula, value);
     if (code == kCalcOk && !IsFiniteValue(value)) code = kCalcArithmeticFault;
+  }
+  if (formula.SavedResult() && StandsIn(code)) {
+    value = *formula.SavedResult();
+    code = kCalcOk;
   }
   if (code == kCalcOk) {
     formula.CachedValue = value;

@@ -140,6 +140,7 @@ class TXLSCompiledFormula {
   // Lets go of a shared formula's token array or of its tree's nodes.
   ~TXLSCompiledFormula() {
     if (shared_ || tree_nodes_) tokens_->Release();
+    delete saved_;
   }
 
   // A formula holding tree, placed in the room left in the block of the
@@ -217,6 +218,18 @@ class TXLSCompiledFormula {
   // when the formula has none.
   const TXLSSyntaxItem* Syntax() const;
 
+  // The result the file stored with the formula, which stands in for it
+  // when the calculator cannot evaluate it; nullptr when the file holds
+  // none (or an error).
+  const TXLSVariant* SavedResult() const { return saved_; }
+  // Keeps value as the saved result (a number, a boolean or a text).
+  void SetSavedResult(const TXLSVariant& value) {
+    if (saved_)
+      *saved_ = value;
+    else
+      saved_ = new TXLSVariant(value);
+  }
+
   // The tree; a formula with tokens has it once Syntax was asked for it.
   mutable std::unique_ptr<TXLSSyntaxItem> Tree;
   TXLSCachedValue CachedValue;
@@ -257,6 +270,7 @@ class TXLSCompiledFormula {
   // The array right behind the formula, or the shared formula's; or
   // nullptr.
   TXLSTokenArray* tokens_ = nullptr;
+  TXLSVariant* saved_ = nullptr;
   TXLSBlockLink storage_;
 };
 

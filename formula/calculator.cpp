@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/host_conversions.h"
+#include "base/little_endian.h"
 #include "formula/cell_fold.h"
 #include "formula/extern_sheet.h"
 #include "formula/function_ids.h"
 #include "formula/function_table.h"
-#include "model/host_conversions.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 

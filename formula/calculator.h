@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "base/blob.h"
+#include "base/variant.h"
 #include "formula/calc_results.h"
 #include "formula/cell_source.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula.h"
-#include "model/variant.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 
 #include "formula/calc_results.h"
 #include "formula/function_ids.h"
-#include "model/variant.h"
+#include "base/variant.h"
 
 namespace tarnwick {
 

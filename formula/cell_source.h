@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "formula/token_nodes.h"
-#include "model/variant.h"
+#include "base/variant.h"
 
 namespace tarnwick {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/little_endian.h"
 #include "formula/function_table.h"
 #include "formula/tree_nodes.h"
-#include "reader/blob.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -196,10 +196,6 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
 void TXLSCompiledFormula::CompileTree() {
   tokens_ = CompileTreeNodes(*Tree);
   tree_nodes_ = tokens_ != nullptr;
-}
-
-void* TXLSCompiledFormula::operator new(size_t bytes) {
-  return ::operator new(bytes);
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/variant.h"
+#include "base/variant.h"
 
 namespace tarnwick {
 

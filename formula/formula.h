@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/blob.h"
 #include "formula/compiled_formula.h"
 #include "formula/extern_sheet.h"
 #include "formula/function_table.h"
 #include "formula/syntax_item.h"
 #include "formula/token_nodes.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "reader/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 #include "formula/calculator.h"
 #include "formula/date_serial.h"
 #include "formula/function_ids.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

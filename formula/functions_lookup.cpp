@@ -8,7 +8,7 @@
 #include "formula/calculator.h"
 #include "formula/criteria.h"
 #include "formula/function_ids.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formula/date_serial.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/xls_object.h"
 #include "formula/cell_source.h"
 #include "model/cell_heap.h"
 #include "model/column_info.h"
@@ -23,7 +24,6 @@
 #include "model/protect.h"
 #include "model/range.h"
 #include "model/row_info.h"
-#include "model/xls_object.h"
 
 namespace tarnwick {
 

@@ -592,7 +592,8 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     return;
   }
   if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
-  if (hasSaved) formula->SetSavedResult(saved);
+  // A formula of decoded tokens is always evaluated: it keeps none.
+  if (hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
   // The cell is found once, for its format and its formula. A fresh cell
   // is a blank, marked as holding a formula: it takes the formula as
   // SetCellFormula would give it, with nothing to let go.

@@ -555,7 +555,7 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int col = LoadWord(fields + 2);
   const int xf = LoadWord(fields + 4);
   if (col > MaxCol) return;
-  TXLSVariant saved;
+  TXLSVariant saved = TXLSVariant::Null();
   bool textFollows = false;
   const bool hasSaved = SavedResult(fields + 6, saved, textFollows);
   string_row_ = textFollows ? row : -1;

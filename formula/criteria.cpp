@@ -79,9 +79,8 @@ TXLSCriterion::TXLSCriterion(const TXLSVariant& criterion) {
     return;
   }
   if (!IsTextValue(criterion)) return;  // Empty or Null: empty cells
-  std::string_view text = TextOf(criterion);
-  const std::string whole(text);
-  text = whole;
+  const std::string whole = TextOf(criterion);
+  std::string_view text = whole;
   static constexpr struct {
     const char* Prefix;
     TOperator Op;

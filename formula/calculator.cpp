@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "base/host_conversions.h"
 #include "base/little_endian.h"
 #include "formula/cell_fold.h"
@@ -50,7 +51,7 @@ std::string AnsiText(const TXLSVariant& v) {
   return v.Type() == VarType::WideString ? WideToAnsi(v.AsWide()) : v.AsAnsi();
 }
 
-[[gnu::always_inline]] inline bool IsFiniteValue(const TXLSVariant& v) {
+TARNWICK_ALWAYS_INLINE inline bool IsFiniteValue(const TXLSVariant& v) {
   if (v.Type() == VarType::Double) return std::isfinite(v.AsDouble());
   return !v.IsNumeric() || std::isfinite(v.AsDouble());
 }
@@ -103,7 +104,7 @@ bool StandsIn(int code) {
 // the sheet at sheetIndex, or nullptr when it is to be looked up. A cached
 // result is given without taking the formula as being evaluated, as
 // nothing is evaluated for it.
-[[gnu::always_inline]] inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSSheetCells* sheet,
+TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSSheetCells* sheet,
                                                            TXLSCompiledFormula& formula,
                                                            uint32_t counter, TXLSVariant& value) {
   if (formula.Evaluating) return kCalcCircular;
@@ -286,7 +287,7 @@ int Compare(int32_t kind, const TXLSVariant& left, const TXLSVariant& right, boo
 namespace {
 
 // The operators whose result is a number computed from two numbers.
-[[gnu::always_inline]] inline int Arithmetic(int32_t kind, double a, double b, double& x) {
+TARNWICK_ALWAYS_INLINE inline int Arithmetic(int32_t kind, double a, double b, double& x) {
   switch (kind) {
     case kNodeMultiply:
       x = a * b;
@@ -500,7 +501,7 @@ int TXLSCalculator::KindValue(int sheetIndex, const TTokens& tokens, int index, 
 // straight from the cell where it holds a number or nothing; the other
 // references and cells through their variant. Inlined into NodeNumber, the
 // one place that asks.
-[[gnu::always_inline]] inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
+TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::ReferenceNumber(int sheetIndex,
                                                                   const TTokens& tokens, int index,
                                                                   double& x) {
   const TXLSTokenNode& node = tokens.Nodes[index];
@@ -745,21 +746,26 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int inde
     case kPower:
       return CallRounding(sheetIndex, tokens, index, value);
     case kLen:
+    case kTrim:
+    case kValue:
+    case kT:
+      return CallTextOfOne(sheetIndex, tokens, index, value);
     case kLeft:
     case kRight:
     case kMid:
-    case kTrim:
+      return CallTextPart(sheetIndex, tokens, index, value);
     case kConcatenate:
     case kRept:
     case kExact:
+      return CallTextJoin(sheetIndex, tokens, index, value);
     case kFind:
     case kSearch:
+      return CallTextSearch(sheetIndex, tokens, index, value);
     case kSubstitute:
-    case kValue:
+      return CallSubstitute(sheetIndex, tokens, index, value);
     case kText:
     case kFixed:
-    case kT:
-      return CallText(sheetIndex, tokens, index, value);
+      return CallTextFormat(sheetIndex, tokens, index, value);
     case kDate:
     case kTime:
     case kYear:
@@ -939,7 +945,7 @@ int TXLSCalculator::CallMod(int sheetIndex, const TTokens& tokens, int index, TX
 // pass over its nodes (its root is an operator, whose value is its
 // number), a ReferenceFold one by folding the reference straight (taking
 // NodeValue's depth step).
-[[gnu::always_inline]] inline int TXLSCalculator::EvaluateNodes(int sheetIndex,
+TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::EvaluateNodes(int sheetIndex,
                                                                 IXLSSheetCells* sheet,
                                                                 TXLSCompiledFormula& formula,
                                                                 TXLSVariant& value) {

@@ -172,9 +172,16 @@ class TXLSCalculator {
   int ArgRange(int sheetIndex, const TTokens& tokens, int index, int position, TRange& range);
   // The function families (formula/functions_*.cpp).
   int CallRounding(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
-  int CallText(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallTextOfOne(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallTextPart(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallTextJoin(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallTextSearch(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallSubstitute(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallTextFormat(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallDate(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallLookup(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallChoose(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallIndex(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallCriteria(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallInformation(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int FindInLine(const TRange& line, bool alongRows, const TXLSVariant& wanted, int mode);

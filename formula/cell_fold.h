@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/variant.h"
 #include "formula/calc_results.h"
 #include "formula/function_ids.h"
-#include "base/variant.h"
 
 namespace tarnwick {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "formula/token_nodes.h"
 #include "base/variant.h"
+#include "formula/token_nodes.h"
 
 namespace tarnwick {
 

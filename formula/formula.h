@@ -163,8 +163,8 @@ class TXLSFormula {
   static int CellTokenSlot(const uint8_t* tokens, uint32_t length, int col);
   // CompileCellRecord of a BIFF8 record whose tokens lie in it and fit a
   // slot, where its slot holds no array the cell repeats.
-  [[gnu::noinline]] std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(
-      const TXLSBlob& record, int version, int slot, int row, int col);
+  std::unique_ptr<TXLSCompiledFormula> CompileNewCellRecord(const TXLSBlob& record, int version,
+                                                            int slot, int row, int col);
 
   const THashFunc& functions_ = THashFunc::Builtin();
   TXLSSyntaxBlocks blocks_;  // room for the trees of token arrays

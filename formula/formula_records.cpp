@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/compiler_hints.h"
 #include "base/little_endian.h"
 
 namespace tarnwick {
@@ -118,9 +119,8 @@ std::unique_ptr<TXLSCompiledFormula> TXLSFormula::CompileCellRecord(const TXLSBl
   return CompileNewCellRecord(record, version, slot, row, col);
 }
 
-std::unique_ptr<TXLSCompiledFormula> TXLSFormula::CompileNewCellRecord(const TXLSBlob& record,
-                                                                       int version, int slot,
-                                                                       int row, int col) {
+TARNWICK_NOINLINE std::unique_ptr<TXLSCompiledFormula> TXLSFormula::CompileNewCellRecord(
+    const TXLSBlob& record, int version, int slot, int row, int col) {
   constexpr uint32_t kOffset = 20;
   const uint8_t* tokens = record.Data() + kOffset;
   const uint32_t length = LoadWord(tokens);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "formula/date_serial.h"
 #include "formula/function_ids.h"
-#include "base/host_conversions.h"
 
 namespace tarnwick {
 
@@ -118,7 +118,7 @@ bool TXLSCalculator::TextSerial(const std::string& text, bool dateWanted, bool t
   if (!SplitParts(text, parts) || parts.empty()) return false;
   const bool date1904 = workbook_.Date1904();
   const bool monthFirst = HostSettings().ShortDatePattern.find_first_of("Mm") <
-                          HostSettings().ShortDatePattern.find_first_of("d");
+                          HostSettings().ShortDatePattern.find('d');
   int64_t year = 0;
   int64_t month = 0;
   int64_t day = 0;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "formula/criteria.h"
 #include "formula/function_ids.h"
-#include "base/host_conversions.h"
 
 namespace tarnwick {
 
@@ -77,44 +77,57 @@ int TXLSCalculator::FindInLine(const TRange& line, bool alongRows, const TXLSVar
   return found;
 }
 
+// CHOOSE: only the value chosen is evaluated.
+int TXLSCalculator::CallChoose(int sheetIndex, const TTokens& tokens, int index,
+                               TXLSVariant& value) {
+  const int count = tokens.Nodes[index].Count;
+  int code = kCalcOk;
+  if (count < 2) return kCalcWrongValue;
+  double x = 0;
+  code = ArgNumber(sheetIndex, tokens, index, 0, x);
+  if (code != kCalcOk) return code;
+  if (x < 1 || x >= count) return kCalcWrongValue;
+  return NodeValue(sheetIndex, tokens, Operand(tokens, index, static_cast<int>(x)), kWantNone,
+                   value);
+}
+
+// INDEX of one cell of an area: by row and column, or by one position
+// along a single row or column.
+int TXLSCalculator::CallIndex(int sheetIndex, const TTokens& tokens, int index,
+                              TXLSVariant& value) {
+  const int count = tokens.Nodes[index].Count;
+  int code = kCalcOk;
+  if (count < 2 || count > 3) return kCalcWrongValue;
+  TRange range{};
+  double row = 0;
+  double col = 0;
+  code = ArgRange(sheetIndex, tokens, index, 0, range);
+  if (code == kCalcOk) code = ArgNumber(sheetIndex, tokens, index, 1, row);
+  if (code == kCalcOk && count == 3) code = ArgNumber(sheetIndex, tokens, index, 2, col);
+  if (code != kCalcOk) return code;
+  const TArea& area = range.Area;
+  const int rows = area.LastRow - area.FirstRow + 1;
+  const int cols = area.LastCol - area.FirstCol + 1;
+  // One index into a single row picks its column.
+  if (count == 2 && rows == 1) std::swap(row, col);
+  row = std::trunc(row);
+  col = std::trunc(col);
+  if (row < 0 || col < 0) return kCalcWrongValue;
+  if (row > rows || col > cols) return kCalcBadReference;
+  if ((row == 0 && rows > 1) || (col == 0 && cols > 1)) return kCalcNotEvaluated;
+  const int r = area.FirstRow + std::max(0, static_cast<int>(row) - 1);
+  const int c = area.FirstCol + std::max(0, static_cast<int>(col) - 1);
+  return workbook_.ReadSheetCell(range.Index, r, c, value);
+}
+
 int TXLSCalculator::CallLookup(int sheetIndex, const TTokens& tokens, int index,
                                TXLSVariant& value) {
   const TXLSTokenNode& node = tokens.Nodes[index];
   const int count = node.Count;
   const int function = node.Function;
   int code = kCalcOk;
-  if (function == kChoose) {
-    if (count < 2) return kCalcWrongValue;
-    double x = 0;
-    code = ArgNumber(sheetIndex, tokens, index, 0, x);
-    if (code != kCalcOk) return code;
-    if (x < 1 || x >= count) return kCalcWrongValue;
-    return NodeValue(sheetIndex, tokens, Operand(tokens, index, static_cast<int>(x)), kWantNone,
-                     value);
-  }
-  if (function == kIndex) {
-    if (count < 2 || count > 3) return kCalcWrongValue;
-    TRange range{};
-    double row = 0;
-    double col = 0;
-    code = ArgRange(sheetIndex, tokens, index, 0, range);
-    if (code == kCalcOk) code = ArgNumber(sheetIndex, tokens, index, 1, row);
-    if (code == kCalcOk && count == 3) code = ArgNumber(sheetIndex, tokens, index, 2, col);
-    if (code != kCalcOk) return code;
-    const TArea& area = range.Area;
-    const int rows = area.LastRow - area.FirstRow + 1;
-    const int cols = area.LastCol - area.FirstCol + 1;
-    // One index into a single row picks its column.
-    if (count == 2 && rows == 1) std::swap(row, col);
-    row = std::trunc(row);
-    col = std::trunc(col);
-    if (row < 0 || col < 0) return kCalcWrongValue;
-    if (row > rows || col > cols) return kCalcBadReference;
-    if ((row == 0 && rows > 1) || (col == 0 && cols > 1)) return kCalcNotEvaluated;
-    const int r = area.FirstRow + std::max(0, static_cast<int>(row) - 1);
-    const int c = area.FirstCol + std::max(0, static_cast<int>(col) - 1);
-    return workbook_.ReadSheetCell(range.Index, r, c, value);
-  }
+  if (function == kChoose) return CallChoose(sheetIndex, tokens, index, value);
+  if (function == kIndex) return CallIndex(sheetIndex, tokens, index, value);
   // VLOOKUP, HLOOKUP and MATCH.
   const bool match = function == kMatch;
   if (count < (match ? 2 : 3) || count > (match ? 3 : 4)) return kCalcWrongValue;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formula/date_serial.h"
 #include "base/host_conversions.h"
+#include "formula/date_serial.h"
 
 namespace tarnwick {
 
@@ -153,108 +153,120 @@ std::string Padded(int64_t value, size_t width) {
   return text;
 }
 
-bool FormatDate(double x, std::vector<TItem>& items, bool date1904, std::string& text) {
-  // An "m" is a minute after an hour or before a second.
-  int fractionDigits = 0;
-  bool twelveHours = false;
+// Marks each "m" that stands for minutes: after an hour or before a
+// second (the nearest date or elapsed code either way).
+void MarkMinutes(std::vector<TItem>& items) {
+  const auto isCode = [](const TItem& item) {
+    return item.Kind == TItem::kDate || item.Kind == TItem::kElapsed;
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     TItem& item = items[i];
-    if (item.Kind == TItem::kAmPm) twelveHours = true;
-    if (item.Kind == TItem::kPoint && i > 0 && items[i - 1].Kind == TItem::kDate &&
-        items[i - 1].Letter == 's') {
-      size_t j = i + 1;
-      while (j < items.size() && items[j].Kind == TItem::kDigit && items[j].Letter == '0') ++j;
-      fractionDigits = static_cast<int>(std::min<size_t>(j - i - 1, 3));
-    }
     if (item.Kind != TItem::kDate || item.Letter != 'm' || item.Text.size() > 2) continue;
     for (size_t j = i; j-- > 0;) {
-      if (items[j].Kind == TItem::kDate || items[j].Kind == TItem::kElapsed) {
-        item.Minute = items[j].Letter == 'h';
-        break;
-      }
+      if (!isCode(items[j])) continue;
+      item.Minute = items[j].Letter == 'h';
+      break;
     }
     for (size_t j = i + 1; j < items.size() && !item.Minute; ++j) {
-      if (items[j].Kind == TItem::kDate || items[j].Kind == TItem::kElapsed) {
-        item.Minute = items[j].Letter == 's';
-        break;
-      }
+      if (!isCode(items[j])) continue;
+      item.Minute = items[j].Letter == 's';
+      break;
     }
   }
+}
+
+// The decimals of the seconds shown ("ss.00"), at most 3.
+int SecondDecimals(const std::vector<TItem>& items) {
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (items[i].Kind != TItem::kPoint || items[i - 1].Kind != TItem::kDate ||
+        items[i - 1].Letter != 's')
+      continue;
+    size_t j = i + 1;
+    while (j < items.size() && items[j].Kind == TItem::kDigit && items[j].Letter == '0') ++j;
+    return static_cast<int>(std::min<size_t>(j - i - 1, 3));
+  }
+  return 0;
+}
+
+// The moment a date format shows: the serial rounded to the shown part of
+// a second.
+struct TMoment {
+  TXLSCivilDate Date;
+  double Days;
+  double TotalSeconds;
+  int64_t SecondOfDay;
+  int64_t Fraction;  // of the second, in the decimals shown
+  bool TwelveHours;
+};
+
+std::string DateCode(const TItem& item, const TMoment& m, bool date1904) {
+  const size_t n = item.Text.size();
+  const int hour = static_cast<int>(m.SecondOfDay / 3600);
+  switch (item.Letter) {
+    case 'y':
+      return n <= 2 ? Padded(m.Date.Year % 100, 2) : Padded(m.Date.Year, 4);
+    case 'm':
+      if (item.Minute) return Padded(m.SecondOfDay / 60 % 60, n);
+      if (n <= 2) return Padded(m.Date.Month, n);
+      if (n == 3) return std::string(kMonths[m.Date.Month - 1]).substr(0, 3);
+      if (n == 4) return kMonths[m.Date.Month - 1];
+      return std::string(1, kMonths[m.Date.Month - 1][0]);
+    case 'd': {
+      if (n <= 2) return Padded(m.Date.Day, n);
+      const std::string day = kDays[WeekdayOfSerial(m.Days, date1904)];
+      return n == 3 ? day.substr(0, 3) : day;
+    }
+    case 'h': {
+      const int shown = m.TwelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+      return Padded(shown, std::min<size_t>(n, 2));
+    }
+    default:  // 's'
+      return Padded(m.SecondOfDay % 60, std::min<size_t>(n, 2));
+  }
+}
+
+bool FormatDate(double x, std::vector<TItem>& items, bool date1904, std::string& text) {
+  MarkMinutes(items);
+  const int decimals = SecondDecimals(items);
   if (x < 0) return false;
-  const double scale = 86400 * std::pow(10, fractionDigits);
-  const double units = std::floor(x * scale + 0.5);
-  const double unitsPerSecond = std::pow(10, fractionDigits);
-  const double totalSeconds = std::floor(units / unitsPerSecond);
-  const double days = std::floor(totalSeconds / 86400);
-  const auto secondOfDay = static_cast<int64_t>(totalSeconds - days * 86400);
-  const auto fraction = static_cast<int64_t>(units - totalSeconds * unitsPerSecond);
-  TXLSCivilDate date{};
-  if (!DateOfSerial(days, date1904, date)) return false;
-  const int hour = static_cast<int>(secondOfDay / 3600);
+  TMoment m{};
+  for (const TItem& item : items) m.TwelveHours |= item.Kind == TItem::kAmPm;
+  const double perSecond = std::pow(10, decimals);
+  const double units = std::floor(x * 86400 * perSecond + 0.5);
+  m.TotalSeconds = std::floor(units / perSecond);
+  m.Days = std::floor(m.TotalSeconds / 86400);
+  m.SecondOfDay = static_cast<int64_t>(m.TotalSeconds - m.Days * 86400);
+  m.Fraction = static_cast<int64_t>(units - m.TotalSeconds * perSecond);
+  if (!DateOfSerial(m.Days, date1904, m.Date)) return false;
   text.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem& item = items[i];
-    const size_t n = item.Text.size();
     switch (item.Kind) {
       case TItem::kLiteral:
         text += item.Text;
         break;
       case TItem::kElapsed: {
-        const double total = item.Letter == 'h'   ? std::floor(totalSeconds / 3600)
-                             : item.Letter == 'm' ? std::floor(totalSeconds / 60)
-                                                  : totalSeconds;
-        text += Padded(static_cast<int64_t>(total), n);
+        const double total = item.Letter == 'h'   ? std::floor(m.TotalSeconds / 3600)
+                             : item.Letter == 'm' ? std::floor(m.TotalSeconds / 60)
+                                                  : m.TotalSeconds;
+        text += Padded(static_cast<int64_t>(total), item.Text.size());
         break;
       }
       case TItem::kAmPm: {
-        const bool pm = hour >= 12;
+        const bool pm = m.SecondOfDay >= 12 * 3600;
         text += item.Text == "A/P" ? (pm ? "P" : "A") : (pm ? "PM" : "AM");
         break;
       }
       case TItem::kPoint:
-        if (fractionDigits > 0 && i > 0 && items[i - 1].Kind == TItem::kDate &&
+        text += '.';
+        if (decimals > 0 && i > 0 && items[i - 1].Kind == TItem::kDate &&
             items[i - 1].Letter == 's') {
-          text += '.' + Padded(fraction, static_cast<size_t>(fractionDigits));
-          i += static_cast<size_t>(fractionDigits);
-        } else {
-          text += '.';
+          text += Padded(m.Fraction, static_cast<size_t>(decimals));
+          i += static_cast<size_t>(decimals);
         }
         break;
       case TItem::kDate:
-        switch (item.Letter) {
-          case 'y':
-            text += n <= 2 ? Padded(date.Year % 100, 2) : Padded(date.Year, 4);
-            break;
-          case 'm':
-            if (item.Minute)
-              text += Padded(secondOfDay / 60 % 60, n);
-            else if (n <= 2)
-              text += Padded(date.Month, n);
-            else if (n == 3)
-              text += std::string(kMonths[date.Month - 1]).substr(0, 3);
-            else if (n == 4)
-              text += kMonths[date.Month - 1];
-            else
-              text += kMonths[date.Month - 1][0];
-            break;
-          case 'd':
-            if (n <= 2)
-              text += Padded(date.Day, n);
-            else if (n == 3)
-              text += std::string(kDays[WeekdayOfSerial(days, date1904)]).substr(0, 3);
-            else
-              text += kDays[WeekdayOfSerial(days, date1904)];
-            break;
-          case 'h': {
-            int shown = hour;
-            if (twelveHours) shown = hour % 12 == 0 ? 12 : hour % 12;
-            text += Padded(shown, std::min<size_t>(n, 2));
-            break;
-          }
-          default:  // 's'
-            text += Padded(secondOfDay % 60, std::min<size_t>(n, 2));
-            break;
-        }
+        text += DateCode(item, m, date1904);
         break;
       default:
         break;
@@ -263,137 +275,154 @@ bool FormatDate(double x, std::vector<TItem>& items, bool date1904, std::string&
   return true;
 }
 
-bool FormatPlain(double x, const std::vector<TItem>& items, bool signed_, std::string& text) {
-  // The layout: placeholders before and after the point, grouping, the
-  // thousands scaling, percent and the exponent's placeholders.
-  std::string integerPlaces;
-  std::string fractionPlaces;
-  std::string exponentPlaces;
-  char exponentSign = 0;
-  bool point = false;
-  bool grouping = false;
-  int scaleDown = 0;
-  int percents = 0;
-  bool general = false;
-  size_t firstDigit = items.size();
-  size_t lastDigit = 0;
+// What a number section asks for: its placeholders before and after the
+// point and in the exponent, grouping, thousands scaling, percent, and
+// where the digits stand among the literals.
+struct TLayout {
+  std::string IntegerPlaces;
+  std::string FractionPlaces;
+  std::string ExponentPlaces;
+  char ExponentSign = 0;
+  bool Point = false;
+  bool Grouping = false;
+  int ScaleDown = 0;
+  int Percents = 0;
+  bool General = false;
+  size_t FirstDigit;
+  size_t LastDigit = 0;
+};
+
+TLayout ReadLayout(const std::vector<TItem>& items) {
+  TLayout l;
+  l.FirstDigit = items.size();
+  const auto digitsAt = [&l](size_t i) {
+    l.FirstDigit = std::min(l.FirstDigit, i);
+    l.LastDigit = std::max(l.LastDigit, i);
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem& item = items[i];
     switch (item.Kind) {
       case TItem::kDigit:
-        if (exponentSign)
-          exponentPlaces += item.Letter;
-        else if (point)
-          fractionPlaces += item.Letter;
-        else
-          integerPlaces += item.Letter;
-        firstDigit = std::min(firstDigit, i);
-        lastDigit = i;
+        (l.ExponentSign ? l.ExponentPlaces
+         : l.Point      ? l.FractionPlaces
+                        : l.IntegerPlaces) += item.Letter;
+        digitsAt(i);
         break;
       case TItem::kPoint:
-        if (!exponentSign) point = true;
-        firstDigit = std::min(firstDigit, i);
-        lastDigit = std::max(lastDigit, i);
+        if (!l.ExponentSign) l.Point = true;
+        digitsAt(i);
         break;
       case TItem::kComma: {
         const bool digitAfter = i + 1 < items.size() && items[i + 1].Kind == TItem::kDigit;
-        if (!point && !integerPlaces.empty() && digitAfter)
-          grouping = true;
-        else if (!integerPlaces.empty() || !fractionPlaces.empty())
-          ++scaleDown;
+        if (!l.Point && !l.IntegerPlaces.empty() && digitAfter)
+          l.Grouping = true;
+        else if (!l.IntegerPlaces.empty() || !l.FractionPlaces.empty())
+          ++l.ScaleDown;
         break;
       }
       case TItem::kPercent:
-        ++percents;
+        ++l.Percents;
         break;
       case TItem::kExponent:
-        exponentSign = item.Letter;
-        lastDigit = i;
+        l.ExponentSign = item.Letter;
+        digitsAt(i);
         break;
       case TItem::kGeneral:
-        general = true;
-        firstDigit = std::min(firstDigit, i);
-        lastDigit = std::max(lastDigit, i);
+        l.General = true;
+        digitsAt(i);
         break;
       default:
         break;
     }
   }
-  double value = std::fabs(x) * std::pow(100, percents) / std::pow(1000, scaleDown);
-  std::string number;
-  if (general) {
-    number = NumberToText(value);
-  } else if (firstDigit == items.size()) {
-    number.clear();
+  return l;
+}
+
+// The whole digits with the integer places' zeros ("0") and blanks ("?")
+// in front, and the grouping.
+std::string WholePart(std::string whole, const TLayout& l) {
+  if (whole == "0") whole.clear();
+  const std::string& places = l.IntegerPlaces;
+  const size_t shown = places.size() - std::min(places.size(), places.find_first_of("0?"));
+  if (whole.size() < shown) {
+    std::string pad;
+    for (size_t k = places.size() - shown; k < places.size() - whole.size(); ++k)
+      pad += places[k] == '?' ? ' ' : '0';
+    whole = pad + whole;
+  }
+  if (!l.Grouping) return whole;
+  std::string grouped;
+  const size_t start = whole.find_first_not_of(' ');
+  for (size_t k = 0; k < whole.size(); ++k) {
+    grouped += whole[k];
+    const size_t left = whole.size() - k - 1;
+    if (start != std::string::npos && k >= start && left > 0 && left % 3 == 0) grouped += ',';
+  }
+  return grouped;
+}
+
+// The digits of a non-negative value as the layout shows them.
+std::string Digits(double value, const TLayout& l) {
+  const int decimals = static_cast<int>(l.FractionPlaces.size());
+  int exponent = 0;
+  if (l.ExponentSign && value != 0) {
+    const int integerDigits = std::max(1, static_cast<int>(l.IntegerPlaces.size()));
+    exponent = static_cast<int>(std::floor(std::log10(value))) - (integerDigits - 1);
+    double mantissa = RoundDecimal(value / std::pow(10, exponent), decimals);
+    if (mantissa >= std::pow(10, integerDigits)) {
+      ++exponent;
+      mantissa = RoundDecimal(value / std::pow(10, exponent), decimals);
+    }
+    value = mantissa;
   } else {
-    const int decimals = static_cast<int>(fractionPlaces.size());
-    int exponent = 0;
-    if (exponentSign && value != 0) {
-      const int integerDigits = std::max(1, static_cast<int>(integerPlaces.size()));
-      exponent = static_cast<int>(std::floor(std::log10(value))) - (integerDigits - 1);
-      double mantissa = RoundDecimal(value / std::pow(10, exponent), decimals);
-      if (mantissa >= std::pow(10, integerDigits)) {
-        ++exponent;
-        mantissa = RoundDecimal(value / std::pow(10, exponent), decimals);
-      }
-      value = mantissa;
-    } else {
-      value = RoundDecimal(value, decimals);
-    }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string digits = buffer;
-    const size_t dot = digits.find('.');
-    std::string whole = digits.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
-    if (whole == "0") whole.clear();
-    // The integer places: every "0" shows, "?" shows a blank.
-    const size_t zeros =
-        integerPlaces.size() - std::min(integerPlaces.size(), integerPlaces.find_first_of("0?"));
-    if (whole.size() < zeros) {
-      std::string pad;
-      for (size_t k = integerPlaces.size() - zeros; k < integerPlaces.size() - whole.size(); ++k)
-        pad += integerPlaces[k] == '?' ? ' ' : '0';
-      whole = pad + whole;
-    }
-    if (grouping) {
-      std::string grouped;
-      const size_t start = whole.find_first_not_of(' ');
-      for (size_t k = 0; k < whole.size(); ++k) {
-        grouped += whole[k];
-        const size_t left = whole.size() - k - 1;
-        if (start != std::string::npos && k >= start && left > 0 && left % 3 == 0) grouped += ',';
-      }
-      whole = grouped;
-    }
-    // The fraction places: trailing "#" drop zeros, "?" show blanks.
-    for (size_t k = fractionPlaces.size(); k-- > 0;) {
-      if (fraction[k] != '0' || fractionPlaces[k] == '0') break;
-      if (fractionPlaces[k] == '#')
-        fraction.erase(k, 1);
-      else
-        fraction[k] = ' ';
-    }
-    number = whole;
-    if (point) number += '.' + fraction;
-    if (exponentSign) {
-      number += 'E';
-      number += exponent < 0 ? "-" : exponentSign == '+' ? "+" : "";
-      number += Padded(std::abs(exponent), exponentPlaces.size());
-    }
+    value = RoundDecimal(value, decimals);
+  }
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  const std::string digits = buffer;
+  const size_t dot = digits.find('.');
+  std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
+  // Trailing "#" places drop zeros, "?" places show blanks.
+  for (size_t k = l.FractionPlaces.size(); k-- > 0;) {
+    if (fraction[k] != '0' || l.FractionPlaces[k] == '0') break;
+    if (l.FractionPlaces[k] == '#')
+      fraction.erase(k, 1);
+    else
+      fraction[k] = ' ';
+  }
+  std::string number = WholePart(digits.substr(0, dot), l);
+  if (l.Point) number += '.' + fraction;
+  if (l.ExponentSign) {
+    number += 'E';
+    number += exponent < 0 ? "-" : l.ExponentSign == '+' ? "+" : "";
+    number += Padded(std::abs(exponent), l.ExponentPlaces.size());
+  }
+  return number;
+}
+
+bool FormatPlain(double x, const std::vector<TItem>& items, bool signed_, std::string& text) {
+  const TLayout l = ReadLayout(items);
+  const double value = std::fabs(x) * std::pow(100, l.Percents) / std::pow(1000, l.ScaleDown);
+  const bool hasDigits = l.FirstDigit != items.size();
+  std::string number;
+  if (l.General) {
+    number = NumberToText(value);
+    if (signed_ && x < 0) number.insert(0, "-");
+  } else if (hasDigits) {
+    number = Digits(value, l);
     if (signed_ && x < 0 && number.find_first_of("123456789") != std::string::npos)
       number.insert(0, "-");
   }
-  if (signed_ && general && x < 0) number.insert(0, "-");
+  // The literals in place, the digits at the first placeholder (a literal
+  // among the placeholders goes after them).
   text.clear();
   bool placed = false;
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem& item = items[i];
-    if (i >= firstDigit && i <= lastDigit && firstDigit != items.size()) {
+    if (hasDigits && i >= l.FirstDigit && i <= l.LastDigit) {
       if (!placed) text += number;
       placed = true;
       if (item.Kind != TItem::kLiteral) continue;
-      // A literal inside the digits goes after them.
     }
     if (item.Kind == TItem::kLiteral) text += item.Text;
     if (item.Kind == TItem::kPercent) text += '%';

@@ -94,7 +94,8 @@ class TXLSCalculator {
     return BoundCompiler().WriteTokens(formula, tokens);
   }
 
-  TXLSFormula& Compiler() { return compiler_; }
+  // The compiler, pointed at the workbook's current external sheet table.
+  TXLSFormula& Compiler() { return BoundCompiler(); }
 
  private:
   // The corners of a rectangle of one sheet or of a span of sheets.

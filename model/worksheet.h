@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/xls_object.h"
+#include "formula/cell_source.h"
 #include "model/cell_heap.h"
 #include "model/column_info.h"
 #include "model/hyperlinks.h"
@@ -29,7 +30,7 @@ namespace tarnwick {
 class TXLSCompiledFormula;
 class TXLSWorkbook;
 
-class IXLSWorksheet : public TXLSObject {
+class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
  public:
   explicit IXLSWorksheet(TXLSWorkbook& workbook);
   ~IXLSWorksheet() override;
@@ -88,6 +89,12 @@ class IXLSWorksheet : public TXLSObject {
 
   // 1-based position in the workbook's sheet collection.
   int32_t Index() const { return index_; }
+  // The calculator's access to the cells (model/sheet_cells.cpp).
+  int SheetIndex() const override { return index_; }
+  bool PlainNumber(int row, int col, double& x) const override;
+  int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
+  bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
+  void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
   void SetIndex(int32_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }
   // Stores the name only when the sheet collection accepts it for this

@@ -132,6 +132,8 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // STRING: the text result of the FORMULA record before it.
+  void ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet);
   // The records ReadCellOrRow hands on directly. Out of line, as the calls
   // they make need a frame.
   [[gnu::noinline]] void ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
@@ -164,6 +166,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // string table, by SST index, one for each completed string: repeated
   // texts are then referenced without a lookup.
   std::vector<TXLSStringHint> string_hints_;
+  // The formula cell whose text result the next STRING record holds, or -1.
+  int string_row_ = -1;
+  int string_col_ = -1;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;
   // A cell value was stored during this read: the recalculation stamp

@@ -381,6 +381,9 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
     case kRecordLabel:
       ReadLabel(group, sheet);
       break;
+    case kRecordString:
+      ReadFormulaString(body, sheet);
+      break;
     case kRecordRString:
       ReadRString(body, sheet);
       break;
@@ -518,11 +521,36 @@ void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16strin
   cells_stored_ = true;
 }
 
-// FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
-// cached result is not used: the calculator computes the value when it is
-// read. A cell of a shared formula gets that formula moved to its place, at
-// once or when its SHRFMLA arrives; array and table formulas leave a blank
-// cell with the format.
+namespace {
+
+// The result a FORMULA record stores at 6: a number, or with 0xFFFF at 12
+// a text (in the STRING record after it: textFollows), a boolean, an error
+// or an empty text. False for an error, an empty text (which python3-xlwt
+// writes for every formula, having no result) and a number that is not
+// finite.
+bool SavedResult(const uint8_t* result, TXLSVariant& value, bool& textFollows) {
+  textFollows = false;
+  if (LoadWord(result + 6) != 0xFFFF) {
+    const double x = LoadDouble(result);
+    value = TXLSVariant::Double(x);
+    return std::isfinite(x);
+  }
+  if (result[0] == 0) textFollows = true;
+  if (result[0] != 1) return false;
+  value = TXLSVariant::Bool(result[2] != 0);
+  return true;
+}
+
+}  // namespace
+
+// FORMULA: row 0, column 2, XF 4, the saved result at 6, token length at
+// 20, tokens from 22. The calculator computes the value when it is read;
+// the saved result stands in where it cannot. A cell of a shared formula
+// gets that formula moved to its place, at once or when its SHRFMLA
+// arrives (keeping an empty formula with the saved result meanwhile); a
+// formula whose tokens do not read, and array and table formulas, keep an
+// empty formula with the saved result when there is one, else a blank cell
+// with the format.
 void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 22)) return;
   // The fixed fields are read in place: the body holds them.
@@ -532,6 +560,11 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int col = LoadWord(fields + 2);
   const int xf = LoadWord(fields + 4);
   if (col > MaxCol) return;
+  TXLSVariant saved = TXLSVariant::Null();
+  bool textFollows = false;
+  const bool hasSaved = SavedResult(fields + 6, saved, textFollows);
+  string_row_ = textFollows ? row : -1;
+  string_col_ = col;
   TXLSCalculator& calculator = workbook_.EnsureCalculator();
   std::unique_ptr<TXLSCompiledFormula> formula;
   int firstRow = 0;
@@ -559,10 +592,13 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
   TXLSCellHeap& heap = sheet.CellHeap();
-  if (!formula) {
+  if (!formula && !hasSaved && !textFollows) {
     heap.GetOrCreateCellWithXF(row, col, xf);
     return;
   }
+  if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
+  // A formula of decoded tokens is always evaluated: it keeps none.
+  if (hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
   // The cell is found once, for its format and its formula. A fresh cell
   // is a blank, marked as holding a formula: it takes the formula as
   // SetCellFormula would give it, with nothing to let go.
@@ -586,11 +622,19 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   for (const TXLSCellPosition& cell : waiting) {
     if (!shared->Contains(cell.Row, cell.Col)) continue;
     const TXLSCellRef* existing = sheet.CellHeap().GetCell(cell.Row, cell.Col);
-    if (!existing || existing->Kind != ckBlank) continue;
+    if (!existing) continue;
+    // A waiting cell is blank, or holds an empty formula with its saved
+    // result, which the shared one keeps.
+    const TXLSCompiledFormula* waiting =
+        existing->Kind == ckFormula ? existing->Formula() : nullptr;
+    if (existing->Kind != ckBlank && !(waiting && !waiting->Tree && !waiting->HasTokens()))
+      continue;
     if (!shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) break;
     std::unique_ptr<TXLSCompiledFormula> formula =
         calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, cell.Row, cell.Col);
-    if (formula) sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
+    if (!formula) continue;
+    if (waiting && waiting->SavedResult()) formula->SetSavedResult(*waiting->SavedResult());
+    sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
   }
 }
 
@@ -672,6 +716,19 @@ void TXLSReader::ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
     if (!complete) return;
   }
   StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+}
+
+// STRING: a string with a 16-bit count (BIFF8 with its option byte).
+void TXLSReader::ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  const int row = string_row_;
+  string_row_ = -1;
+  if (row < 0 || !body.Has(0, 2)) return;
+  uint32_t position = 0;
+  const std::u16string text = body.ReadString(position, false, Biff8());
+  if (position > body.DataLength()) return;
+  TXLSCellRef* cell = sheet.CellHeap().GetCell(row, string_col_);
+  if (cell && cell->Kind == ckFormula && cell->Formula())
+    cell->Formula()->SetSavedResult(TXLSVariant::Wide(text));
 }
 
 // RSTRING: row 0, column 2, XF 4, a string with a 16-bit count at 6 (BIFF8

@@ -155,11 +155,12 @@ inline std::vector<uint8_t> OneSheetFile(const std::function<void(BiffBuilder&)>
       {u"Sheet1"}, 1, [&](BiffBuilder& b, int) { records(b); }, version));
 }
 
-// A FORMULA record body for the cell at row, col with the token array.
+// A FORMULA record body for the cell at row, col with the token array and
+// no saved result.
 inline std::vector<uint8_t> FormulaBody(uint16_t row, uint16_t col,
                                         const std::vector<uint8_t>& tokens) {
   ByteWriter w;
-  w.U16(row).U16(col).U16(15).F64(0).U16(0).U32(0);
+  w.U16(row).U16(col).U16(15).NoSavedResult().U16(0).U32(0);
   w.U16(static_cast<uint16_t>(tokens.size())).Raw(tokens);
   return w.Data();
 }

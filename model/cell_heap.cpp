@@ -40,9 +40,8 @@ TXLSCellHeap::~TXLSCellHeap() {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
         const unsigned kind = cell.Kind;
         if (((held >> kind) & 1) == 0) continue;
-        // The cell's destructor would free the formula and do nothing else.
         if (kind == ckFormula)
-          delete cell.Formula();
+          std::destroy_at(&cell);
         else
           strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
       }
@@ -100,7 +99,7 @@ void TXLSCellHeap::FreeMarkedFormulas() {
         step(cells);
       }
       for (uint32_t bits = block->formulas; bits != 0; bits &= bits - 1)
-        delete block->cells[std::countr_zero(bits)].Formula();
+        std::destroy_at(&block->cells[std::countr_zero(bits)]);
     }
   }
 }
@@ -143,6 +142,13 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
     GrowRows(row);
   }
   return *cols;
+}
+
+void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor) {
+  ColumnBlock* found = &BlockOf(row, col);
+  if (found == &no_columns_) found = &TakeBlock(row, col);
+  cursor.key_ = key;
+  cursor.block_ = found;
 }
 
 TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {

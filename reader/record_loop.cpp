@@ -122,7 +122,7 @@ int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
         break;
       }
       result = stream.ReadHeader(id, length);
-      if (result != 1 || id != kRecordContinue) break;
+      if (result != 1 || !JoinsGroup(id)) break;
       std::unique_ptr<TXLSBlob> body;
       result = count == 1 && !KeepFirstBody(first->get()) ? -1 : stream.ReadBody(length, body);
       if (result != 1) break;

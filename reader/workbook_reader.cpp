@@ -59,6 +59,7 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
 int TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
   const int result = RunRecordLoop(stream, *this);
+  cells_.reset();
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
@@ -82,6 +83,7 @@ int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
       in_nested_substream_ = false;
       return kReadOk;
     }
+    cells_.reset();
     state_ = kStateOutside;
     return kReadOk;
   }
@@ -116,6 +118,8 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     ++sheet_counter_;
     sheet_ = sheet_counter_ <= INT32_MAX ? workbook_.Sheets().Item(static_cast<int>(sheet_counter_))
                                          : nullptr;
+    cells_.reset();
+    if (sheet_) cells_.emplace(*sheet_);
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.

@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "app/cell_text.h"
+#include "base/utf8.h"
+#include "base/xls_object.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
-#include "model/xls_object.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick {
 namespace {
@@ -48,7 +49,7 @@ void PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
     workbook = created;
     // The code is not looked at: a file that gives no sheet is refused
     // below, and a partial read still shows what was read.
-    created->Open(WorkbookFileName(view.FileNameText()));
+    OpenWorkbook(*created, WorkbookFileName(view.FileNameText()));
     if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheets);
 
     for (int i = 1; i <= TCellSnapshot::kEntries; ++i) {

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/key_list.h"
 #include "model/cell_heap.h"
 #include "model/cell_values.h"
-#include "model/key_list.h"
 #include "model/string_table.h"
 
 namespace tarnwick {

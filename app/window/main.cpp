@@ -6,7 +6,7 @@
 #include "app/heap_reuse.h"
 #include "app/settings_file.h"
 #include "app/window/main_window.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 int main(int argc, char** argv) {
   tarnwick::KeepFreedHeapForNextRead();

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick::test {
 

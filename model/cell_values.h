@@ -1,6 +1,6 @@
-// Storing a value into one cell and reading it back: the only code that
-// changes a cell's kind and value. Ranges and the worksheet reader go
-// through these.
+// Storing a value into one cell and reading it back. Ranges and the cell
+// sink (model/cell_sink.h) store through these; the sink's inline store of
+// a repeated text into a new cell is the same as SetNewCellString's.
 #pragma once
 
 #include <cstdint>

@@ -67,8 +67,8 @@ class TXLSCellSink {
  private:
   // A new cell where nothing else needs a look (TXLSCellHeap::TryNewCell),
   // its XF use counted in the run; nullptr for any other position: one
-  // beyond the model, one that holds a cell, a sheet with merged areas, an
-  // XF beyond 16 bits.
+  // beyond the model, one that holds a cell, one of a sheet with merged
+  // areas.
   [[gnu::always_inline]] TXLSCellRef* NewCell(int row, int col, int xf) {
     if ((static_cast<unsigned>(row) > MaxRow) | (static_cast<unsigned>(col) > MaxCol))
       return nullptr;

@@ -579,6 +579,46 @@ TEST(CellSinkTest, RunOfNeighboursMatchesCreationCellByCell) {
   EXPECT_EQ(cases, 8 * 2 * 2 * 2 * 3);
 }
 
+// Every kind of store to a position beyond the model is passed over and
+// counted, stores nothing, and leaves the positions inside it to the stores
+// that follow; a run across the last column stores the cells up to it.
+TEST(CellSinkTest, PositionsBeyondTheModelArePassedOverAndCounted) {
+  struct Position {
+    int row;
+    int col;
+  };
+  const Position outside[] = {{-1, 0}, {0, -1}, {MaxRow + 1, 0}, {0, MaxCol + 1}, {-5, -5}};
+  for (int store = 0; store < 5; ++store)
+    for (const Position& at : outside) {
+      const std::string what = "store " + std::to_string(store) + " at " + std::to_string(at.row) +
+                               "," + std::to_string(at.col);
+      OneSheet s;
+      TXLSCellSink sink(s.sheet);
+      if (store == 0) sink.Blank(at.row, at.col, 0);
+      if (store == 1) sink.Number(at.row, at.col, 0, 1);
+      if (store == 2) sink.Text(at.row, at.col, 0, u"x");
+      if (store == 3)
+        sink.Formula(at.row, at.col, 0, s.book->EnsureCalculator().CompileFormula("1+1"));
+      if (store == 4)
+        sink.Numbers(
+            at.row, at.col, 1, [](int) { return 0; }, [](int) { return 1.0; });
+      EXPECT_EQ(sink.PassedOver(), 1u) << what;
+      EXPECT_FALSE(sink.StoredAny()) << what;
+      EXPECT_EQ(s.Heap().CellCount(), 0u) << what;
+      sink.Number(3, 4, 0, 2);
+      EXPECT_TRUE(sink.StoredAny()) << what;
+      EXPECT_EQ(s.Heap().CellCount(), 1u) << what;
+    }
+  OneSheet s;
+  TXLSCellSink sink(s.sheet);
+  sink.Numbers(
+      9, MaxCol - 5, 10, [](int) { return 0; }, [](int i) { return 1.0 * i; });
+  EXPECT_EQ(sink.PassedOver(), 4u);
+  EXPECT_EQ(s.Heap().CellCount(), 6u);
+  ASSERT_NE(s.Heap().GetCell(9, MaxCol), nullptr);
+  EXPECT_EQ(s.Heap().GetCell(9, MaxCol)->Number, 5.0);
+}
+
 struct StoreCase {
   const char* name;
   TXLSVariant before;  // Empty: nothing stored first

@@ -1,5 +1,6 @@
 #include "model/cell_heap.h"
 
+#include "base/compiler_hints.h"
 #include "formula/compiled_formula.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
@@ -92,9 +93,9 @@ void TXLSCellHeap::FreeMarkedFormulas() {
     for (const ColumnBlock *block = block_slabs_[slab].get(), *end = slabEnd(slab); block != end;
          ++block) {
       if (fetchAhead) {
-        __builtin_prefetch(masks.at);
+        PrefetchForRead(masks.at);
         for (uint32_t bits = cells.at->formulas; bits != 0; bits &= bits - 1)
-          __builtin_prefetch(&cells.at->cells[std::countr_zero(bits)]);
+          PrefetchForRead(&cells.at->cells[std::countr_zero(bits)]);
         step(masks);
         step(cells);
       }

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_ref.h"
 #include "model/merged_areas.h"
@@ -138,7 +139,7 @@ class TXLSCellHeap {
   // absent; a cell is made in it then at once or by the general creation)
   // for the next cell in it. Requires 0 <= row <= MaxRow and
   // 0 <= col <= MaxCol.
-  [[gnu::always_inline]] TXLSCellRef* TryNewCell(int row, int col, int xf, TReadCursor& cursor) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef* TryNewCell(int row, int col, int xf, TReadCursor& cursor) {
     const uint32_t key =
         (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(col)) >> kBlockBits;
     if (key != cursor.key_) [[unlikely]]
@@ -157,7 +158,7 @@ class TXLSCellHeap {
   // cursor. Requires 0 <= row <= MaxRow, 0 <= first and
   // first + count - 1 <= MaxCol.
   template <typename XFOf, typename Store>
-  [[gnu::always_inline]] bool TryNewCells(int row, int first, int count, TReadCursor& cursor,
+  TARNWICK_ALWAYS_INLINE bool TryNewCells(int row, int first, int count, TReadCursor& cursor,
                                           XFOf&& xfOf, Store&& store) {
     if ((first & kBlockMask) + count > kBlockColumns) return false;
     const uint32_t key =
@@ -284,15 +285,16 @@ class TXLSCellHeap {
   void FreeMarkedFormulas();
   // TakeBlock making what it needs first: the row block, the block column,
   // a new slab.
-  [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
+  TARNWICK_NOINLINE ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
-  // counts the XF's use.
-  [[gnu::always_inline]] TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
+  // counts the XF's use. A new block is taken, and the merge flags are
+  // set, out of line; the usual creation calls nothing.
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
     TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
     return merged_.Empty() ? cell : FlagMerged(cell);
   }
   // NewCell without the merge flags.
-  [[gnu::always_inline]] TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
     if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
     ++cell_count_;
     return PlaceCell(cols, row, col, xf);
@@ -303,15 +305,15 @@ class TXLSCellHeap {
     marked_formulas_ = true;
   }
   // Points cursor at the position's column block, taken when absent.
-  [[gnu::noinline]] void CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor);
+  TARNWICK_NOINLINE void CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor);
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.
-  [[gnu::always_inline]] TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
     cols.present |= uint32_t{1} << (col & kBlockMask);
     return ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
   }
   // PlaceCell without the bit, which the caller sets.
-  [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
     // The box first: the cell's fields are then written together, with
     // whatever its caller stores in it next.
     if (!col_in_box_[col & MaxCol]) {
@@ -325,7 +327,7 @@ class TXLSCellHeap {
     return cell;
   }
   // NewPlainCell when the position's block is still to be taken.
-  [[gnu::noinline]] TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
+  TARNWICK_NOINLINE TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
   // Taking the inherited XF with its use and then moving that use to xf
   // leaves the table as a single move from nothing to xf does.
@@ -334,7 +336,7 @@ class TXLSCellHeap {
     return NewCell(cols, row, col, xf);
   }
   // Sets the merge flags of a new cell inside a merged area.
-  [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
+  TARNWICK_NOINLINE TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.
   // A row enters it with its first column block, a column with its cell.
   bool BoxEmpty() const { return last_row_ < first_row_; }
@@ -358,7 +360,7 @@ class TXLSCellHeap {
   // the sheet (VisitCells' inner steps); growing: the visit may create
   // cells, whose masks are read again after each visit.
   template <bool growing, typename Visit>
-  [[gnu::always_inline]] static int VisitRow(const RowBlock& rows, int row, int firstCol,
+  TARNWICK_ALWAYS_INLINE static int VisitRow(const RowBlock& rows, int row, int firstCol,
                                              int lastCol, Visit& visit);
   template <bool growing, typename Visit>
   int VisitArea(int firstRow, int firstCol, int lastRow, int lastCol, Visit& visit) const;

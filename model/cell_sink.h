@@ -17,6 +17,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_heap.h"
 #include "model/cell_values.h"
@@ -69,7 +70,7 @@ class TXLSCellSink {
   // its XF use counted in the run; nullptr for any other position: one
   // beyond the model, one that holds a cell, one of a sheet with merged
   // areas.
-  [[gnu::always_inline]] TXLSCellRef* NewCell(int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef* NewCell(int row, int col, int xf) {
     if ((static_cast<unsigned>(row) > MaxRow) | (static_cast<unsigned>(col) > MaxCol))
       return nullptr;
     TXLSCellRef* cell = heap_.TryNewCell(row, col, xf, cursor_);
@@ -82,7 +83,7 @@ class TXLSCellSink {
     return cell;
   }
   // Keeps the uses of a run (uses of xf, none left in it) until Finish.
-  [[gnu::noinline]] void KeepUses(int xf, int32_t& uses);
+  TARNWICK_NOINLINE void KeepUses(int xf, int32_t& uses);
   // The cell of the position created or found the general way, its XF use
   // counted at once; nullptr, counted as passed over, beyond the model.
   TXLSCellRef* AnyCell(int row, int col, int xf);
@@ -108,7 +109,7 @@ inline void TXLSCellSink::Blank(int row, int col, int xf) {
   if (!NewCell(row, col, xf)) StoreBlank(row, col, xf);
 }
 
-[[gnu::always_inline]] inline void TXLSCellSink::Number(int row, int col, int xf, double value) {
+TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Number(int row, int col, int xf, double value) {
   if (TXLSCellRef* cell = NewCell(row, col, xf)) [[likely]] {
     SetNewCellNumber(*cell, value);
     return;
@@ -117,7 +118,7 @@ inline void TXLSCellSink::Blank(int row, int col, int xf) {
 }
 
 template <class XFOf, class ValueOf>
-[[gnu::always_inline]] inline void TXLSCellSink::Numbers(int row, int first, int count, XFOf&& xfOf,
+TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int count, XFOf&& xfOf,
                                                          ValueOf&& valueOf) {
   if (count > 0 && static_cast<unsigned>(row) <= MaxRow && static_cast<unsigned>(first) <= MaxCol &&
       count <= MaxCol + 1 - first) {
@@ -144,7 +145,7 @@ template <class XFOf, class ValueOf>
 }
 
 template <class TextOf>
-[[gnu::always_inline]] inline void TXLSCellSink::Text(int row, int col, int xf,
+TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Text(int row, int col, int xf,
                                                       TXLSStringHint& hint, TextOf&& textOf) {
   TXLSCellRef* cell = NewCell(row, col, xf);
   if (!cell) [[unlikely]] {

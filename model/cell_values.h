@@ -1,6 +1,8 @@
-// Storing a value into one cell and reading it back. Ranges and the cell
-// sink (model/cell_sink.h) store through these; the sink's inline store of
-// a repeated text into a new cell is the same as SetNewCellString's.
+// Storing a value into one cell and reading it back, as ranges and the
+// cell sink store and read values. A cell's kind changes elsewhere too:
+// where a cell is copied (cell_copy.h), where it takes or lets go of a
+// formula (cell_ref.h), and where the cell sink stores a repeated text into
+// a new cell (cell_sink.h).
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 
 #include "base/blob_array.h"
 #include "base/byte_source.h"
+#include "base/compiler_hints.h"
 #include "model/cell_sink.h"
 #include "model/read_result.h"
 #include "model/string_table.h"
@@ -80,7 +81,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   int ReadAll(TCompoundFile& root);
   // The state machine itself, for every group. Out of line, so that the
   // way of the worksheet records through DispatchGroup stays short.
-  [[gnu::noinline]] int RouteGroup(uint16_t id, TXLSBlobArray& group);
+  TARNWICK_NOINLINE int RouteGroup(uint16_t id, TXLSBlobArray& group);
   int ReadBOF(const TXLSBlobArray& group);
   int FinishRead();
 
@@ -105,9 +106,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
   // Worksheet substreams (worksheet_reader.cpp).
   int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
-  [[gnu::noinline]] int ReadNestedBOF(const TXLSBlobArray& group);
+  TARNWICK_NOINLINE int ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
-  [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  TARNWICK_NOINLINE int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell and row
   // records to ReadCellOrRow, the others to ReadSheetRecord. Returns kReadOk.
   int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
@@ -119,18 +120,18 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   // One decoder per cell record: each reads its fields through the body
   // and stores its cells through cells_.
-  [[gnu::noinline]] void ReadFormula(const TXLSBlob& body);
+  TARNWICK_NOINLINE void ReadFormula(const TXLSBlob& body);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNumber(const TXLSBlob& body);
   void ReadRK(const TXLSBlob& body);
   void ReadMulRK(const TXLSBlob& body);
-  [[gnu::noinline]] void ReadBlank(const TXLSBlob& body);
-  [[gnu::noinline]] void ReadMulBlank(const TXLSBlob& body);
+  TARNWICK_NOINLINE void ReadBlank(const TXLSBlob& body);
+  TARNWICK_NOINLINE void ReadMulBlank(const TXLSBlob& body);
   void ReadLabel(const TXLSBlobArray& group);
   void ReadRString(const TXLSBlob& body);
   void ReadLabelSST(const TXLSBlob& body);
   void StoreText(int row, int col, std::u16string_view text, int xf);
-  [[gnu::noinline]] void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  TARNWICK_NOINLINE void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);

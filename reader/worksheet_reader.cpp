@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/compiler_hints.h"
 #include "base/little_endian.h"
 #include "formula/calculator.h"
 #include "model/cell_values.h"
@@ -33,7 +34,7 @@ bool FlagIsOne(const TXLSBlob& body) {
 
 // The text of a LABELSST's shared-string index, out of line: a cell asks
 // for it only when its string's hint does not hold.
-[[gnu::noinline]] std::u16string_view SharedText(const TXLSSharedStrings& shared, uint32_t index) {
+TARNWICK_NOINLINE std::u16string_view SharedText(const TXLSSharedStrings& shared, uint32_t index) {
   return shared.Item(index + 1);
 }
 
@@ -95,7 +96,7 @@ inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, co
 // The handlers read only the fields the body holds: an empty body stores
 // nothing. The records are told apart in the order of how often a sheet
 // has them (texts, numbers, formulas, rows), not by a search over ids.
-[[gnu::always_inline]] inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body,
+TARNWICK_ALWAYS_INLINE inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body,
                                                             IXLSWorksheet& sheet) {
   if (id == kRecordLabelSST)
     ReadLabelSST(body);
@@ -290,7 +291,7 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.
-[[gnu::always_inline]] inline void TXLSReader::ReadNumber(const TXLSBlob& body) {
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadNumber(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 14) return;
   const int col = f.Word(2);
@@ -300,7 +301,7 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // RK: row 0, column 2, XF 4, the RK value at 6.
-[[gnu::always_inline]] inline void TXLSReader::ReadRK(const TXLSBlob& body) {
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadRK(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 10) return;
   const int col = f.Word(2);
@@ -311,7 +312,7 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
 // 4; the last column field closes the body and is not read.
-[[gnu::always_inline]] inline void TXLSReader::ReadMulRK(const TXLSBlob& body) {
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadMulRK(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 6) return;
   const int row = f.Word(0);
@@ -391,7 +392,7 @@ void TXLSReader::ReadRString(const TXLSBlob& body) {
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
 // the shared strings gives the empty text. A completed string goes through
 // its hint, so that its text is read only when the hint does not hold.
-[[gnu::always_inline]] inline void TXLSReader::ReadLabelSST(const TXLSBlob& body) {
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadLabelSST(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 10) return;
   const int row = f.Word(0);

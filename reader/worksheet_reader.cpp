@@ -43,9 +43,7 @@ TARNWICK_NOINLINE std::u16string_view SharedText(const TXLSSharedStrings& shared
 // The cell records are nearly all the records of a sheet: they go to their
 // handlers at once, the others through ReadSheetRecord. The comment tracker
 // sees every record before its handler; no record handler reads or changes
-// what it tracks (a NOTE takes a text the tracker has stored before). The
-// way of a cell record needs no frame of its own: whatever calls more than
-// its handler is out of line.
+// what it tracks (a NOTE takes a text the tracker has stored before).
 int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
   if (in_nested_substream_ || !body) return kReadOk;

@@ -122,8 +122,7 @@ TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int
                                                          ValueOf&& valueOf) {
   if (count > 0 && static_cast<unsigned>(row) <= MaxRow && static_cast<unsigned>(first) <= MaxCol &&
       count <= MaxCol + 1 - first) {
-    // The run's counts at hand, so that the stores into the cells do not
-    // make them be read again.
+    // The run's counts, written back once the cells are made.
     int runXF = run_xf_;
     int32_t runUses = run_uses_;
     const bool made =

@@ -84,7 +84,7 @@ class TXLSRecordStream {
   // With the header of a record read (id, length): hands that record and
   // the ones after it to read(id, body), one by one, for as long as each is
   // a group of its own whose body lies whole in the read-ahead with the next
-  // header after it (which shows it opens no group with it). The body is
+  // header after it (which shows that no CONTINUE joins it). The body is
   // lent in place into body, for the call only; read must not read from the
   // stream, nor write into the body (it may be bytes the source lent).
   // Stops at a record that is not such a group or that read does not take
@@ -96,7 +96,7 @@ class TXLSRecordStream {
     const uint8_t* const end = piece_bytes_ + piece_end_;
     // The stream offset of a byte of the piece, less its address.
     const uint64_t origin = piece_start_ - reinterpret_cast<uintptr_t>(piece_bytes_);
-    // The header at hand, kept out of memory while read stores elsewhere.
+    // The header of the record at hand.
     uint16_t record = id;
     uint32_t size = length;
     int taken = 0;

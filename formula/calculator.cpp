@@ -786,8 +786,11 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int inde
       return CallLookup(sheetIndex, tokens, index, value);
     case kCountIf:
     case kSumIf:
+    case kAverageIf:
     case kCountBlank:
       return CallCriteria(sheetIndex, tokens, index, value);
+    case kIfError:
+      return CallIfError(sheetIndex, tokens, index, value);
     case kIsNumber:
     case kIsText:
     case kIsError:

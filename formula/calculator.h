@@ -185,6 +185,7 @@ class TXLSCalculator {
   int CallIndex(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallCriteria(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int CallInformation(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
+  int CallIfError(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
   int FindInLine(const TRange& line, bool alongRows, const TXLSVariant& wanted, int mode);
   // A date or time text's serial in the workbook's system (dateWanted: a
   // date must be there; timeWanted alone: the time of day only).

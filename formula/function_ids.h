@@ -89,6 +89,8 @@ enum TXLSFunctionId : int32_t {
   kSumIf = 345,
   kCountIf = 346,
   kCountBlank = 347,
+  kIfError = 480,
+  kAverageIf = 483,
 };
 
 }  // namespace tarnwick

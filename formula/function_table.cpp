@@ -87,6 +87,11 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
                                                   {"SUMIF", 345, kVar, kRef},
                                                   {"COUNTIF", 346, 2, kRef},
                                                   {"COUNTBLANK", 347, 1, kRef},
+                                                  // Functions .xls files have no id for, which
+                                                  // the XML formats write by name; their ids are
+                                                  // those of the binary .xlsb format.
+                                                  {"IFERROR", 480, 2, kVal},
+                                                  {"AVERAGEIF", 483, kVar, kRef},
                                                   {"IF", 1, kVar, kVal},
                                                   {"ISNA", 2, 1, kVal},
                                                   {"ISERROR", 3, 1, kVal},
@@ -249,7 +254,7 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
 
 }  // namespace
 
-// Ids are small (below 400), so lookups by id index an array; names are
+// Ids are small (below 500), so lookups by id index an array; names are
 // found in a fixed open table, which building fills without allocating.
 THashFunc::THashFunc() {
   static_assert(std::size(kBuiltinFunctions) * 2 <= kNameSlots, "probes must find free slots");

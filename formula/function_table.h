@@ -37,7 +37,7 @@ struct THashFuncEntry {
 // Immutable once built; one table serves every compiler of the process.
 class THashFunc {
  public:
-  // The 225 built-in functions every formula compiler knows, built on first
+  // The 227 built-in functions every formula compiler knows, built on first
   // use.
   static const THashFunc& Builtin();
 

@@ -1,4 +1,5 @@
-// The information functions ISNUMBER, ISTEXT, ISERROR, ISERR, ISNA and N:
+// The information functions ISNUMBER, ISTEXT, ISERROR, ISERR, ISNA, N and
+// IFERROR:
 // an argument that fails with one of the errors a formula gives as its
 // value is that error, not a failure of the call.
 #include "formula/calculator.h"
@@ -41,6 +42,17 @@ int TXLSCalculator::CallInformation(int sheetIndex, const TTokens& tokens, int i
         value = TXLSVariant::Double(0);
       return kCalcOk;
   }
+}
+
+// IFERROR: the first argument's value, or the second's where the first
+// fails with one of the errors a formula gives as its value (a formula the
+// calculator cannot evaluate still fails the call).
+int TXLSCalculator::CallIfError(int sheetIndex, const TTokens& tokens, int index,
+                                TXLSVariant& value) {
+  if (tokens.Nodes[index].Count != 2) return kCalcWrongValue;
+  const int code = ArgValue(sheetIndex, tokens, index, 0, value);
+  if (!IsValueError(code)) return code;
+  return ArgValue(sheetIndex, tokens, index, 1, value);
 }
 
 }  // namespace tarnwick

@@ -204,7 +204,7 @@ int TXLSCalculator::CallCriteria(int sheetIndex, const TTokens& tokens, int inde
     value = TXLSVariant::Double(range.Cells() - filled);
     return kCalcOk;
   }
-  if (count < 2 || count > (function == kSumIf ? 3 : 2)) return kCalcWrongValue;
+  if (count < 2 || count > (function == kCountIf ? 2 : 3)) return kCalcWrongValue;
   TXLSVariant criterionValue;
   int code = ArgRange(sheetIndex, tokens, index, 0, range);
   if (code == kCalcOk) code = ArgValue(sheetIndex, tokens, index, 1, criterionValue);
@@ -223,8 +223,9 @@ int TXLSCalculator::CallCriteria(int sheetIndex, const TTokens& tokens, int inde
     value = TXLSVariant::Double(matched);
     return kCalcOk;
   }
-  // SUMIF: the cells summed lie at the same places of the third area (its
-  // first corner with the first area's size), or of the first.
+  // SUMIF and AVERAGEIF: the cells summed lie at the same places of the
+  // third area (its first corner with the first area's size), or of the
+  // first. AVERAGEIF of no matching number is a division fault (#DIV/0!).
   TRange summed = range;
   if (count == 3) {
     code = ArgRange(sheetIndex, tokens, index, 2, summed);
@@ -236,6 +237,7 @@ int TXLSCalculator::CallCriteria(int sheetIndex, const TTokens& tokens, int inde
   const int rowShift = range.Area.FirstRow - summed.Area.FirstRow;
   const int colShift = range.Area.FirstCol - summed.Area.FirstCol;
   double sum = 0;
+  double numbers = 0;
   code = kCalcOk;
   summed.Sheet->VisitValues(summed.Area, [&](int row, int col, const TXLSVariant& cell) {
     if (!cell.IsNumeric() || cell.Type() == VarType::Date) return true;
@@ -247,9 +249,14 @@ int TXLSCalculator::CallCriteria(int sheetIndex, const TTokens& tokens, int inde
     }
     if (!criterion.Matches(tested)) return true;
     sum += cell.AsDouble();
+    ++numbers;
     return std::isfinite(sum);
   });
   if (!std::isfinite(sum)) return kCalcArithmeticFault;
+  if (function == kAverageIf) {
+    if (numbers == 0) return kCalcDivisionFault;
+    sum /= numbers;
+  }
   value = TXLSVariant::Double(sum + 0.0);
   return kCalcOk;
 }

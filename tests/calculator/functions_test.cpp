@@ -274,6 +274,10 @@ TEST(FunctionsTest, Criteria) {
       {{}, "SUMIF(A1:A6;\"apple*\";B1)", "n:900", kCalcOk},  // the first corner with A's size
       {{}, "SUMIF(A1:A6;\"\";B1:B6)", "n:600", kCalcOk},
       {{}, "SUMIF(A1:A6;\">4\";1)", "Null", kCalcWrongValue},
+      {{}, "AVERAGEIF(A1:A6;\">4\";B1:B6)", "n:250", kCalcOk},
+      {{}, "AVERAGEIF(A1:A3;\">1\")", "n:7.5", kCalcOk},
+      {{}, "AVERAGEIF(A1:A6;\"apple*\";B1)", "n:450", kCalcOk},
+      {{}, "AVERAGEIF(A1:A6;\">99\")", "Null", kCalcDivisionFault},  // nothing to average
       {{}, "COUNTBLANK(A1:A7)", "n:2", kCalcOk},
       {{}, "COUNTBLANK(C1:C2)", "n:2", kCalcOk},  // an empty text counts as blank
       {{}, "COUNTA(A1:A6)", "i:5", kCalcOk},
@@ -305,6 +309,14 @@ TEST(FunctionsTest, InformationAndTwoArgumentIf) {
       {{}, "IF(1>2;\"a\")", "b:FALSE", kCalcOk},
       {{}, "IF(1<2;\"a\")", "s:a", kCalcOk},
       {{}, "IF(1<2)", "Null", kCalcWrongValue},
+      {{}, "IFERROR(1/0;\"none\")", "s:none", kCalcOk},
+      {{}, "IFERROR(VLOOKUP(9;A1:B4;2;FALSE());-1)", "n:-1", kCalcOk},
+      {{}, "IFERROR(A2*2;0)", "n:4", kCalcOk},
+      {{},
+       "IFERROR(MEDIAN(1);0)",
+       "Null",
+       kCalcNotEvaluated},  // no error: the saved result stands in
+      {{}, "IFERROR(1)", "Null", kCalcWrongValue},
   };
   for (Case& c : cases) c.cells = kTable;
   RunCases(cases);

@@ -78,7 +78,7 @@ TEST(FunctionTableTest, IdsAndNamesFindTheSameEntries) {
         table.FindFunction(std::string_view(entry->Name).substr(0, entry->Name.size() - 1));
     EXPECT_TRUE(!shorter || shorter->Name.size() + 1 == entry->Name.size()) << entry->Name;
   }
-  EXPECT_EQ(found, 225);
+  EXPECT_EQ(found, 227);
   EXPECT_EQ(&THashFunc::Builtin(), &table);
   EXPECT_EQ(table.FindFunction(""), nullptr);
   ASSERT_NE(table.FindFunction("SUM"), nullptr);

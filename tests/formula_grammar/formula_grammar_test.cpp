@@ -122,6 +122,9 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"50%", "50%", "n:0.5"},
           {" A1 +\n A2 ", "A1+A2", "n:3"},
           {"SUM(A1:A3)", "SUM(A1:A3)", "n:6"},
+          {"IFERROR(1/0,\"none\")", "IFERROR(1/0;\"none\")", "s:none"},
+          {"_xlfn.IFERROR(A1,0)", "IFERROR(A1;0)", "n:1"},
+          {"AVERAGEIF(A1:A3,\">1\")", "AVERAGEIF(A1:A3;\">1\")", "n:2.5"},
           {"sum(a1,a2,$A$3)", "SUM(A1;A2;$A$3)", "n:6"},
           {"SUM($A1:B$2)", "SUM($A1:B$2)", "n:33"},
           {"SUM(B2:A1)", "SUM(A1:B2)", "n:33"},
@@ -158,6 +161,8 @@ TEST(OpenFormulaTest, CompilesEvaluatesAndWritesBack) {
   ExpectCases(CompileOpenFormula,
               {
                   {"of:=SUM([.A1:.A3])", "SUM(A1:A3)", "n:6"},
+                  {"of:=IFERROR(1/0;[.A2])", "IFERROR(1/0;A2)", "n:2"},
+                  {"of:=AVERAGEIF([.A1:.A3];\"<3\")", "AVERAGEIF(A1:A3;\"<3\")", "n:1.5"},
                   {"of:=[.A1]+[$Sheet3.A1]", "A1+'Sheet3'!A1", "n:1001"},
                   {"of:=['Bob''s data'.A1]", "'Bob's data'!A1", "n:100"},
                   {"of:=[$'Bob''s data'.$A$1]", "'Bob's data'!$A$1", "n:100"},

@@ -69,6 +69,7 @@ int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
   TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
   const int result = workbook->Open(Utf8ToWide(path));
   IXLSWorkSheets& sheets = workbook->Worksheets();
+  stats.Sheets = sheets.Count();
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);
     const TXLSRef<IXLSRange> cells = sheet->Cells();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/open_result.h"
 #include "app/workbook_poll.h"
 #include "model/a1_reference.h"
 #include "model/host_conversions.h"
@@ -16,7 +17,6 @@
 #include "model/worksheet.h"
 #include "model/worksheets.h"
 #include "tools/commands.h"
-#include "tools/open_result.h"
 
 namespace tarnwick::cli {
 namespace {

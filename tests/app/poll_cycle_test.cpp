@@ -9,6 +9,7 @@
 
 #include "app/board_message.h"
 #include "fake_poller_view.h"
+#include "support/fixtures.h"
 #include "support/loopback_listener.h"
 
 namespace tarnwick {
@@ -192,6 +193,7 @@ TEST(PollCycleTest, NewRateWaitsForTheNextReset) {
 TEST(PollCycleTest, FailedTransmissionStillEndsTheCycleEnabled) {
   test::TRefusingPort refusing;
   TFakePollerView view;
+  view.fileNameText = test::FixturePath("lo_board.xls");
   TPollCycle cycle(view, refusing.port(), 1000);
   cycle.Button1Click();
   EXPECT_EQ(view.panels[kActivityPanel], "Error sending data. Check IP.");

@@ -189,7 +189,7 @@ TEST_F(WorkbookPollTest, EveryPollRewritesEverySlot) {
 }
 
 // A read that stops inside the worksheet keeps what it read: the poll
-// completes with those cells and blanks for the rest.
+// says it is partial and takes those cells, blanks for the rest.
 TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
   test::BiffBuilder book;
   book.Bof(test::biff::kBiff8, test::biff::kGlobals).BoundSheet(u"Cut").Eof();
@@ -203,8 +203,14 @@ TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
 
-  EXPECT_EQ(Poll(path.string()), "Poll Complete.");
+  EXPECT_EQ(Poll(path.string()), "Poll Partial: file read only in part.");
   ExpectBoard(snapshot_, {Starting({"12.", "Hel"}), Starting({" ", " ", "7"})});
+  view_.fileNameText = path.string();
+  const TPollOutcome outcome = PollWorkbook(view_, snapshot_);
+  EXPECT_EQ(outcome.result, TPollResult::Partial);
+  EXPECT_EQ(outcome.reason, "code 100 (the workbook stream ends inside a substream)");
+  EXPECT_EQ(outcome.sheet, "Cut");
+  EXPECT_EQ(outcome.cellsWithValue, 3);
   std::filesystem::remove(path);
 }
 

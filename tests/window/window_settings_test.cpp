@@ -39,7 +39,7 @@ void ExpectShown(const TForm1& form, const Shown& expected) {
 
 TEST_F(WindowSettingsTest, FirstStartKeepsTheDefaultsAndLeavesAFile) {
   {
-    TForm1 form(SettingsPath());
+    TForm1 form(Setup());
     QCoreApplication::processEvents();
     ExpectShown(form, {"", 20, "192.168.1.100"});
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
@@ -55,13 +55,13 @@ TEST_F(WindowSettingsTest, FirstStartKeepsTheDefaultsAndLeavesAFile) {
 TEST_F(WindowSettingsTest, SettingsSurviveARestart) {
   const Shown changed{QString::fromUtf8("/data/B\u00fcro/tafel.xls"), 7, "10.0.0.42"};
   {
-    TForm1 form(SettingsPath());
+    TForm1 form(Setup());
     QCoreApplication::processEvents();
     Control<QLineEdit>(form, "JvFilenameEdit1")->setText(changed.fileName);
     Control<QSpinBox>(form, "SpinEdit1")->setValue(changed.pollRate);
     Control<QLineEdit>(form, "Edit1")->setText(changed.address);
   }
-  TForm1 restarted(SettingsPath());
+  TForm1 restarted(Setup());
   // Nothing is read before the event loop runs.
   ExpectShown(restarted, {"", 20, "192.168.1.100"});
   QCoreApplication::processEvents();
@@ -76,7 +76,7 @@ TEST_F(WindowSettingsTest, StoredPollRateIsBroughtIntoRange) {
   for (const Case c : {Case{0, 1}, Case{5000, 999}, Case{-3, 1}, Case{999, 999}}) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(SaveSettings(SettingsPath(), {"book.xls", c.stored, "10.1.1.1"}));
-    auto form = std::make_unique<TForm1>(SettingsPath());
+    auto form = std::make_unique<TForm1>(Setup());
     QCoreApplication::processEvents();
     ExpectShown(*form, {"book.xls", c.shown, "10.1.1.1"});
   }

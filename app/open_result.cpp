@@ -1,9 +1,9 @@
 // Meanings of the reader's result codes.
-#include "tools/open_result.h"
+#include "app/open_result.h"
 
 #include "reader/workbook_reader.h"
 
-namespace tarnwick::cli {
+namespace tarnwick {
 
 std::string DescribeOpenResult(int code) {
   const char* meaning = "an unknown failure";
@@ -30,4 +30,4 @@ std::string DescribeOpenResult(int code) {
   return "code " + std::to_string(code) + " (" + meaning + ")";
 }
 
-}  // namespace tarnwick::cli
+}  // namespace tarnwick

@@ -93,13 +93,14 @@ int main(int argc, char** argv) {
   tarnwick::KeepFreedHeapForNextRead();
   QApplication application(argc, argv);
   tarnwick::SetHostSettings(tarnwick::HostSettingsFromLocale());
+  // The stop signals are caught before the slot shows that the window runs.
+  const tarnwick::TQuitSignals quit;
   const tarnwick::TWindowSlot slot(tarnwick::WindowSlotFolder());
   tarnwick::TWindowSetup setup;
   setup.settingsFile = options.settingsFile.value_or(tarnwick::DefaultSettingsFilePath());
   setup.logFile = options.logFile ? options.logFile : tarnwick::DefaultCycleLogPath();
   setup.placeIndex = slot.Index();
   tarnwick::TForm1 form(setup);
-  const tarnwick::TQuitSignals quit;
   QObject::connect(&quit, &tarnwick::TQuitSignals::Requested, &form, &QWidget::close);
   form.show();
   return application.exec();

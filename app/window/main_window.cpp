@@ -31,7 +31,7 @@ constexpr int kPlaceStep = 32;
 // until it does, rather than cut off.
 void FitText(QLabel* label, int width) {
   QFont font = label->font();
-  for (int stretch = 99; stretch >= 70; --stretch) {
+  for (int stretch = 99; stretch >= 60; --stretch) {
     if (QFontMetrics(font).horizontalAdvance(label->text()) <= width) break;
     font.setStretch(stretch);
   }

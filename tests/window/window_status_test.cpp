@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,12 @@ TEST_F(WindowStatusTest, PanelAndTooltipTellThePollAndTheSend) {
        "Poll: partial: code 100 (the workbook stream ends inside a substream); sheet \"Cut\", 1 "
        "of 32 cells with a value\nSend: sent to 127.0.0.1",
        " poll=partial reason=\"code 100 "},
+      {"missing file, refused connection", test::FixturePath("no_such_workbook.xls"), false,
+       "Error: Could not open file or invalid # of sheets. Error sending data. Check IP.",
+       "Poll: failed: code -2 (not a compound document, or the file cannot be read)\nSend: "
+       "failed: connect 127.0.0.1 port " +
+           std::to_string(refusing.port()) + ": connection refused",
+       " poll=failed reason=\"code -2 "},
       {"refused connection", test::FixturePath("lo_board.xls"), false,
        "Error sending data. Check IP.",
        "Poll: complete, sheet \"Board\", 28 of 32 cells with a value\nSend: failed: connect "
@@ -94,6 +101,9 @@ TEST_F(WindowStatusTest, PanelAndTooltipTellThePollAndTheSend) {
     Control<QPushButton>(form, "Button1")->click();
 
     EXPECT_EQ(PanelText(form, 1), c.panel);
+    auto* panel = Control<QLabel>(*Control<QStatusBar>(form, "StatusBar1"), "Panel1");
+    EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(panel->text()), 300)
+        << "a substituted font is condensed to fit";
     EXPECT_EQ(PanelHint(form).toStdString(), c.hint);
     const std::vector<std::string> lines = LogLines(LogPath());
     ASSERT_EQ(lines.size(), ++cycles);

@@ -180,6 +180,37 @@ TEST_F(WorkbookPollTest, NoSheetLeavesTheTableAsItWas) {
   }
 }
 
+// What a poll tells beside the table: how far it got and why, the sheet it
+// read and how many of the 32 cells gave a text.
+TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
+  struct Case {
+    const char* fixture;
+    TPollResult result;
+    const char* reason;
+    const char* sheet;
+    int cells;
+  };
+  const Case cases[] = {
+      {"lo_board.xls", TPollResult::Complete, "", "Board", 28},
+      {"gnumeric_chart_sheet_first.xls", TPollResult::Complete, "", "Data", 4},
+      {"lo_empty_first_sheet.xls", TPollResult::Complete, "", "Empty", 0},
+      {"no_such_workbook.xls", TPollResult::Failed,
+       "code -2 (not a compound document, or the file cannot be read)", "", 0},
+      {"lo_password_secret.xls", TPollResult::Failed,
+       "code -4 (encrypted with a password other than the default one)", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    view_.fileNameText = test::FixturePath(c.fixture);
+    const TPollOutcome outcome = PollWorkbook(view_, snapshot_);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(outcome.sheet, c.sheet);
+    EXPECT_EQ(outcome.cellsWithValue, c.cells);
+    EXPECT_EQ(outcome.statusText, view_.panels[kActivityPanel]);
+  }
+}
+
 // Every slot is rewritten on each poll that finds a sheet: a slot whose cell
 // is gone becomes a blank.
 TEST_F(WorkbookPollTest, EveryPollRewritesEverySlot) {

@@ -32,9 +32,10 @@ void PrintProgramHelp(std::ostream& out, const std::vector<TCommand>& commands) 
   }
   out << "\nRun '" << kProgram << " COMMAND --help' for a command's arguments and options,\n"
       << "'" << kProgram << " --version' for the version.\n\n"
-      << "Exit status: 0 success; 1 a partial read (dump, board, stats), a failed\n"
-      << "send (send) or a malformed message (listen --once); 2 nothing could be\n"
-      << "read, a usage error or an unexpected failure.\n";
+      << "Exit status: 0 success; 1 a read that stopped part way (dump, board,\n"
+      << "stats, send), a failed send (send), or no listening socket or a\n"
+      << "malformed message (listen); 2 nothing could be read, a usage error or\n"
+      << "an unexpected failure. Each command's help has the details.\n";
 }
 
 void PrintCommandHelp(std::ostream& out, const TCommand& command) {

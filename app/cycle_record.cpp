@@ -74,7 +74,8 @@ std::string CycleDetailText(const TCycleRecord& record) {
   if (poll.result != TPollResult::Complete) text += ": " + poll.reason;
   if (poll.result != TPollResult::Failed) {
     text += (poll.result == TPollResult::Complete ? ", sheet \"" : "; sheet \"") + poll.sheet +
-            "\", " + std::to_string(poll.cellsWithValue) + " of 32 cells with a value";
+            (poll.sheetHidden ? "\" (hidden), " : "\", ") + std::to_string(poll.cellsWithValue) +
+            " of 32 cells with a value";
   }
   text += "\nSend: ";
   text += record.send.sent ? "sent to " + record.send.address : "failed: " + record.send.reason;
@@ -89,6 +90,7 @@ std::string FormatCycleLine(const TCycleRecord& record) {
   line += PollName(record.poll.result);
   if (record.poll.result != TPollResult::Complete) line += " reason=" + Quoted(record.poll.reason);
   line += " sheet=" + Quoted(record.poll.sheet);
+  if (record.poll.sheetHidden) line += " hidden=yes";
   line += " cells=" + std::to_string(record.poll.cellsWithValue) + "/32";
   line += " poll_ms=" + std::to_string(record.pollTime.count());
   const std::string rows = ShownBoard(record.message).value_or("\n\n");

@@ -9,7 +9,8 @@
 //
 // A partial or failed poll adds reason="..." after poll=partial or
 // poll=failed (a failed poll has sheet="" and cells=0/32), a failed send
-// adds reason="..." after to="...". row1 and row2 are the two rows of the
+// adds reason="..." after to="...", and a sheet the workbook hides from its
+// tabs has hidden=yes after sheet="...". row1 and row2 are the two rows of the
 // message as the board shows them, the last values when the poll failed.
 #pragma once
 

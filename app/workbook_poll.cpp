@@ -57,7 +57,9 @@ TPollOutcome PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
     const int code = created->Open(WorkbookFileName(view.FileNameText()));
     if (code != kReadOk) outcome.reason = DescribeOpenResult(code);
     if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheetsMessage);
-    outcome.sheet = WideToUtf8(workbook->Worksheets().Item(1)->Name());
+    const IXLSWorksheet& first = *workbook->Worksheets().Item(1);
+    outcome.sheet = WideToUtf8(first.Name());
+    outcome.sheetHidden = first.SheetHidden();
 
     for (int i = 1; i <= TCellSnapshot::kEntries; ++i) {
       TSnapshotEntry& entry = snapshot.Entry(i);

@@ -34,9 +34,10 @@ struct TPollOutcome {
   // Why the read was partial or failed: the reader's result code and its
   // meaning, or the message of the error; empty for a complete read.
   std::string reason;
-  std::string sheet;       // the name of the sheet read (UTF-8); empty when failed
-  int cellsWithValue = 0;  // slots of the 32 that got a cell's text
-  std::string statusText;  // the activity text the poll ended on
+  std::string sheet;         // the name of the sheet read (UTF-8); empty when failed
+  int cellsWithValue = 0;    // slots of the 32 that got a cell's text
+  std::string statusText;    // the activity text the poll ended on
+  bool sheetHidden = false;  // the workbook hides the sheet read from its tabs
 };
 
 // The wide file name the poll hands to Open for the file name text of the

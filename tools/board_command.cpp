@@ -29,8 +29,9 @@ int RunBoard(const TParsedArgs& args) {
   } else {
     std::cout << view.Panel(kActivityPanel) << "\n";
     if (poll.result != TPollResult::Failed) {
-      std::cout << "Sheet \"" << poll.sheet << "\" (the first worksheet), " << poll.cellsWithValue
-                << " of 32 cells with a value\n";
+      std::cout << "Sheet \"" << poll.sheet << "\" (the first worksheet"
+                << (poll.sheetHidden ? ", hidden in the workbook" : "") << "), "
+                << poll.cellsWithValue << " of 32 cells with a value\n";
     }
     std::cout << kFieldLabels << ShownBoard(message).value_or("");
   }
@@ -58,7 +59,8 @@ TCommand BoardCommand() {
           "show the board a poll of a workbook gives",
           "Polls FILE as the window does, into a blank snapshot table, and prints\n"
           "the poll's status text, the sheet read (the first worksheet in the\n"
-          "file's sheet order, hidden or not; chart sheets are passed over) with\n"
+          "file's sheet order, hidden or not, and said so when hidden; chart sheets\n"
+          "are passed over) with\n"
           "how many of the 32 cells have a value, the columns A to P, and the two\n"
           "rows of the board (rows 2 and 3 of the sheet): 16 fields of 4\n"
           "characters each between | marks. Control characters, which the board\n"

@@ -132,15 +132,16 @@ TEST(CycleLogTest, LinesOfGoodAndFailedCycles) {
   }
 }
 
+// A hidden sheet is marked as one.
 TEST(CycleLogTest, ControlBytesInTextsAreEscaped) {
   const TTimeZone zone("UTC0");
   TCycleRecord record;
   record.started = kStart;
-  record.poll = {TPollResult::Partial, "line\nbreak\x7f", "Tab\tSheet", 0, ""};
+  record.poll = {TPollResult::Partial, "line\nbreak\x7f", "Tab\tSheet", 0, "", true};
   record.message = BuildBoardMessage(TCellSnapshot());
   record.send = {true, "::1", ""};
   const std::string line = FormatCycleLine(record);
-  EXPECT_NE(line.find(" reason=\"line\\x0Abreak\\x7F\" sheet=\"Tab\\x09Sheet\" "),
+  EXPECT_NE(line.find(" reason=\"line\\x0Abreak\\x7F\" sheet=\"Tab\\x09Sheet\" hidden=yes "),
             std::string::npos)
       << line;
   EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -208,7 +209,9 @@ TEST(CycleLogPathTest, FollowsTheStateFolderOfTheUser) {
   for (const Case& c : cases) {
     const std::optional<std::filesystem::path> path = CycleLogPath(c.xdgStateHome, c.home);
     EXPECT_EQ(path.has_value(), c.path.has_value());
-    if (path && c.path) EXPECT_EQ(path->string(), *c.path);
+    if (path && c.path) {
+      EXPECT_EQ(path->string(), *c.path);
+    }
   }
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +46,29 @@ std::string LastLines(const std::string& text, int count) {
     start = text.rfind('\n', start - 1);
   }
   return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// A cycle log line with its time stamp as TIME and its durations as N,
+// after checking that they have the form of a time and of numbers.
+std::string WithoutTimes(std::string line) {
+  const std::string form = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (line.size() < form.size()) return line;
+  for (size_t i = 0; i < form.size(); ++i) {
+    const char c = line[i];
+    const bool fits =
+        form[i] == 'd' ? c >= '0' && c <= '9' : c == form[i] || (form[i] == '+' && c == '-');
+    if (!fits) return line;
+  }
+  line.replace(0, form.size(), "TIME");
+  for (const char* key : {" poll_ms=", " send_ms="}) {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) continue;
+    const size_t start = at + std::string(key).size();
+    size_t end = start;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end > start) line.replace(start, end - start, "N");
+  }
+  return line;
 }
 
 // A file in the test's temporary folder, removed with the object.
@@ -87,6 +109,8 @@ TEST(CliTest, PreviewsMatchTheirExpectedOutputs) {
       {{"board", test::FixturePath("lo_board.xls")}, "lo_board.board"},
       {{"board", test::FixturePath("gnumeric_biff5_board.xls")}, "gnumeric_biff5_board.board"},
       {{"board", "--raw", test::FixturePath("lo_board.xls")}, "lo_board.raw"},
+      {{"board", test::FixturePath("xlwt_hidden_first_sheet.xls")},
+       "xlwt_hidden_first_sheet.board"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -127,7 +151,9 @@ TEST(CliTest, ExitCodesTellWholePartialAndFailedReads) {
     SCOPED_TRACE(c.what);
     const TCliResult dump = RunCli({"dump", c.file});
     EXPECT_EQ(dump.status, c.status);
-    if (c.dumpOut) EXPECT_EQ(dump.out, c.dumpOut);
+    if (c.dumpOut) {
+      EXPECT_EQ(dump.out, c.dumpOut);
+    }
 
     const TCliResult stats = RunCli({"stats", c.file});
     EXPECT_EQ(stats.status, c.status);
@@ -261,12 +287,12 @@ TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
       std::filesystem::path(testing::TempDir()) / "tarnwick_watch.log";
   const std::string file = test::FixturePath("lo_board.xls");
   const std::string port = std::to_string(refusing.port());
-  const std::regex cycleLine(
-      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d trigger=start poll=complete "
-      "sheet=\"Board\" cells=28/32 poll_ms=\\d+ row1=\"\\|12\\. \\|123 \\|.*\\|\" row2=\"\\|124 "
-      ".*\\|\" "
-      "send=failed to=\"127\\.0\\.0\\.1\" reason=\"connect 127\\.0\\.0\\.1 port " +
-      port + ": connection refused\" send_ms=\\d+");
+  const std::string cycleLine =
+      "TIME trigger=start poll=complete sheet=\"Board\" cells=28/32 poll_ms=N row1=\"" +
+      LastLines(Expected("lo_board.board"), 2).substr(0, 81) + "\" row2=\"" +
+      LastLines(Expected("lo_board.board"), 1).substr(0, 81) +
+      "\" send=failed to=\"127.0.0.1\" reason=\"connect 127.0.0.1 port " + port +
+      ": connection refused\" send_ms=N";
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     std::filesystem::remove(log);
@@ -284,7 +310,7 @@ TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
     ASSERT_EQ(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines[0], "Watching " + file + " for 127.0.0.1 port " + port +
                             ", poll rate 3 min, first poll at start, log " + log.string() + ".");
-    EXPECT_TRUE(std::regex_match(lines[1], cycleLine)) << lines[1];
+    EXPECT_EQ(WithoutTimes(lines[1]), cycleLine);
     EXPECT_EQ(lines[2], "Stopped.");
     for (const char c : result.out) {
       EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);

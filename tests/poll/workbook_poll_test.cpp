@@ -181,7 +181,8 @@ TEST_F(WorkbookPollTest, NoSheetLeavesTheTableAsItWas) {
 }
 
 // What a poll tells beside the table: how far it got and why, the sheet it
-// read and how many of the 32 cells gave a text.
+// read (a hidden first sheet is read, and known to be hidden) and how many
+// of the 32 cells gave a text.
 TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
   struct Case {
     const char* fixture;
@@ -194,6 +195,7 @@ TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
       {"lo_board.xls", TPollResult::Complete, "", "Board", 28},
       {"gnumeric_chart_sheet_first.xls", TPollResult::Complete, "", "Data", 4},
       {"lo_empty_first_sheet.xls", TPollResult::Complete, "", "Empty", 0},
+      {"xlwt_hidden_first_sheet.xls", TPollResult::Complete, "", "Secret", 2},
       {"no_such_workbook.xls", TPollResult::Failed,
        "code -2 (not a compound document, or the file cannot be read)", "", 0},
       {"lo_password_secret.xls", TPollResult::Failed,
@@ -208,6 +210,7 @@ TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
     EXPECT_EQ(outcome.sheet, c.sheet);
     EXPECT_EQ(outcome.cellsWithValue, c.cells);
     EXPECT_EQ(outcome.statusText, view_.panels[kActivityPanel]);
+    EXPECT_EQ(outcome.sheetHidden, std::string(c.sheet) == "Secret");
   }
 }
 

@@ -45,6 +45,13 @@ constexpr const char* kHelp =
     "session, or by SIGTERM, SIGINT or SIGHUP); 1 without a graphical\n"
     "session; 2 for a usage error.\n";
 
+// The window of the run, for the settings at exit.
+tarnwick::TForm1* g_form = nullptr;
+
+void StoreSettingsAtExit() {
+  if (g_form) g_form->StoreLastShownSettings();
+}
+
 struct TOptions {
   std::optional<std::filesystem::path> settingsFile;
   std::optional<std::filesystem::path> logFile;
@@ -102,6 +109,13 @@ int main(int argc, char** argv) {
   setup.placeIndex = slot.Index();
   tarnwick::TForm1 form(setup);
   QObject::connect(&quit, &tarnwick::TQuitSignals::Requested, &form, &QWidget::close);
+  // Qt ends the process with exit() when the display connection is lost
+  // (a logout without a session manager, a display server gone): the
+  // settings are written then too.
+  g_form = &form;
+  std::atexit(StoreSettingsAtExit);
   form.show();
-  return application.exec();
+  const int status = application.exec();
+  g_form = nullptr;
+  return status;
 }

@@ -121,7 +121,10 @@ TForm1::TForm1(TWindowSetup setup, QWidget* parent)
   save_timer_->setSingleShot(true);
   save_timer_->setInterval(setup.saveDelayMs);
   connect(save_timer_, &QTimer::timeout, this, &TForm1::StoreSettingsIfChanged);
-  const auto changed = [this] { save_timer_->start(); };
+  const auto changed = [this] {
+    last_shown_ = ShownSettings();
+    save_timer_->start();
+  };
   connect(JvFilenameEdit1, &QLineEdit::textChanged, this, changed);
   connect(Edit1, &QLineEdit::textChanged, this, changed);
   connect(SpinEdit1, &QSpinBox::textChanged, this, changed);
@@ -130,6 +133,7 @@ TForm1::TForm1(TWindowSetup setup, QWidget* parent)
   connect(SpinEdit1, &QSpinBox::editingFinished, this, &TForm1::StoreSettingsIfChanged);
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::StoreSettings);
 
+  last_shown_ = ShownSettings();
   // Runs as soon as the event loop does.
   QTimer::singleShot(0, this, &TForm1::RestoreSettings);
 }
@@ -158,7 +162,12 @@ void TForm1::RestoreSettings() {
   if (found.address) Edit1->setText(QString::fromLocal8Bit(values.address));
   // What the file holds now, so that only a change is written.
   stored_ = ShownSettings();
+  last_shown_ = *stored_;
   save_timer_->stop();
+}
+
+void TForm1::StoreLastShownSettings() {
+  SaveSettings(settings_file_, last_shown_);
 }
 
 TSettingsValues TForm1::ShownSettings() const {

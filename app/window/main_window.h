@@ -8,7 +8,8 @@
 // event loop first runs after the window was created. They are saved when a
 // changed value has been edited to the end (the field loses the focus or
 // takes Return, or saveDelayMs pass after the last change), when the window
-// is closed or destroyed, and when the session ends.
+// is closed or destroyed, when the session ends, and through
+// StoreLastShownSettings when the process ends otherwise.
 //
 // Every cycle ends with its line in the cycle log, when there is one, and
 // its outcome in the tooltip of the activity panel.
@@ -54,6 +55,11 @@ class TForm1 : public QWidget, private IPollerView {
   // Saves the settings.
   ~TForm1() override;
 
+  // Writes the settings as last shown from a copy the window keeps, without
+  // touching a widget: for a process that ends without closing the window
+  // (Qt ends it with exit() when the display connection is lost).
+  void StoreLastShownSettings();
+
  protected:
   // Saves the settings.
   void closeEvent(QCloseEvent* event) override;
@@ -90,6 +96,7 @@ class TForm1 : public QWidget, private IPollerView {
   QTimer* save_timer_;
   std::filesystem::path settings_file_;
   std::optional<TSettingsValues> stored_;  // as the file holds them, once known
+  TSettingsValues last_shown_;             // the controls' values after each change
   std::optional<TCycleLog> log_;
   TPollCycle cycle_;
 };

@@ -35,6 +35,8 @@ class TCliProcess {
   // first or nothing comes for a long while (a hung process fails the test
   // instead of hanging it).
   bool WaitForOutput(std::string_view text);
+  // Standard output read so far.
+  const std::string& Output() const { return result_.out; }
   void Signal(int signal);
   // Reads both outputs to their end and waits for the exit.
   TCliResult Finish();

@@ -1,6 +1,7 @@
 // The window program's own command line as a process: help, version and
 // usage errors without a display, the one-line refusal without a graphical
-// session, and two windows on their own settings files closed by SIGTERM.
+// session, two windows on their own settings files closed by SIGTERM, and
+// the settings kept when the display goes away.
 #ifdef TARNWICK_WINDOW_PROGRAM
 
 #include <fcntl.h>
@@ -102,6 +103,45 @@ TEST(WindowCommandTest, TwoWindowsOnTheirOwnSettingsCloseOnSigterm) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "state" / "tarnwick" / "tarnwick.log"))
       << "no cycle ran";
+  std::filesystem::remove_all(folder);
+}
+
+// A display server that goes away (a logout without a session manager):
+// Qt ends the window with exit(), and the settings are written all the same.
+TEST(WindowCommandTest, ALostDisplayKeepsTheSettings) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb (Debian package xvfb)";
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / "tarnwick_lost_display";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "runtime");
+  std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+  // A display of its own on a local socket only; it writes its number.
+  TCliProcess display("/usr/bin/Xvfb",
+                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {});
+  ASSERT_TRUE(display.WaitForOutput("\n")) << "Xvfb did not start";
+  const std::string number = display.Output().substr(0, display.Output().find('\n'));
+
+  const std::filesystem::path settings = folder / "board.oxp";
+  // Leak checking is off for the window: at exit() the display libraries
+  // still hold what they allocated, which is theirs to free.
+  TCliProcess window(
+      TARNWICK_WINDOW_PROGRAM, {"--settings", settings.string()},
+      {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY=:" + number,
+       "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+       "XDG_STATE_HOME=" + (folder / "state").string(), "ASAN_OPTIONS=detect_leaks=0"});
+  const std::filesystem::path slot = folder / "runtime" / "tarnwick" / "slot-0.lock";
+  for (int i = 0; i < 200000 && !Held(slot); ++i) usleep(100);
+  ASSERT_TRUE(Held(slot)) << "the window did not start";
+  ASSERT_FALSE(std::filesystem::exists(settings));
+
+  display.Signal(SIGTERM);
+  display.Finish();
+  const TCliResult result = window.Finish();
+  EXPECT_NE(result.status, 0) << "Qt ends the window on a lost display";
+  TSettingsValues values{"x", 1, "y"};
+  const TSettingsPresence found = LoadSettings(settings, values);
+  EXPECT_TRUE(found.fileName && found.pollRate && found.address) << result.err;
+  EXPECT_EQ(values.address, "192.168.1.100");
   std::filesystem::remove_all(folder);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cycle_log.h"
@@ -44,6 +45,29 @@ constexpr const char* kHelp =
     "Exit status: 0 when the window was closed (by hand, at the end of the\n"
     "session, or by SIGTERM, SIGINT or SIGHUP); 1 without a graphical\n"
     "session; 2 for a usage error.\n";
+
+constexpr const char* kNeedsSession =
+    "tarnwick: needs a graphical session (%s); to feed a board without one, run 'tarnwick-cli "
+    "watch FILE HOST'\n";
+
+// Messages of the platform while the application starts are held back, so
+// that a display that cannot be opened gives one line and exit status 1
+// instead of Qt's abort; they are shown once the start went well.
+QtMessageHandler g_previous_handler = nullptr;
+bool g_starting = true;
+std::vector<std::pair<QtMsgType, QString>> g_held_messages;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && g_starting) {
+    std::fprintf(stderr, kNeedsSession, "the display cannot be opened");
+    std::_Exit(1);
+  }
+  if (g_starting) {
+    g_held_messages.emplace_back(type, message);
+    return;
+  }
+  g_previous_handler(type, context, message);
+}
 
 // The window of the run, for the settings at exit.
 tarnwick::TForm1* g_form = nullptr;
@@ -91,14 +115,18 @@ int main(int argc, char** argv) {
     if (arg.rfind("--", 0) == 0) return UsageError("unknown option '" + arg + "'");
   }
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-    std::fprintf(stderr,
-                 "tarnwick: needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is "
-                 "set); to feed a board without one, run 'tarnwick-cli watch FILE HOST'\n");
+    std::fprintf(stderr, kNeedsSession, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return 1;
   }
 
   tarnwick::KeepFreedHeapForNextRead();
+  g_previous_handler = qInstallMessageHandler(OnQtMessage);
   QApplication application(argc, argv);
+  g_starting = false;
+  for (const auto& [type, message] : g_held_messages) {
+    g_previous_handler(type, QMessageLogContext(), message);
+  }
+  g_held_messages.clear();
   tarnwick::SetHostSettings(tarnwick::HostSettingsFromLocale());
   // The stop signals are caught before the slot shows that the window runs.
   const tarnwick::TQuitSignals quit;

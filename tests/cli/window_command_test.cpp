@@ -28,11 +28,15 @@ using test::TCliResult;
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 TEST(WindowCommandTest, AnswersWithoutADisplay) {
+  // A display on a local socket that nobody serves.
+  const std::vector<std::string> deadDisplay = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
+                                                "DISPLAY=unix:98765"};
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string outStart;
     std::string errPart;
+    const std::vector<std::string>& environment = kNoDisplay;
   };
   const Case cases[] = {
       {{"--version"}, 0, std::string("tarnwick ") + TARNWICK_VERSION + "\n", ""},
@@ -41,10 +45,12 @@ TEST(WindowCommandTest, AnswersWithoutADisplay) {
       {{"--settings", "/tmp/x.oxp"}, 1, "", "tarnwick-cli watch FILE HOST"},
       {{"--settings"}, 2, "", "--settings needs a file name"},
       {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+      {{}, 1, "", "needs a graphical session (the display cannot be opened)", deadDisplay},
+      {{"--version"}, 0, std::string("tarnwick ") + TARNWICK_VERSION + "\n", "", deadDisplay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
-    const TCliResult result = RunProgram(TARNWICK_WINDOW_PROGRAM, c.args, kNoDisplay);
+    const TCliResult result = RunProgram(TARNWICK_WINDOW_PROGRAM, c.args, c.environment);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart);
     if (c.errPart.empty()) {

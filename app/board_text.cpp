@@ -2,8 +2,8 @@
 #include "app/board_text.h"
 
 #include "app/board_message.h"
-#include "model/host_conversions.h"
-#include "model/utf8.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 
 namespace tarnwick {
 namespace {

@@ -1,7 +1,7 @@
 // Cell values to board text.
 #include "app/cell_text.h"
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

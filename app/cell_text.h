@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/variant.h"
+#include "base/variant.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 // Meanings of the reader's result codes.
 #include "app/open_result.h"
 
-#include "reader/workbook_reader.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick {
 

@@ -7,13 +7,13 @@
 
 #include "app/cell_text.h"
 #include "app/open_result.h"
+#include "base/utf8.h"
+#include "base/xls_object.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
-#include "model/xls_object.h"
-#include "reader/workbook_reader.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick {
 namespace {
@@ -54,7 +54,7 @@ TPollOutcome PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
     workbook = created;
     // A file that gives no sheet is refused below; a partial read still
     // shows what was read.
-    const int code = created->Open(WorkbookFileName(view.FileNameText()));
+    const int code = OpenWorkbook(*created, WorkbookFileName(view.FileNameText()));
     if (code != kReadOk) outcome.reason = DescribeOpenResult(code);
     if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheetsMessage);
     const IXLSWorksheet& first = *workbook->Worksheets().Item(1);

@@ -5,12 +5,13 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "model/utf16.h"
-#include "model/utf8.h"
-#include "model/variant.h"
+#include "base/utf16.h"
+#include "base/utf8.h"
+#include "base/variant.h"
+#include "base/xls_object.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
-#include "model/xls_object.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick {
 
@@ -67,7 +68,7 @@ std::string TWorkbookStats::Line() const {
 int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
   stats = TWorkbookStats{};
   TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-  const int result = workbook->Open(Utf8ToWide(path));
+  const int result = OpenWorkbook(*workbook, Utf8ToWide(path));
   IXLSWorkSheets& sheets = workbook->Worksheets();
   stats.Sheets = sheets.Count();
   for (int index = 1; index <= sheets.Count(); ++index) {

@@ -13,6 +13,7 @@
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 
 namespace tarnwick::bench {
 namespace {
@@ -73,7 +74,7 @@ void BoardPoll(benchmark::State& state) {
   int read = 0;
   for (auto _ : state) {
     TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-    workbook->Open(name);
+    OpenWorkbook(*workbook, name);
     read = 0;
     for (int column = 1; column <= 16; ++column) {
       for (int row = 2; row <= 3; ++row) {

@@ -16,6 +16,7 @@
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "reader/compound_file.h"
 #include "reader/record_loop.h"
 #include "reader/sst_reader.h"
@@ -160,7 +161,7 @@ struct TOpened {
 TOpened OpenWithFormulas(const std::string& name) {
   TOpened opened;
   const std::string path = WorkbookPath(name);
-  opened.result = opened.workbook->Open(std::u16string(path.begin(), path.end()));
+  opened.result = OpenWorkbook(*opened.workbook, std::u16string(path.begin(), path.end()));
   if (IXLSWorksheet* sheet = opened.workbook->Worksheets().Item(1)) {
     sheet->CellHeap().VisitCells(0, 0, MaxRow, MaxCol, [&](TXLSCellRef& cell) {
       if (cell.Kind == ckFormula) opened.formulas.emplace_back(cell.Row + 1, cell.Col + 1);

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <utility>
 
+#include "base/host_conversions.h"
+#include "base/little_endian.h"
 #include "formula/function_table.h"
 #include "model/cell_values.h"
-#include "model/host_conversions.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 

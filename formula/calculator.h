@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
+#include "base/blob.h"
+#include "base/variant.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula.h"
-#include "model/variant.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/little_endian.h"
 #include "formula/function_table.h"
-#include "reader/blob.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 
@@ -147,10 +147,6 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
                           shared_ && !cell_relative_ ? &base : nullptr);
   }
   return Tree.get();
-}
-
-void* TXLSCompiledFormula::operator new(size_t bytes) {
-  return ::operator new(bytes);
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(

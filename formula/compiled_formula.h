@@ -16,9 +16,9 @@
 #include <memory>
 #include <new>
 
+#include "base/variant.h"
 #include "formula/syntax_item.h"
 #include "formula/token_nodes.h"
-#include "model/variant.h"
 
 namespace tarnwick {
 
@@ -175,7 +175,7 @@ class TXLSCompiledFormula {
     return formula;
   }
   // As for TXLSRangeItem.
-  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes) { return ::operator new(bytes); }
   static void* operator new(size_t, void* at) noexcept { return at; }
   // Inline: the close of a sheet frees formula after formula.
   void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {

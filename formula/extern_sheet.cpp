@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "model/hash_decimal_key.h"
+#include "base/hash_decimal_key.h"
 
 namespace tarnwick {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "model/hash.h"
-#include "model/hash_tables.h"
+#include "base/hash.h"
+#include "base/hash_tables.h"
 
 namespace tarnwick {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/blob.h"
 #include "formula/extern_sheet.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/host_conversions.h"
 #include "formula/formula_text.h"
 #include "formula/lexer.h"
 #include "formula/syntax.h"
 #include "formula/token_reader.h"
 #include "formula/token_writer.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 

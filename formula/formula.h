@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/blob.h"
 #include "formula/extern_sheet.h"
 #include "formula/function_table.h"
 #include "formula/syntax_item.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 // Syntax trees into formula text, node by node.
 #include "formula/formula_text.h"
 
+#include "base/host_conversions.h"
 #include "formula/reference_text.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 // Reference text in both directions.
 #include "formula/reference_text.h"
 
+#include "base/host_conversions.h"
 #include "model/a1_reference.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 

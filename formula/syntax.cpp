@@ -4,8 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "base/host_conversions.h"
 #include "formula/reference_text.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 // Decoding the token arrays the calculator evaluates from their tokens.
 #include "formula/token_nodes.h"
 
-#include "reader/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tarnwick {
 

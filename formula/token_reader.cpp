@@ -13,9 +13,9 @@
 #include <array>
 #include <string>
 
+#include "base/host_conversions.h"
+#include "base/little_endian.h"
 #include "formula/syntax_stack.h"
-#include "model/host_conversions.h"
-#include "reader/little_endian.h"
 
 namespace tarnwick {
 

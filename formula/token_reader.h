@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/blob.h"
 #include "formula/extern_sheet.h"
 #include "formula/function_table.h"
 #include "formula/syntax_item.h"
-#include "reader/blob.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

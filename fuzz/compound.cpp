@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "reader/compound_file.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 
 namespace tarnwick::fuzz {
 
@@ -34,7 +34,7 @@ void ReadStorage(const TCompoundStorage& storage, bool root, uint64_t fileSize) 
     if (element.Type == kCompoundStorage) {
       // The copy the reader makes of a macro project (a storage of the
       // root), then a walk of its own.
-      if (root) TXLSFileStorage::LoadFrom(storage, element.Name);
+      if (root) LoadFileStorageFrom(storage, element.Name);
       if (std::unique_ptr<TCompoundStorage> nested = storage.OpenStorage(element.Name)) {
         ReadStorage(*nested, false, fileSize);
       }

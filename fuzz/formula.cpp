@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "formula/extern_sheet.h"
 #include "formula/formula_text.h"
 #include "formula/token_reader.h"
 #include "formula/token_writer.h"
 #include "fuzz/fuzz_inputs.h"
-#include "model/host_conversions.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
-#include "reader/blob.h"
 
 namespace tarnwick::fuzz {
 

@@ -14,11 +14,11 @@
 #include "app/board_message.h"
 #include "app/cell_snapshot.h"
 #include "app/cell_text.h"
+#include "base/byte_source.h"
 #include "fuzz/fuzz_inputs.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
-#include "reader/byte_source.h"
 #include "reader/workbook_reader.h"
 
 namespace tarnwick::fuzz {

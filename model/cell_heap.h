@@ -29,8 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/key_list.h"
 #include "model/cell_ref.h"
-#include "model/key_list.h"
 #include "model/merged_areas.h"
 
 namespace tarnwick {

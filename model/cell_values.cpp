@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/host_conversions.h"
 #include "formula/calculator.h"
-#include "model/host_conversions.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"

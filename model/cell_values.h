@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/variant.h"
 #include "model/cell_ref.h"
 #include "model/string_table.h"
-#include "model/variant.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "model/column_info.h"
 
+#include "base/key_list.h"
 #include "model/cell_ref.h"
-#include "model/key_list.h"
 #include "model/units.h"
 
 namespace tarnwick {

@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/variant.h"
+#include "base/xls_object.h"
 #include "model/cell_heap.h"
 #include "model/cell_ref.h"
 #include "model/string_table.h"
-#include "model/variant.h"
-#include "model/xls_object.h"
 #include "styles/xf_list.h"
 
 namespace tarnwick {

@@ -10,8 +10,8 @@
 #include <new>
 #include <type_traits>
 
+#include "base/key_list.h"
 #include "model/cell_ref.h"
-#include "model/key_list.h"
 
 namespace tarnwick {
 

@@ -4,8 +4,8 @@
 
 #include <bit>
 
-#include "model/hash.h"
-#include "model/utf16.h"
+#include "base/hash.h"
+#include "base/utf16.h"
 
 namespace tarnwick {
 

@@ -1,11 +1,11 @@
 #include "model/workbook.h"
 
+#include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "formula/extern_sheet.h"
 #include "model/cell_values.h"
-#include "model/host_conversions.h"
+#include "model/file_storage.h"
 #include "model/string_table.h"
-#include "reader/file_storage.h"
 #include "styles/xf_list.h"
 
 namespace tarnwick {

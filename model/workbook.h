@@ -2,7 +2,7 @@
 // workbook-wide table (cell formats, shared strings, external sheet
 // references, protection, palette, the formula calculator, the macro
 // project kept for saving) and the sheet collection, which owns the sheets.
-// It is created empty, filled by Open, read through its sheets and ranges,
+// It is created empty, filled by a file reader (OpenWorkbook), read through its sheets and ranges,
 // and destroyed with the last reference to it.
 //
 // Saving and export are not part of this model.
@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/variant.h"
+#include "base/xls_object.h"
 #include "model/palette.h"
 #include "model/protect.h"
-#include "model/variant.h"
 #include "model/worksheets.h"
-#include "model/xls_object.h"
 
 namespace tarnwick {
 
@@ -70,12 +70,6 @@ class TXLSWorkbook final : public IXLSWorkbook {
   bool Unprotect() override { return protection_->Unprotect(); }
   void Unprotect(std::string_view password) override { protection_->Unprotect(password); }
   TXLSVariant Evaluate(const std::u16string& formulaText) override;
-
-  // Reads the file into the workbook through the workbook reader: 1 on
-  // success; -2 (no compound document) or -3 (no workbook stream) leave the
-  // workbook as it was; any other code leaves what was read. Defined with
-  // the workbook reader.
-  int Open(const std::u16string& fileName);
 
   // Replaces everything that comes from a file: protection, the format
   // tables' contents, the external sheet table, the shared strings, the

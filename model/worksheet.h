@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/xls_object.h"
 #include "model/cell_heap.h"
 #include "model/column_info.h"
 #include "model/hyperlinks.h"
@@ -22,7 +23,6 @@
 #include "model/protect.h"
 #include "model/range.h"
 #include "model/row_info.h"
-#include "model/xls_object.h"
 
 namespace tarnwick {
 

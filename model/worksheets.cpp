@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "model/workbook.h"
 
 namespace tarnwick {

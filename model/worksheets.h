@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/variant.h"
+#include "base/variant.h"
+#include "base/xls_object.h"
 #include "model/worksheet.h"
-#include "model/xls_object.h"
 
 namespace tarnwick {
 

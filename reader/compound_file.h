@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tarnwick {
 

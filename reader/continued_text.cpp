@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
 
 namespace tarnwick {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "model/wide_string_array.h"
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
+#include "base/wide_string_array.h"
 #include "reader/record_ids.h"
 
 namespace tarnwick {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string_view>
 
-#include "reader/blob.h"
-#include "reader/blob_array.h"
+#include "base/blob.h"
+#include "base/blob_array.h"
 
 namespace tarnwick {
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "reader/blob.h"
-#include "reader/blob_array.h"
-#include "reader/byte_source.h"
-#include "reader/little_endian.h"
+#include "base/blob.h"
+#include "base/blob_array.h"
+#include "base/byte_source.h"
+#include "base/little_endian.h"
 #include "reader/record_ids.h"
 
 namespace tarnwick {

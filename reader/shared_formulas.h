@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/blob.h"
+#include "base/little_endian.h"
 #include "formula/compiled_formula.h"
 #include "formula/syntax_item.h"
-#include "reader/blob.h"
-#include "reader/little_endian.h"
 #include "reader/record_ids.h"
 
 namespace tarnwick {

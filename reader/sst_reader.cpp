@@ -10,9 +10,9 @@
 #include <bit>
 #include <cstring>
 
-#include "model/host_conversions.h"
-#include "reader/blob_array.h"
-#include "reader/little_endian.h"
+#include "base/blob_array.h"
+#include "base/host_conversions.h"
+#include "base/little_endian.h"
 
 namespace tarnwick {
 

@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "model/host_conversions.h"
-#include "model/utf8.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
 #include "reader/compound_file.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 #include "reader/rc4_decryptor.h"
 #include "reader/record_ids.h"
 
@@ -49,8 +49,8 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
   if (result == kReadOk) {
     // A missing or unreadable macro project leaves the workbook without
     // one; it never changes the result.
-    std::unique_ptr<TXLSFileStorage> project = TXLSFileStorage::LoadFrom(
-        root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
+    std::unique_ptr<TXLSFileStorage> project =
+        LoadFileStorageFrom(root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
     if (project) workbook_.SetMacroStorage(std::move(project));
   }
   return result;
@@ -142,17 +142,6 @@ int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& 
   TXLSReader reader(workbook);
   const int result = reader.OpenBuffer(std::move(bytes));
   if (result == kReadOk) fileFormat = reader.FileFormat();
-  return result;
-}
-
-int TXLSWorkbook::Open(const std::u16string& fileName) {
-  int format = 0;
-  const int result = ReadWorkbookFile(*this, fileName, format);
-  if (result == kReadOk) {
-    SetFileFormat(format);
-    SetLoadedFormat(format);
-    SetFileName(WideToAnsi(fileName));
-  }
   return result;
 }
 

@@ -18,10 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/key_list.h"
+#include "base/blob_array.h"
+#include "base/byte_source.h"
+#include "base/key_list.h"
+#include "model/read_result.h"
 #include "model/string_table.h"
-#include "reader/blob_array.h"
-#include "reader/byte_source.h"
 #include "reader/note_tracker.h"
 #include "reader/record_loop.h"
 #include "reader/shared_formulas.h"
@@ -37,20 +38,6 @@ class TXLSWorkbook;
 class TXLSCellHeap;
 struct TXLSCellRef;
 class TXLSVariant;
-
-// Result codes of a read.
-inline constexpr int kReadOk = 1;
-// A BOF while no BIFF version is known, a record body cut short by the end
-// of the stream, or a FONT record of the wrong length.
-inline constexpr int kReadMalformed = -1;
-inline constexpr int kReadNoCompoundFile = -2;
-inline constexpr int kReadNoWorkbookStream = -3;
-// The workbook is encrypted in a way it cannot be read (a FILEPASS record
-// whose method is not decrypted or whose verifier refuses the default
-// password): its bodies are not read.
-inline constexpr int kReadEncrypted = -4;
-// The stream ended inside a substream (no closing EOF record).
-inline constexpr int kReadUnterminated = 100;
 
 // Substream states.
 inline constexpr int kStateOutside = 0;

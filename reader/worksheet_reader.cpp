@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/little_endian.h"
 #include "formula/calculator.h"
 #include "model/cell_values.h"
 #include "model/string_table.h"
@@ -17,7 +18,6 @@
 #include "reader/continued_text.h"
 #include "reader/decode_rk.h"
 #include "reader/header_footer.h"
-#include "reader/little_endian.h"
 #include "reader/record_ids.h"
 #include "reader/workbook_reader.h"
 #include "styles/xf_list.h"

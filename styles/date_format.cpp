@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

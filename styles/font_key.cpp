@@ -1,7 +1,7 @@
 // FONT records as font keys.
 #include "styles/font_key.h"
 
-#include "reader/blob.h"
+#include "base/blob.h"
 
 namespace tarnwick {
 

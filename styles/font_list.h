@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/key_list.h"
+#include "base/key_list.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/string_list.h"
+#include "base/string_list.h"
 
 namespace tarnwick {
 

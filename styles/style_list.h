@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/obj_list.h"
+#include "base/obj_list.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 // XF records as XF keys.
 #include "styles/xf_key.h"
 
-#include "reader/blob.h"
+#include "base/blob.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "reader/blob.h"
+#include "base/blob.h"
 #include "styles/font_key.h"
 #include "styles/xf_key.h"
 

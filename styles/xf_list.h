@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/key_list.h"
+#include "base/key_list.h"
 #include "styles/font_list.h"
 #include "styles/hex_key.h"
 #include "styles/num_format_list.h"

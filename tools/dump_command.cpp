@@ -9,13 +9,14 @@
 
 #include "app/open_result.h"
 #include "app/workbook_poll.h"
+#include "base/host_conversions.h"
+#include "base/utf8.h"
 #include "model/a1_reference.h"
-#include "model/host_conversions.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "tools/commands.h"
 
 namespace tarnwick::cli {
@@ -123,7 +124,7 @@ void DumpSheet(TXLSWorkbook& workbook, int position) {
 int RunDump(const TParsedArgs& args) {
   const std::string& file = args.arguments[0];
   const TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
-  const int result = workbook->Open(WorkbookFileName(file));
+  const int result = OpenWorkbook(*workbook, WorkbookFileName(file));
   const int sheets = workbook->Worksheets().Count();
   for (int position = 1; position <= sheets; ++position) DumpSheet(*workbook, position);
   std::cout.flush();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/heap_reuse.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "tools/commands.h"
 
 int main(int argc, char** argv) {

@@ -18,7 +18,7 @@
 #include "app/window/main_window.h"
 #include "app/window/quit_signals.h"
 #include "app/window/window_slot.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/host_conversions.h"
+#include "base/variant.h"
 #include "formula/calculator.h"
-#include "model/host_conversions.h"
 #include "model/range.h"
-#include "model/variant.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reader/compound_file.h"
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 #include "support/cfb_writer.h"
 
 namespace tarnwick {
@@ -363,7 +363,7 @@ TEST(DamagedContainer, EveryByteOfTheTablesDamaged) {
         while (uint32_t n = stream->Read(buffer.data(), 777)) total += n;
         EXPECT_EQ(total, stream->Available()) << offset;
       }
-      TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR");
+      LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR");
     }
   }
   EXPECT_GT(opened, 0);

@@ -1,7 +1,7 @@
 // Copying a storage (the macro project) into memory: the tree keeps the
 // container's shape and order with every stream's bytes; short streams keep
 // what could be read; a failure anywhere leaves no tree.
-#include "reader/file_storage.h"
+#include "reader/file_storage_load.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(FileStorage, LoadsNestedStoragesInContainerOrder) {
   for (uint16_t version : {3, 4}) {
     auto file = TCompoundFile::OpenBuffer(MacroProject().Build({.major_version = version}));
     ASSERT_NE(file, nullptr);
-    auto project = TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR");
+    auto project = LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR");
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(Describe(*project),
               "_VBA_PROJECT_CUR{VBA{dir=500/500 Nil=0/0 Module1=6000/6000 _VBA_PROJECT=7/7} "
@@ -86,12 +86,12 @@ TEST(FileStorage, LoadsNestedStoragesInContainerOrder) {
 TEST(FileStorage, MissingStorageLeavesNoTree) {
   auto file = TCompoundFile::OpenBuffer(MacroProject().Build());
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT"), nullptr);
+  EXPECT_EQ(LoadFileStorageFrom(*file, u"_VBA_PROJECT"), nullptr);
   TXLSFileStorage storage(u"_VBA_PROJECT");
-  EXPECT_EQ(storage.Load(*file), -1);
+  EXPECT_EQ(LoadFileStorage(storage, *file), -1);
   EXPECT_EQ(storage.Count(), 0);
   // A stream of that name is no storage.
-  EXPECT_EQ(TXLSFileStorage::LoadFrom(*file, u"Workbook"), nullptr);
+  EXPECT_EQ(LoadFileStorageFrom(*file, u"Workbook"), nullptr);
 }
 
 // A stream whose chain is shorter than its size keeps the bytes read (up to
@@ -116,7 +116,7 @@ TEST(FileStorage, ShortStreamsKeepOnlyTheBytesRead) {
     PutLe32(bytes, layout.EntryOffset(c.path) + cfb::kEntrySize, c.size);
     auto file = TCompoundFile::OpenBuffer(std::move(bytes));
     ASSERT_NE(file, nullptr);
-    auto project = TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR");
+    auto project = LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR");
     ASSERT_NE(project, nullptr);
     const auto* vba = dynamic_cast<const TXLSFileStorage*>(Find(*project, u"VBA"));
     ASSERT_NE(vba, nullptr);
@@ -132,7 +132,7 @@ TEST(FileStorage, ShortStreamsKeepOnlyTheBytesRead) {
 }
 
 // An element that cannot be opened ends the copy: the storages above it
-// stop enumerating and report -1, and LoadFrom gives no tree.
+// stop enumerating and report -1, and LoadFileStorageFrom gives no tree.
 TEST(FileStorage, FailureStopsTheCopyAndLeavesNoTree) {
   CfbLayout layout;
   std::vector<uint8_t> bytes = MacroProject().Build({}, &layout);
@@ -140,9 +140,9 @@ TEST(FileStorage, FailureStopsTheCopyAndLeavesNoTree) {
   auto file = TCompoundFile::OpenBuffer(std::move(bytes));
   ASSERT_NE(file, nullptr);
   TXLSFileStorage project(u"_VBA_PROJECT_CUR");
-  EXPECT_EQ(project.Load(*file), -1);
+  EXPECT_EQ(LoadFileStorage(project, *file), -1);
   EXPECT_EQ(Describe(project), "_VBA_PROJECT_CUR{VBA{dir=500/none}}");
-  EXPECT_EQ(TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR"), nullptr);
+  EXPECT_EQ(LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR"), nullptr);
 }
 
 TEST(FileStorage, NestingBeyondTheLimitFailsWithoutCrashing) {
@@ -150,7 +150,7 @@ TEST(FileStorage, NestingBeyondTheLimitFailsWithoutCrashing) {
   for (uint32_t i = 0; i < TCompoundStorage::kMaxStorageDepth + 5; ++i) path += "s/";
   auto file = TCompoundFile::OpenBuffer(CfbWriter().AddStream(path + "x", PatternBytes(5)).Build());
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(TXLSFileStorage::LoadFrom(*file, u"_VBA_PROJECT_CUR"), nullptr);
+  EXPECT_EQ(LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR"), nullptr);
 }
 
 }  // namespace

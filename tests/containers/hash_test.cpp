@@ -1,5 +1,5 @@
 // The wide-keyed hash table: hash values, chains, doubling and key order.
-#include "model/hash.h"
+#include "base/hash.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/hash_decimal_key.h"
-#include "model/hash_tables.h"
+#include "base/hash_decimal_key.h"
+#include "base/hash_tables.h"
 
 namespace tarnwick {
 namespace {

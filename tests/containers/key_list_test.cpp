@@ -1,6 +1,6 @@
 // The keyed list: indexes relative to the base, fixed entries, use counts,
 // key changes and compaction.
-#include "model/key_list.h"
+#include "base/key_list.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "model/obj_list.h"
-#include "model/string_list.h"
+#include "base/obj_list.h"
+#include "base/string_list.h"
 
 namespace tarnwick {
 namespace {

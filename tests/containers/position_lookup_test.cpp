@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "model/hash_decimal_key.h"
-#include "model/wide_string_array.h"
+#include "base/hash_decimal_key.h"
+#include "base/wide_string_array.h"
 
 namespace tarnwick {
 namespace {

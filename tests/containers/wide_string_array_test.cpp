@@ -1,5 +1,5 @@
 // The sparse wide string array.
-#include "model/wide_string_array.h"
+#include "base/wide_string_array.h"
 
 #include <gtest/gtest.h>
 

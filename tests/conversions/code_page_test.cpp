@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "base/host_conversions.h"
 #include "conversions/host_settings_fixture.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 namespace {

@@ -8,8 +8,8 @@
 #include <locale>
 #include <string>
 
+#include "base/host_conversions.h"
 #include "conversions/host_settings_fixture.h"
-#include "model/host_conversions.h"
 
 namespace tarnwick {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

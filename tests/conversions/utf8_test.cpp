@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/utf8.h"
+#include "base/utf8.h"
 
 namespace tarnwick {
 namespace {

@@ -15,6 +15,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "reader/rc4_decryptor.h"
 #include "reader/workbook_reader.h"
 #include "support/biff_builder.h"
@@ -38,7 +39,7 @@ struct ReadResult {
 ReadResult ReadFixture(const std::string& name) {
   ReadResult read;
   const std::string path = test::FixturePath(name);
-  read.result = read.book->Open(std::u16string(path.begin(), path.end()));
+  read.result = OpenWorkbook(*read.book, std::u16string(path.begin(), path.end()));
   return read;
 }
 

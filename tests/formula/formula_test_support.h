@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/blob.h"
 #include "formula/extern_sheet.h"
-#include "reader/blob.h"
 
 namespace tarnwick::test {
 

@@ -54,9 +54,9 @@ Tokens Int(int value) {
   return {0x1E, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
 }
 Tokens Num(double value) {
-  Tokens t{0x1F};
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-  t.insert(t.end(), bytes, bytes + 8);
+  Tokens t(9);
+  t[0] = 0x1F;
+  std::memcpy(t.data() + 1, &value, sizeof value);
   return t;
 }
 Tokens Fold(int count, int id) {

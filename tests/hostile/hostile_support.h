@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/variant.h"
 #include "model/range.h"
-#include "model/variant.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "reader/compound_file.h"

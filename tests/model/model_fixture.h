@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "base/variant.h"
 #include "model/cell_heap.h"
 #include "model/range.h"
 #include "model/string_table.h"
-#include "model/variant.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "styles/xf_list.h"

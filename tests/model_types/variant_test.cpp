@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/variant.h"
-#include "model/xls_object.h"
+#include "base/variant.h"
+#include "base/xls_object.h"
 
 namespace tarnwick {
 namespace {
@@ -189,7 +189,9 @@ TEST(XLSObjectTest, UncountedObjectBelongsToItsOwner) {
 
 TEST(XLSObjectTest, ReferenceCountsOfCountedAndOwnedObjects) {
   int deaths = 0;
-  Probe owned(&deaths);
+  // Its owner is the unique_ptr.
+  auto ownedByOwner = std::make_unique<Probe>(&deaths);
+  Probe& owned = *ownedByOwner;
   {
     TXLSRef<Probe> a(&owned);
     TXLSRef<Probe> b = a;

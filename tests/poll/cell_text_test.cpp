@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/board_message.h"
 #include "app/fake_poller_view.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "support/biff_builder.h"
 #include "support/fixtures.h"
 

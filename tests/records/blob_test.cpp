@@ -1,7 +1,7 @@
 // The record body buffer: its bounded little-endian reads, its texts and
 // the three forms of length-prefixed strings, and the record group on the
 // hash table.
-#include "reader/blob.h"
+#include "base/blob.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
 
 namespace tarnwick {
 namespace {

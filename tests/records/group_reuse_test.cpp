@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
 #include "reader/record_loop.h"
 #include "support/memory_source.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/blob_array.h"
-#include "reader/little_endian.h"
+#include "base/blob_array.h"
+#include "base/little_endian.h"
 #include "reader/record_loop.h"
 #include "support/memory_source.h"
 

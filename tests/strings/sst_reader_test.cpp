@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "model/host_conversions.h"
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
+#include "base/host_conversions.h"
 #include "support/biff_builder.h"
 
 namespace tarnwick {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "record_body.h"
 #include "styles/date_format.h"
 #include "styles/num_format_list.h"

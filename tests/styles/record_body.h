@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "reader/blob.h"
+#include "base/blob.h"
 
 namespace tarnwick::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 #include "record_body.h"
 #include "styles/xf_key.h"
 #include "support/biff_builder.h"

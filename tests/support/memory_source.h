@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "reader/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/window/main_window.h"
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick::test {
 

@@ -8,7 +8,8 @@
 #include <functional>
 
 #include "formula/extern_sheet.h"
-#include "reader/file_storage.h"
+#include "open/workbook_open.h"
+#include "reader/file_storage_load.h"
 #include "workbook_reader/read_helpers.h"
 
 namespace tarnwick::test {
@@ -311,7 +312,7 @@ TEST(GlobalsReader, OpenFailuresLeaveThePreviousContents) {
       ReadWorkbookBuffer(read.Book(), CfbWriter().AddStream("Other", b.Bytes()).Build(), format),
       -3);
   EXPECT_EQ(format, -7);
-  EXPECT_EQ(read.Book().Open(u"/nonexistent/dir/missing.xls"), -2);
+  EXPECT_EQ(OpenWorkbook(read.Book(), u"/nonexistent/dir/missing.xls"), -2);
   ASSERT_EQ(read.Count(), 1);
   EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:42");
 }
@@ -319,12 +320,12 @@ TEST(GlobalsReader, OpenFailuresLeaveThePreviousContents) {
 TEST(GlobalsReader, WorkbookOpenSetsFormatsAndNameOnSuccessOnly) {
   const std::string good = FixturePath("lo_merged.xls");
   TXLSRef<TXLSWorkbook> wb = NewWorkbook();
-  ASSERT_EQ(wb->Open(std::u16string(good.begin(), good.end())), 1);
+  ASSERT_EQ(OpenWorkbook(*wb, std::u16string(good.begin(), good.end())), 1);
   EXPECT_EQ(wb->FileFormat(), 2);
   EXPECT_EQ(wb->LoadedFormat(), 2);
   EXPECT_EQ(wb->FileName(), good);
   const std::string bad = FixturePath("lo_password_secret.xls");
-  EXPECT_EQ(wb->Open(std::u16string(bad.begin(), bad.end())), kReadEncrypted);
+  EXPECT_EQ(OpenWorkbook(*wb, std::u16string(bad.begin(), bad.end())), kReadEncrypted);
   EXPECT_EQ(wb->FileFormat(), 2);
   EXPECT_EQ(wb->FileName(), good);
   EXPECT_EQ(wb->Sheets().Count(), 0);

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "model/range.h"
-#include "model/utf8.h"
 #include "model/workbook.h"
 #include "model/worksheets.h"
+#include "open/workbook_open.h"
 #include "reader/workbook_reader.h"
 #include "styles/xf_list.h"
 #include "support/biff_builder.h"
@@ -53,7 +54,7 @@ inline ReadOutcome ReadBuilt(const BiffBuilder& stream,
 inline ReadOutcome ReadFixture(const std::string& name) {
   ReadOutcome outcome;
   const std::string path = FixturePath(name);
-  outcome.result = outcome.workbook->Open(std::u16string(path.begin(), path.end()));
+  outcome.result = OpenWorkbook(*outcome.workbook, std::u16string(path.begin(), path.end()));
   outcome.format = outcome.workbook->FileFormat();
   return outcome;
 }

@@ -1,4 +1,4 @@
-#include "model/variant.h"
+#include "base/variant.h"
 
 #include <new>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/hash_tables.h"
+#include "base/hash_tables.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 // The host's text, number and date conversions.
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 #include <charconv>
 #include <chrono>

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/hash.h"
-#include "model/hash_decimal_key.h"
+#include "base/hash.h"
+#include "base/hash_decimal_key.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 // List of named objects.
-#include "model/obj_list.h"
+#include "base/obj_list.h"
 
 namespace tarnwick {
 

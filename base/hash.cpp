@@ -1,7 +1,7 @@
 // Chained hash table keyed by wide text.
-#include "model/hash.h"
+#include "base/hash.h"
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

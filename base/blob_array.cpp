@@ -1,5 +1,5 @@
 // Record group keyed by the decimal text of each body's position.
-#include "reader/blob_array.h"
+#include "base/blob_array.h"
 
 #include <utility>
 

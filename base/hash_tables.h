@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/hash.h"
+#include "base/hash.h"
 
 namespace tarnwick {
 

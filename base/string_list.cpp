@@ -1,5 +1,5 @@
 // List of unique texts.
-#include "model/string_list.h"
+#include "base/string_list.h"
 
 namespace tarnwick {
 

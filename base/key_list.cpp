@@ -1,5 +1,5 @@
 // Keyed list with use counts.
-#include "model/key_list.h"
+#include "base/key_list.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "model/hash.h"
-#include "model/position_index.h"
+#include "base/hash.h"
+#include "base/position_index.h"
 
 namespace tarnwick {
 

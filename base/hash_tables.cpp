@@ -1,5 +1,5 @@
 // The simple hash tables: string, integer and flag values.
-#include "model/hash_tables.h"
+#include "base/hash_tables.h"
 
 namespace tarnwick {
 

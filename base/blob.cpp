@@ -1,12 +1,12 @@
 // Record body buffer and its bounded little-endian reads.
-#include "reader/blob.h"
+#include "base/blob.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include "model/host_conversions.h"
+#include "base/host_conversions.h"
 
 namespace tarnwick {
 

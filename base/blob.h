@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "reader/little_endian.h"
+#include "base/little_endian.h"
 
 namespace tarnwick {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/hash_tables.h"
-#include "model/xls_object.h"
+#include "base/hash_tables.h"
+#include "base/xls_object.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 // Sparse array of wide strings keyed by the decimal text of the index.
-#include "model/wide_string_array.h"
+#include "base/wide_string_array.h"
 
 namespace tarnwick {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/hash.h"
-#include "model/position_index.h"
-#include "reader/blob.h"
+#include "base/blob.h"
+#include "base/hash.h"
+#include "base/position_index.h"
 
 namespace tarnwick {
 

@@ -19,11 +19,13 @@ struct TXLSVariant::TTextSpareCleanup {
 thread_local TXLSVariant::TTextSpareCleanup TXLSVariant::text_spare_cleanup_;
 
 TXLSVariant& TXLSVariantArray::At(int row, int col) {
-  return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
+  return items[static_cast<size_t>(row - rowLow) * static_cast<size_t>(cols) +
+               static_cast<size_t>(col - colLow)];
 }
 
 const TXLSVariant& TXLSVariantArray::At(int row, int col) const {
-  return items[static_cast<size_t>((row - rowLow) * cols + (col - colLow))];
+  return items[static_cast<size_t>(row - rowLow) * static_cast<size_t>(cols) +
+               static_cast<size_t>(col - colLow)];
 }
 
 TXLSVariant& TXLSVariant::operator=(const TXLSVariant& other) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler_hints.h"
+
 namespace tarnwick {
 
 enum class VarType : uint16_t {
@@ -104,7 +106,7 @@ class TXLSVariant {
   // when there is one. Forced inline: a range's cell read builds its texts
   // with it. inBMP tells KnownInBMP, for a caller that knows the text holds
   // no surrogate.
-  [[gnu::always_inline]] static TXLSVariant Wide(std::u16string_view text, bool inBMP = false) {
+  TARNWICK_ALWAYS_INLINE static TXLSVariant Wide(std::u16string_view text, bool inBMP = false) {
     TXLSVariant v;
     v.type_ = VarType::WideString;
     v.live_ = true;
@@ -114,7 +116,8 @@ class TXLSVariant {
     } else {
       std::u16string& kept = text_spare_.Text();
       std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(kept));
-      kept.~basic_string();
+      // The moved-from spare is destroyed, not read.
+      kept.~basic_string();  // NOLINT(bugprone-use-after-move)
       text_spare_.state = TTextSpare::kEmpty;
       // Cleared and appended to: the text is never the spare's own, so the
       // overlap checks of an assign are not needed.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "formula/syntax_item.h"
 #include "formula/token_nodes.h"
@@ -182,7 +183,7 @@ class TXLSCompiledFormula {
     DestroyInBlock(formula, formula->storage_.Block);
   }
   // New's heap path, out of line so that the block path is inlined.
-  [[gnu::noinline]] static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
+  TARNWICK_NOINLINE static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
       std::unique_ptr<TXLSSyntaxItem> tree);
 
   // Whether the formula keeps a token array (and is evaluated from it).

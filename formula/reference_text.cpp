@@ -129,7 +129,7 @@ std::string CellText(int32_t row, bool rowAbsolute, int32_t col, bool colAbsolut
 }
 
 std::string RangeText(const TXLSRangeItem& ref) {
-  const std::string first =
+  std::string first =
       CellText(ref.FirstRow, ref.FirstRowAbsolute, ref.FirstCol, ref.FirstColAbsolute);
   if (first.empty()) return "#REF!";
   if (!ref.IsArea()) return first;

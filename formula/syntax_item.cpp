@@ -102,7 +102,7 @@ void TXLSSyntaxItem::FreeChildList() {
 }
 
 void TXLSSyntaxItem::MoveChildList(int32_t count) {
-  const size_t bytes = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(count);
+  const size_t bytes = kChildBytes * static_cast<size_t>(count);
   void* at = storage_.Block ? storage_.Block->Take(bytes) : nullptr;
   TXLSSyntaxItem** list = nullptr;
   if (at) {
@@ -113,7 +113,7 @@ void TXLSSyntaxItem::MoveChildList(int32_t count) {
   } else {
     list = new TXLSSyntaxItem*[static_cast<size_t>(count)];
   }
-  if (count_ > 0) std::memcpy(list, children_, sizeof(TXLSSyntaxItem*) * count_);
+  if (count_ > 0) std::memcpy(list, children_, kChildBytes * count_);
   const int32_t used = count_;
   FreeChildList();
   children_ = list;

@@ -23,6 +23,8 @@
 #include <new>
 #include <string>
 
+#include "base/compiler_hints.h"
+
 namespace tarnwick {
 
 // Node kinds.
@@ -143,7 +145,10 @@ class TXLSBlockLink {
  public:
   TXLSBlockLink() = default;
   TXLSBlockLink(const TXLSBlockLink&) {}
-  TXLSBlockLink& operator=(const TXLSBlockLink&) { return *this; }
+  // Keeps its own Block, whatever it is assigned.
+  TXLSBlockLink& operator=(const TXLSBlockLink&) {  // NOLINT(bugprone-unhandled-self-assignment)
+    return *this;
+  }
 
   TXLSSyntaxBlock* Block = nullptr;
 };
@@ -176,6 +181,10 @@ struct TXLSRangeItem {
 
 class TXLSSyntaxItem {
  public:
+  // The room of one entry of a child list.
+  static constexpr size_t kChildBytes =
+      sizeof(TXLSSyntaxItem*);  // NOLINT(bugprone-sizeof-expression)
+
   TXLSSyntaxItem() = default;
   explicit TXLSSyntaxItem(int32_t kind) : Kind(kind) {}
   TXLSSyntaxItem(const TXLSSyntaxItem&) = delete;
@@ -188,7 +197,7 @@ class TXLSSyntaxItem {
   // heap.
   static std::unique_ptr<TXLSSyntaxItem> New(TXLSSyntaxBlocks* blocks, int32_t kind,
                                              int32_t children = 0) {
-    const size_t list = sizeof(TXLSSyntaxItem*) * static_cast<size_t>(children);
+    const size_t list = kChildBytes * static_cast<size_t>(children);
     TXLSSyntaxBlock* block = nullptr;
     void* at = blocks ? blocks->Take(sizeof(TXLSSyntaxItem) + list, block) : nullptr;
     if (!at) return NewOnHeap(kind, children);
@@ -220,9 +229,9 @@ class TXLSSyntaxItem {
   void operator delete(TXLSSyntaxItem* node, std::destroying_delete_t);
   // The heap paths of New and NewReference, out of line so that the block
   // paths stay small enough to be inlined where nodes are made.
-  [[gnu::noinline]] static std::unique_ptr<TXLSSyntaxItem> NewOnHeap(int32_t kind,
+  TARNWICK_NOINLINE static std::unique_ptr<TXLSSyntaxItem> NewOnHeap(int32_t kind,
                                                                      int32_t children);
-  [[gnu::noinline]] static std::unique_ptr<TXLSSyntaxItem> NewReferenceOnHeap();
+  TARNWICK_NOINLINE static std::unique_ptr<TXLSSyntaxItem> NewReferenceOnHeap();
 
   int32_t Kind = 0;
   // A string constant's text, a called function's name, else the token text

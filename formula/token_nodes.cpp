@@ -1,6 +1,7 @@
 // Decoding the token arrays the calculator evaluates from their tokens.
 #include "formula/token_nodes.h"
 
+#include "base/compiler_hints.h"
 #include "base/little_endian.h"
 
 namespace tarnwick {
@@ -17,8 +18,8 @@ bool IsNumericFold(uint32_t id) {
   return id == 0 || (id >= 4 && id <= 7);
 }
 
-// Its steps are inlined into one loop, so that the reader's state stays in
-// registers: every formula cell read from a file passes here.
+// Reads a token array into nodes in one pass; every formula cell read from
+// a file passes here.
 class TNodeReader {
  public:
   TNodeReader(const uint8_t* tokens, uint32_t length, bool biff8, const TXLSSharedBase* shared,
@@ -61,7 +62,7 @@ class TNodeReader {
 
   // A node of kind taking operands off the operand count; nullptr when it
   // would not fit or too few operands are there.
-  [[gnu::always_inline]] TXLSTokenNode* Push(int32_t kind, int operands) {
+  TARNWICK_ALWAYS_INLINE TXLSTokenNode* Push(int32_t kind, int operands) {
     if (count_ == kMaxTokenNodes || depth_ < operands) return nullptr;
     TXLSTokenNode& node = nodes_[count_];
     node = TXLSTokenNode();
@@ -76,7 +77,7 @@ class TNodeReader {
     return &node;
   }
 
-  [[gnu::always_inline]] bool Token(uint8_t id) {
+  TARNWICK_ALWAYS_INLINE bool Token(uint8_t id) {
     if (id >= 0x03 && id <= 0x07) return Push(kBinaryKinds[id - 0x03], 2) != nullptr;
     switch (id) {
       case 0x13:
@@ -136,7 +137,7 @@ class TNodeReader {
     uint32_t Col;
   };
 
-  [[gnu::always_inline]] bool Reference(bool area, bool offsets) {
+  TARNWICK_ALWAYS_INLINE bool Reference(bool area, bool offsets) {
     TField first{};
     TField last{};
     int moves = 0;

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 
+#include "base/compiler_hints.h"
 #include "base/host_conversions.h"
 #include "base/little_endian.h"
 #include "formula/syntax_stack.h"
@@ -407,7 +408,7 @@ namespace {
 
 // A node of the placed tree, without its children; inlined at both places
 // that make one, as a call costs about as much as the node.
-[[gnu::always_inline]] inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
+TARNWICK_ALWAYS_INLINE inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
     const TXLSSyntaxItem& shape, const TXLSSharedBase& shared, TXLSSyntaxBlocks* blocks) {
   // A shape read from tokens has range items on its reference leaves only.
   const TXLSRangeItem* from = shape.Reference.get();

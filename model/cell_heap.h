@@ -169,8 +169,7 @@ class TXLSCellHeap {
   // The fresh cell GetOrCreateCellWithXF would give where the position's
   // column block exists, the cell does not, the sheet has no merged areas
   // and the XF table counts no uses of 0; otherwise nullptr, with nothing
-  // changed. Calls nothing, so that a reader's usual cell saves no
-  // registers.
+  // changed. Calls nothing.
   TXLSCellRef* TryNewPlainCellWithXF(int row, int col, int xf) {
     ColumnBlock& cols = BlockOf(row, col);
     if ((cols.present >> (col & kBlockMask)) & 1 || &cols == &no_columns_ || !merged_.Empty() ||
@@ -353,9 +352,8 @@ class TXLSCellHeap {
   // a new slab.
   [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
-  // counts the XF's use. Inline, with a new block taken in a function of
-  // its own and the merge flags set in another, so that the usual creation
-  // calls nothing and saves no registers.
+  // counts the XF's use. A new block is taken, and the merge flags are
+  // set, out of line; the usual creation calls nothing.
   [[gnu::always_inline]] TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
     TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
     return merged_.Empty() ? cell : FlagMerged(cell);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/compiler_hints.h"
 #include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "model/string_table.h"
@@ -31,7 +32,7 @@ static void StoreText(TXLSCellRef& cell, IXLSWorksheet& sheet, std::u16string_vi
 
 // Not inlined into the stores below either, so that storing into a cell
 // that holds neither saves and restores nothing.
-[[gnu::noinline]] void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet) {
+TARNWICK_NOINLINE void LetGoHeld(TXLSCellRef& cell, IXLSWorksheet& sheet) {
   if (cell.Kind == ckString) {
     sheet.Workbook().Strings().ReleaseString(static_cast<int32_t>(cell.StringIndex));
     cell.StringIndex = kReleasedString;

@@ -1,6 +1,7 @@
-// Storing a value into one cell and reading it back: the only code that
-// changes a cell's kind and value. Ranges and the worksheet reader go
-// through these.
+// Storing a value into one cell and reading it back, as ranges and the
+// cell sink store and read values. A cell's kind changes elsewhere too:
+// where a cell is copied (cell_copy.h), where it takes or lets go of a
+// formula (cell_ref.h), and in the worksheet reader's runs of plain cells.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "formula/calculator.h"
 #include "model/a1_reference.h"
 #include "model/cell_copy.h"
@@ -161,7 +162,7 @@ TXLSRange* TXLSRange::NewItem(int row, int col) const {
 
 // Whether a number of the cell is shown as a date, and then its serial in
 // the 1900 system.
-[[gnu::always_inline]] static inline bool AsDate(const IXLSWorksheet& sheet,
+TARNWICK_ALWAYS_INLINE static inline bool AsDate(const IXLSWorksheet& sheet,
                                                  const TXLSCellRef& cell, double& number) {
   // The cell's effective XF; the position's is looked up only without one.
   const int xf = cell.XF > 0 ? cell.XF : sheet.InheritedXF(cell.Row, cell.Col);

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "base/xls_object.h"
 #include "model/cell_heap.h"
@@ -102,7 +103,7 @@ class TXLSRange final : public TXLSObject {
   // in a workbook using the 1904 date system, moved by 1462 days). A larger
   // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
   // inline, so that reading cell after cell makes no call.
-  [[gnu::always_inline]] TXLSVariant Value() const {
+  TARNWICK_ALWAYS_INLINE TXLSVariant Value() const {
     // One branch for both bounds, which a caller's Item just set.
     return ((first_row_ ^ last_row_) | (first_col_ ^ last_col_)) == 0
                ? CellValue(first_row_, first_col_)
@@ -227,22 +228,21 @@ class TXLSRange final : public TXLSObject {
   int Right() const;
   bool WholeColumns() const;
   bool WholeRows() const;
-  // Item's range object when the last one cannot serve.
-  // It is returned as a pointer (held by last_item_), which the caller's
-  // reference takes in a register.
-  [[gnu::returns_nonnull]] TXLSRange* NewItem(int row, int col) const;
+  // Item's range object when the last one cannot serve, held by
+  // last_item_.
+  TARNWICK_RETURNS_NONNULL TXLSRange* NewItem(int row, int col) const;
   // Value of one cell, built where the caller wants it (forced inline: a
   // read of cell after cell makes no call for a plain number or a text).
   // Plain numbers whose XF's date answer is remembered and texts are read
   // here; every other cell goes to NumberValue or OtherValue.
-  [[gnu::always_inline]] TXLSVariant CellValue(uint16_t row, uint8_t col) const {
+  TARNWICK_ALWAYS_INLINE TXLSVariant CellValue(uint16_t row, uint8_t col) const {
     const TXLSCellRef* next;
     const TXLSCellRef* cell = heap_->GetCell(row, col, kTextReadAhead, next, cursor_);
     // A text entry lies anywhere in memory: the one of a text a little
     // further along the row is fetched now, so that reading it later does
     // not wait.
     if (next && next->Kind == ckString)
-      __builtin_prefetch(&strings_->EntryOf(static_cast<int32_t>(next->StringIndex)));
+      PrefetchForRead(&strings_->EntryOf(static_cast<int32_t>(next->StringIndex)));
     if (!cell) return TXLSVariant::Null();
     if (!cell->MergedNonMaster()) {
       if (cell->Kind == ckNumber) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "base/xls_object.h"
 #include "model/palette.h"
@@ -148,7 +149,7 @@ class TXLSWorkbook final : public IXLSWorkbook {
 
  private:
   // EnsureCalculator's first call.
-  [[gnu::noinline]] TXLSCalculator& CreateCalculator();
+  TARNWICK_NOINLINE TXLSCalculator& CreateCalculator();
   std::unique_ptr<TXLSExternSheet> NewExternSheets();
 
   std::u16string sheet_name_prefix_ = u"Sheet";

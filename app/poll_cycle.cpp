@@ -22,7 +22,7 @@ std::chrono::milliseconds Since(Clock::time_point start) {
 }  // namespace
 
 std::string CycleEndText(const TPollOutcome& poll, const TSendOutcome& send) {
-  const std::string sendText = send.sent ? kSendCompleteText : kSendErrorText;
+  std::string sendText = send.sent ? kSendCompleteText : kSendErrorText;
   switch (poll.result) {
     case TPollResult::Complete:
       return sendText;

@@ -106,6 +106,16 @@ bool TCliProcess::WaitForOutput(std::string_view text) {
   return true;
 }
 
+bool TCliProcess::WaitForLineWith(std::string_view text) {
+  for (;;) {
+    const size_t found = result_.out.find(text);
+    if (found != std::string::npos && result_.out.find('\n', found) != std::string::npos) {
+      return true;
+    }
+    if (out_ < 0 || !ReadSome()) return false;
+  }
+}
+
 void TCliProcess::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }

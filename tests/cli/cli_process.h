@@ -35,6 +35,8 @@ class TCliProcess {
   // first or nothing comes for a long while (a hung process fails the test
   // instead of hanging it).
   bool WaitForOutput(std::string_view text);
+  // The same until a whole line (its line end read) holds text.
+  bool WaitForLineWith(std::string_view text);
   // Standard output read so far.
   const std::string& Output() const { return result_.out; }
   void Signal(int signal);

@@ -298,8 +298,7 @@ TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
     std::filesystem::remove(log);
     TCliProcess watch({"watch", file, "127.0.0.1", "--minutes", "3", "--port", port,
                        "--poll-at-start", "--log", log.string()});
-    ASSERT_TRUE(watch.WaitForOutput(" send_ms="));
-    ASSERT_TRUE(watch.WaitForOutput("\n"));
+    ASSERT_TRUE(watch.WaitForLineWith(" send_ms="));
     watch.Signal(signal);
     const TCliResult result = watch.Finish();
     EXPECT_EQ(result.status, 0);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -277,46 +278,82 @@ TEST(CliTest, SendToARefusedPortFails) {
                           std::to_string(refusing.port()) + ": connection refused\n");
 }
 
-// Under a service manager standard output is no terminal: watch writes its
-// settings, one log line a cycle (the first at once with --poll-at-start)
-// and, once a signal ends it, "Stopped.", with no control characters; --log
-// gets the same cycle lines.
+// Under a service manager standard output is no terminal but a file or a
+// pipe: watch writes its settings, one log line a cycle (the first at once
+// with --poll-at-start) and, once a signal ends it, "Stopped.", with no
+// control characters; --log gets the same cycle lines.
 TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
+  test::TLoopbackListener board;
+  ASSERT_TRUE(board.ok());
   test::TRefusingPort refusing;
-  const std::filesystem::path log =
-      std::filesystem::path(testing::TempDir()) / "tarnwick_watch.log";
+  const std::filesystem::path folder = testing::TempDir();
+  const std::filesystem::path log = folder / "tarnwick_watch.log";
+  const std::filesystem::path out = folder / "tarnwick_watch.out";
   const std::string file = test::FixturePath("lo_board.xls");
-  const std::string port = std::to_string(refusing.port());
-  const std::string cycleLine =
-      "TIME trigger=start poll=complete sheet=\"Board\" cells=28/32 poll_ms=N row1=\"" +
-      LastLines(Expected("lo_board.board"), 2).substr(0, 81) + "\" row2=\"" +
-      LastLines(Expected("lo_board.board"), 1).substr(0, 81) +
-      "\" send=failed to=\"127.0.0.1\" reason=\"connect 127.0.0.1 port " + port +
-      ": connection refused\" send_ms=N";
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal);
+  const std::string rows = "row1=\"" + LastLines(Expected("lo_board.board"), 2).substr(0, 81) +
+                           "\" row2=\"" + LastLines(Expected("lo_board.board"), 1).substr(0, 81) +
+                           "\"";
+  struct Case {
+    int signal;
+    bool toFile;  // standard output a file, else a pipe
+    uint16_t port;
+    std::string send;
+  };
+  const Case cases[] = {
+      {SIGTERM, true, board.port(), "send=ok to=\"127.0.0.1\" send_ms=N"},
+      {SIGINT, false, refusing.port(),
+       "send=failed to=\"127.0.0.1\" reason=\"connect 127.0.0.1 port " +
+           std::to_string(refusing.port()) + ": connection refused\" send_ms=N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
     std::filesystem::remove(log);
-    TCliProcess watch({"watch", file, "127.0.0.1", "--minutes", "3", "--port", port,
-                       "--poll-at-start", "--log", log.string()});
-    ASSERT_TRUE(watch.WaitForLineWith(" send_ms="));
-    watch.Signal(signal);
-    const TCliResult result = watch.Finish();
+    std::filesystem::remove(out);
+    const std::string port = std::to_string(c.port);
+    const std::vector<std::string> args = {"watch", file,        "127.0.0.1", "--minutes",
+                                           "3",     "--port",    port,        "--poll-at-start",
+                                           "--log", log.string()};
+    std::unique_ptr<TCliProcess> watch;
+    if (c.toFile) {
+      // The shell gives way to tarnwick-cli with its output on the file.
+      std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > " + out.string(), TARNWICK_CLI};
+      shell.insert(shell.end(), args.begin(), args.end());
+      watch = std::make_unique<TCliProcess>("/bin/sh", shell, std::vector<std::string>{});
+      for (int i = 0; i < 600000; ++i) {
+        const std::string written = test::ReadFileBytes(out.string());
+        const size_t at = written.find(" send_ms=");
+        if (at != std::string::npos && written.find('\n', at) != std::string::npos) break;
+        usleep(100);
+      }
+    } else {
+      watch = std::make_unique<TCliProcess>(args);
+      ASSERT_TRUE(watch->WaitForLineWith(" send_ms="));
+    }
+    watch->Signal(c.signal);
+    const TCliResult result = watch->Finish();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+    const std::string output = c.toFile ? test::ReadFileBytes(out.string()) : result.out;
     std::vector<std::string> lines;
-    std::istringstream in(result.out);
+    std::istringstream in(output);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u) << result.out;
+    ASSERT_EQ(lines.size(), 3u) << output;
     EXPECT_EQ(lines[0], "Watching " + file + " for 127.0.0.1 port " + port +
                             ", poll rate 3 min, first poll at start, log " + log.string() + ".");
-    EXPECT_EQ(WithoutTimes(lines[1]), cycleLine);
+    EXPECT_EQ(WithoutTimes(lines[1]),
+              "TIME trigger=start poll=complete sheet=\"Board\" cells=28/32 poll_ms=N " + rows +
+                  " " + c.send);
     EXPECT_EQ(lines[2], "Stopped.");
-    for (const char c : result.out) {
-      EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+    for (const char byte : output) {
+      EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+          << static_cast<int>(byte);
     }
     EXPECT_EQ(test::ReadFileBytes(log.string()), lines[1] + "\n");
   }
+  EXPECT_EQ(board.TakeReceived(), Expected("lo_board.raw")) << "the first poll at start";
+  EXPECT_FALSE(board.TakeReceived().has_value());
   std::filesystem::remove(log);
+  std::filesystem::remove(out);
 }
 
 TEST(CliTest, UsageErrorsExitWithTwo) {

@@ -39,8 +39,11 @@ int RunWatch(const TParsedArgs& args) {
                      const std::string line = FormatCycleLine(record);
                      if (!terminal) {
                        std::printf("%s\n", line.c_str());
-                       std::fflush(stdout);
+                     } else if (!record.send.sent || record.poll.result != TPollResult::Complete) {
+                       // The reasons the status texts leave out.
+                       std::printf("%s\n", CycleDetailText(record).c_str());
                      }
+                     std::fflush(stdout);
                      if (log && !log->Append(line) && !logFailed) {
                        logFailed = true;
                        std::fprintf(stderr, "tarnwick-cli watch: cannot write the log %s\n",
@@ -79,8 +82,9 @@ TCommand WatchCommand() {
           "then a poll of FILE and a transmission to HOST, again and again. The\n"
           "first cycle comes P minutes after the start, or at once with\n"
           "--poll-at-start.\n\n"
-          "On a terminal the status texts are printed as they happen and the\n"
-          "countdown line (\"Next Poll - N minutes (M:SS)\") in place. Otherwise\n"
+          "On a terminal the status texts are printed as they happen, with the\n"
+          "reasons after a cycle that did not go well, and the countdown line\n"
+          "(\"Next Poll - N minutes (M:SS)\") in place. Otherwise\n"
           "(a file, a pipe, a service's journal) it prints plain lines: one with\n"
           "the settings at the start, then the cycle log line of every cycle\n"
           "(time, trigger, the poll's outcome, the two rows sent, the send's\n"

@@ -50,6 +50,13 @@ constexpr const char* kNeedsSession =
     "tarnwick: needs a graphical session (%s); to feed a board without one, run 'tarnwick-cli "
     "watch FILE HOST'\n";
 
+// The window of the run, for the settings at exit.
+tarnwick::TForm1* g_form = nullptr;
+
+void StoreSettingsAtExit() {
+  if (g_form) g_form->StoreLastShownSettings();
+}
+
 // Messages of the platform while the application starts are held back, so
 // that a display that cannot be opened gives one line and exit status 1
 // instead of Qt's abort; they are shown once the start went well.
@@ -66,14 +73,10 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     g_held_messages.emplace_back(type, message);
     return;
   }
+  // A fatal message later (a display connection that broke, on some
+  // platforms) ends the process by abort, past the exit handlers.
+  if (type == QtFatalMsg) StoreSettingsAtExit();
   g_previous_handler(type, context, message);
-}
-
-// The window of the run, for the settings at exit.
-tarnwick::TForm1* g_form = nullptr;
-
-void StoreSettingsAtExit() {
-  if (g_form) g_form->StoreLastShownSettings();
 }
 
 struct TOptions {

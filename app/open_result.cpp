@@ -12,7 +12,7 @@ std::string DescribeOpenResult(int code) {
       meaning = "success";
       break;
     case kReadMalformed:
-      meaning = "a malformed or truncated record, or a BIFF version other than 5 and 8";
+      meaning = "a malformed or truncated record or part, or a BIFF version other than 5 and 8";
       break;
     case kReadNoCompoundFile:
       meaning = "not a compound document, or the file cannot be read";
@@ -22,6 +22,9 @@ std::string DescribeOpenResult(int code) {
       break;
     case kReadEncrypted:
       meaning = "encrypted with a password other than the default one";
+      break;
+    case kReadUnsupportedFormat:
+      meaning = "a workbook format that is not read (strict Office Open XML or .xlsb)";
       break;
     case kReadUnterminated:
       meaning = "the workbook stream ends inside a substream";

@@ -41,12 +41,16 @@ void AppendUtf8(std::string& out, uint32_t c) {
 
 }  // namespace
 
-std::u16string Utf8ToWide(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+void AppendUtf8ToWide(std::u16string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   size_t i = 0;
   while (i < text.size()) {
     const uint8_t lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char16_t>(lead);
+      ++i;
+      continue;
+    }
     const int extra = lead < 0x80   ? 0
                       : lead < 0xC2 ? -1
                       : lead < 0xE0 ? 1
@@ -73,6 +77,11 @@ std::u16string Utf8ToWide(std::string_view text) {
     AppendCodePoint(out, c);
     i += static_cast<size_t>(extra) + 1;
   }
+}
+
+std::u16string Utf8ToWide(std::string_view text) {
+  std::u16string out;
+  AppendUtf8ToWide(out, text);
   return out;
 }
 

@@ -14,6 +14,8 @@
 namespace tarnwick {
 
 std::u16string Utf8ToWide(std::string_view text);
+// Utf8ToWide appended to out.
+void AppendUtf8ToWide(std::u16string& out, std::string_view text);
 
 // Other unpaired surrogates (from a file's text) become U+FFFD.
 std::string WideToUtf8(std::u16string_view text);

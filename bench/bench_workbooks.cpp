@@ -1,6 +1,9 @@
 // The benchmark workbooks' folder, the plain file read and the peer reader.
 #include "bench/bench_workbooks.h"
 
+#include "package/part_stream.h"
+#include "package/zip_archive.h"
+
 #include <freexl.h>
 
 #include <cstdio>
@@ -10,7 +13,9 @@ namespace tarnwick::bench {
 
 std::string WorkbookPath(const std::string& name) {
   const char* folder = std::getenv("TARNWICK_BENCH_WORKBOOKS");
-  return std::string(folder && *folder ? folder : TARNWICK_BENCH_WORKBOOKS) + "/" + name + ".xls";
+  const bool has_extension = name.find('.') != std::string::npos;
+  return std::string(folder && *folder ? folder : TARNWICK_BENCH_WORKBOOKS) + "/" + name +
+         (has_extension ? "" : ".xls");
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
@@ -73,6 +78,24 @@ TPeerStats ReadWithFreexl(const std::string& path) {
   }
   freexl_close(handle);
   return stats;
+}
+
+}  // namespace tarnwick::bench
+
+namespace tarnwick::bench {
+
+uint64_t InflateEveryPart(const std::string& path) {
+  std::string reason;
+  const std::unique_ptr<TZipArchive> archive = TZipArchive::Open(ReadFileBytes(path), reason);
+  if (!archive) return 0;
+  uint64_t total = 0;
+  for (const TZipEntry& entry : archive->Entries()) {
+    TPartStream stream(*archive, entry);
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    while (stream.Next(data, length) == TPartStatus::Ok) total += length;
+  }
+  return total;
 }
 
 }  // namespace tarnwick::bench

@@ -10,7 +10,8 @@
 
 namespace tarnwick::bench {
 
-// The workbook of that name (without ".xls") in the folder that
+// The workbook of that name (".xls" added to a name without extension) in
+// the folder that
 // make_workbooks.sh filled: $TARNWICK_BENCH_WORKBOOKS, else the build's
 // bench-workbooks folder.
 std::string WorkbookPath(const std::string& name);
@@ -18,6 +19,11 @@ std::string WorkbookPath(const std::string& name);
 // The file's bytes, read whole with one read call; empty when it cannot be
 // read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The floor of an .xlsx read: the file's bytes read, its directory read and
+// every part inflated with the reader's own inflater, nothing parsed.
+// Returns the inflated bytes (0 when the file is no ZIP archive).
+uint64_t InflateEveryPart(const std::string& path);
 
 // What the peer found: cells with a value, numbers with their sum, texts.
 struct TPeerStats {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the benchmark workbooks: python3-xlwt writes them (make_workbooks.py)
 # and LibreOffice re-saves each one as "MS Excel 97", so the benchmarks read
-# what a real producer writes. The workbooks are 12-17 MB each and are not
+# what a real producer writes; LibreOffice also saves num, mixed and board
+# as .xlsx. The workbooks are 12-17 MB each and are not
 # committed; they go to OUTDIR (default: bench-workbooks in the current
 # folder, normally a build folder).
 #
@@ -32,4 +33,17 @@ for file in "$raw"/*.xls; do
   name=$(basename "$file")
   [ -s "$out/$name" ] || { echo "LibreOffice did not write $name" >&2; exit 1; }
 done
-ls -l "$out"/*.xls
+
+# The .xlsx twins of the two large workbooks and the board workbook, saved
+# by LibreOffice from the same .xls files.
+echo "Saving the .xlsx twins with LibreOffice into $out"
+soffice --headless --norestore "-env:UserInstallation=file://$profile" \
+  --convert-to xlsx --outdir "$out" "$out/num.xls" "$out/mixed.xls" "$out/board.xls" >/dev/null
+for name in num mixed board; do
+  [ -s "$out/$name.xlsx" ] || { echo "LibreOffice did not write $name.xlsx" >&2; exit 1; }
+done
+# The OpenDocument twin of the mixed workbook.
+soffice --headless --norestore "-env:UserInstallation=file://$profile" \
+  --convert-to ods --outdir "$out" "$out/mixed.xls" >/dev/null
+[ -s "$out/mixed.ods" ] || { echo "LibreOffice did not write mixed.ods" >&2; exit 1; }
+ls -l "$out"/*.xls "$out"/*.xlsx "$out"/*.ods

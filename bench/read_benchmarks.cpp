@@ -1,8 +1,10 @@
 // Whole reads, side by side on the same files: the plain read of the file's
 // bytes (the floor), Tarnwick opening the workbook and reading every
 // existing cell's value through the range interface (formulas evaluated),
-// and the peer reader reading every cell. Then the poll of a board
-// workbook: open, the 32 reads of rows 2 and 3, close.
+// and the peer reader reading every cell; for the .xlsx and .ods twins the
+// floor is inflating every part (SheetJS, the .xlsx peer, runs beside these in
+// run_bench.sh). Then the poll of a board workbook: open, the 32 reads of
+// rows 2 and 3, close.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -40,6 +42,21 @@ void FileBytes(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The .xlsx twins of num, mixed and board and the .ods twin of mixed
+// (LibreOffice's), read whole beside the floor of inflating every part.
+const char* const kPackageWorkbooks[] = {"num.xlsx", "mixed.xlsx", "board.xlsx", "mixed.ods"};
+
+void InflateFloor(benchmark::State& state, const std::string& name) {
+  const std::string path = WorkbookPath(name);
+  uint64_t inflated = 0;
+  for (auto _ : state) {
+    inflated = InflateEveryPart(path);
+    benchmark::DoNotOptimize(inflated);
+  }
+  if (inflated == 0) state.SkipWithError(("cannot inflate " + path).c_str());
+  state.counters["inflated_bytes"] = static_cast<double>(inflated);
+}
+
 void Tarnwick(benchmark::State& state, const std::string& name) {
   const std::string path = WorkbookPath(name);
   TWorkbookStats stats;
@@ -68,8 +85,8 @@ void Freexl(benchmark::State& state, const std::string& name) {
 }
 
 // What one poll does with the workbook, as the poll step does it.
-void BoardPoll(benchmark::State& state) {
-  const std::string path = WorkbookPath("board");
+void BoardPoll(benchmark::State& state, const std::string& file) {
+  const std::string path = WorkbookPath(file);
   const std::u16string name(path.begin(), path.end());
   int read = 0;
   for (auto _ : state) {
@@ -99,7 +116,13 @@ int Register() {
     benchmark::RegisterBenchmark((std::string("Tarnwick/") + name).c_str(), Tarnwick, name);
     benchmark::RegisterBenchmark((std::string("Freexl/") + name).c_str(), Freexl, name);
   }
-  benchmark::RegisterBenchmark("BoardPoll", BoardPoll);
+  for (const char* name : kPackageWorkbooks) {
+    benchmark::RegisterBenchmark((std::string("FileBytes/") + name).c_str(), FileBytes, name);
+    benchmark::RegisterBenchmark((std::string("InflateFloor/") + name).c_str(), InflateFloor, name);
+    benchmark::RegisterBenchmark((std::string("Tarnwick/") + name).c_str(), Tarnwick, name);
+  }
+  benchmark::RegisterBenchmark("BoardPoll", BoardPoll, "board");
+  benchmark::RegisterBenchmark("BoardPoll/xlsx", BoardPoll, "board.xlsx");
   return 0;
 }
 const int registered = Register();

@@ -4,7 +4,7 @@ docs/performance.md: whole reads as ratios against the peer and against the
 plain read of the file's bytes, the scaling series per cell, the board poll,
 the stages, and the peak memory.
 
-Usage: report.py BENCH_JSON MEMORY_TXT
+Usage: report.py BENCH_JSON MEMORY_TXT [SHEETJS_TXT]
 """
 
 import json
@@ -67,10 +67,41 @@ def main():
             cells.append("%.0f (%d)" % (ms(b) * 1e6 / count, count))
         print("| %s | %s |" % (label, " | ".join(cells)))
     print()
-    poll = runs.get("BoardPoll")
-    if poll:
-        print("Board poll (open, 32 reads, close): %.1f us CPU" % (ms(poll) * 1e3))
-        print()
+    peer = {}
+    if len(sys.argv) > 3:
+        with open(sys.argv[3]) as f:
+            for line in f:
+                fields = dict(item.split("=", 1) for item in line.split())
+                peer[fields["file"]] = fields
+    print("Office Open XML (.xlsx), whole reads against the inflate floor and SheetJS:")
+    print()
+    print("| workbook | cells | Tarnwick ms | inflate floor ms | ratio to floor | SheetJS ms (median of 6) | SheetJS cells | SheetJS / Tarnwick |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name in ("num.xlsx", "mixed.xlsx", "board.xlsx"):
+        ours, floor = runs.get("Tarnwick/" + name), runs.get("InflateFloor/" + name)
+        if not ours or not floor:
+            continue
+        js = peer.get(name)
+        js_ms = float(js["median_ms"]) if js else float("nan")
+        print("| %s | %d | %.3f | %.3f | %.2f | %.1f | %s | %.1f |" % (
+            name, ours["cells"], ms(ours), ms(floor), ms(ours) / ms(floor), js_ms,
+            js["cells"] if js else "-", js_ms / ms(ours)))
+    print()
+    print("OpenDocument (.ods), whole reads against the inflate floor:")
+    print()
+    print("| workbook | cells | Tarnwick ms | inflate floor ms | ratio to floor |")
+    print("|---|---|---|---|---|")
+    for name in ("mixed.ods",):
+        ours, floor = runs.get("Tarnwick/" + name), runs.get("InflateFloor/" + name)
+        if ours and floor:
+            print("| %s | %d | %.3f | %.3f | %.2f |" % (
+                name, ours["cells"], ms(ours), ms(floor), ms(ours) / ms(floor)))
+    print()
+    for key, label in (("BoardPoll", "board.xls"), ("BoardPoll/xlsx", "board.xlsx")):
+        poll = runs.get(key)
+        if poll:
+            print("Board poll of %s (open, 32 reads, close): %.1f us CPU" % (label, ms(poll) * 1e3))
+    print()
     print("Stages:")
     print()
     for name in sorted(runs):

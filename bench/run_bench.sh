@@ -11,7 +11,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run_bench.sh BUILD_DIR}" && pwd)
 shift
 workbooks="${TARNWICK_BENCH_WORKBOOKS:-$build/bench-workbooks}"
-[ -s "$workbooks/mixed.xls" ] || sh "$here/make_workbooks.sh" "$workbooks"
+[ -s "$workbooks/mixed.ods" ] || sh "$here/make_workbooks.sh" "$workbooks"
+
+# SheetJS, the .xlsx peer, from the npm registry into a scratch folder
+# outside the repository (TARNWICK_SHEETJS_DIR), installed on first use.
+sheetjs="${TARNWICK_SHEETJS_DIR:-/tmp/tarnwick-sheetjs}"
+[ -f "$sheetjs/node_modules/xlsx/package.json" ] ||
+  npm install --prefix "$sheetjs" --no-audit --no-fund xlsx >/dev/null
 
 results="$build/bench-results.json"
 # Six runs of every case, in random order across the cases, so that a
@@ -31,4 +37,14 @@ for name in num mixed cells_1k cells_100k cells_1m; do
   done
 done
 
-/usr/bin/python3 "$here/report.py" "$results" "$memory"
+for name in num.xlsx mixed.xlsx mixed.ods; do
+  "$build/bin/tarnwick_peak_rss" tarnwick "$workbooks/$name" | sed "s/^/name=$name /" >>"$memory"
+done
+
+peer="$build/bench-sheetjs.txt"
+: >"$peer"
+for name in num mixed board; do
+  NODE_PATH="$sheetjs/node_modules" node "$here/sheetjs_read.js" "$workbooks/$name.xlsx" 6 >>"$peer"
+done
+
+/usr/bin/python3 "$here/report.py" "$results" "$memory" "$peer"

@@ -121,7 +121,8 @@ class TXLSCalculator {
   void SetTokenFormat(int format) { compiler_.SetTokenFormat(format); }
   int WriteTokens(const TXLSCompiledFormula& formula, std::unique_ptr<TXLSBlob>& tokens);
 
-  TXLSFormula& Compiler() { return compiler_; }
+  // The compiler, pointed at the workbook's current external sheet table.
+  TXLSFormula& Compiler() { return BoundCompiler(); }
 
  private:
   class TAccumulator;

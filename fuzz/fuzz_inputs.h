@@ -14,11 +14,19 @@
 
 namespace tarnwick::fuzz {
 
-// A whole workbook file (a compound document, or a bare workbook stream when
-// the bytes are no compound document) opened from memory; every existing
+// A whole workbook file (a compound document, an Office Open XML package,
+// or a bare workbook stream when the bytes are neither) opened from memory; every existing
 // cell of every sheet read through Value and Formula, turned into board text
 // as the poll does, and the board message built.
 void RunWorkbookInput(std::span<const uint8_t> bytes);
+// A ZIP archive: every entry inflated and parsed as XML, the content types
+// and relationships read.
+void RunPackageInput(std::span<const uint8_t> bytes);
+// The XML of an OpenDocument content.xml read into a workbook, every cell
+// of every sheet read back.
+void RunContentInput(std::span<const uint8_t> bytes);
+// The XML of one worksheet part read into a sheet, every cell read back.
+void RunWorksheetInput(std::span<const uint8_t> bytes);
 // A compound document opened from memory; every storage listed and copied,
 // every stream read to its end.
 void RunCompoundInput(std::span<const uint8_t> bytes);
@@ -26,6 +34,10 @@ void RunCompoundInput(std::span<const uint8_t> bytes);
 // again, its token arrays written and read back in both layouts, and the
 // formula evaluated in a cell that the workbook's other formulas refer to.
 void RunFormulaInput(std::span<const uint8_t> bytes);
+// Formula text of the XML workbook formats compiled with both grammars
+// against a small workbook; its text form compiled again, its token array
+// written and read back, and the formula evaluated.
+void RunOoxmlFormulaInput(std::span<const uint8_t> bytes);
 // A settings file parsed, written back and parsed again; loaded and saved
 // through a real file.
 void RunSettingsInput(std::span<const uint8_t> bytes);

@@ -5,8 +5,9 @@
 //
 //   fuzz_seed_writer <fixtures folder> <output folder>
 //
-// makes <output>/{workbook,compound,formula,settings}/ and fills them; the
-// fixture files themselves go to workbook/ and compound/ as they are.
+// makes <output>/{workbook,compound,formula,ooxml_formula,settings}/ and
+// fills them; the fixture files themselves go to workbook/ and compound/ as
+// they are.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "package/part_stream.h"
+#include "package/zip_archive.h"
 #include "reader/compound_file.h"
 #include "support/biff_builder.h"
 #include "support/cfb_writer.h"
@@ -211,6 +214,29 @@ void FormulaSeeds(const fs::path& out) {
   for (const char* text : kTexts) WriteText(out / ("text_" + std::to_string(++n)), text);
 }
 
+// Texts as xlsx <f> elements and ods table:formula attributes hold them.
+void OoxmlFormulaSeeds(const fs::path& out) {
+  static const char* const kTexts[] = {
+      "SUM(A1:A3,Sheet2!B1)*2",
+      "IF(A1>=1,\"yes\",\"no\"\"\")&TRUE",
+      "-2^2+50%-1E-5",
+      "SUM('My Sheet'!$A$1:B2,Sheet1:Sheet2!A1)",
+      "SUM(A:A)+SUM(1:1)+A1:A1048576",
+      "_xlfn.CONCAT(\"a\",_xlws.SORT({1,2;3,4}))",
+      "Table1[[#This Row],[Col]]+[1]Sheet1!A1+MyName",
+      "SUM((A1,A2))+SUM(A1:A3 A2:B2)+#DIV/0!",
+      "IF(A1,,2)",
+      "of:=SUM([.A1:.B3];[$Sheet2.A1])",
+      "of:=['My Sheet'.A1]+[$Sheet1.A1:$Sheet2.B2]",
+      "of:=SUM([.A:.A]~[.1:.1])+[.A1]![.A1:.B2]",
+      "of:=IF([.A1]<>0;\"x\";COM.MICROSOFT.CONCAT(\"a\"))",
+      "of:=['file:///x.ods'#$Sheet1.A1]+[.#REF!]",
+      "msoxl:=SUM(A1,B1)",
+  };
+  int n = 0;
+  for (const char* text : kTexts) WriteText(out / ("text_" + std::to_string(++n)), text);
+}
+
 void SettingsSeeds(const fs::path& out) {
   const std::string section = "Form1\\oxPersist1";
   std::vector<TSettingsEntry> entries = {
@@ -227,6 +253,38 @@ void SettingsSeeds(const fs::path& out) {
   WriteText(out / "header_only.oxp", FormatSettings({}));
 }
 
+// The .xlsx and .ods fixtures as they are, for the package target; their
+// worksheet parts and content.xml inflated, for the worksheet and content
+// targets.
+void PackageAndPartSeeds(const fs::path& fixtures, const fs::path& packages,
+                         const fs::path& worksheets, const fs::path& contents) {
+  for (const auto& entry : fs::directory_iterator(fixtures)) {
+    const bool ods = entry.path().extension() == ".ods";
+    if (entry.path().extension() != ".xlsx" && !ods) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Write(packages / entry.path().filename(), bytes);
+    std::string reason;
+    const auto archive = tarnwick::TZipArchive::Open(bytes, reason);
+    if (!archive) continue;
+    int part = 0;
+    for (const tarnwick::TZipEntry& zip_entry : archive->Entries()) {
+      if (ods ? zip_entry.Name != "content.xml"
+              : zip_entry.Name.find("worksheets/sheet") == std::string::npos)
+        continue;
+      tarnwick::TPartStream stream(*archive, zip_entry);
+      Bytes xml;
+      const uint8_t* data = nullptr;
+      size_t length = 0;
+      while (stream.Next(data, length) == tarnwick::TPartStatus::Ok)
+        xml.insert(xml.end(), data, data + length);
+      fs::path name = entry.path().stem();
+      name += "_" + std::to_string(++part) + ".xml";
+      Write((ods ? contents : worksheets) / name, xml);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,12 +294,15 @@ int main(int argc, char** argv) {
   }
   const fs::path fixtures = argv[1];
   const fs::path out = argv[2];
-  for (const char* target : {"workbook", "compound", "formula", "settings"}) {
+  for (const char* target : {"workbook", "compound", "package", "worksheet", "content", "formula",
+                             "ooxml_formula", "settings"}) {
     fs::create_directories(out / target);
   }
   WorkbookSeeds(fixtures, out / "workbook");
   CompoundSeeds(fixtures, out / "compound");
   FormulaSeeds(out / "formula");
+  OoxmlFormulaSeeds(out / "ooxml_formula");
   SettingsSeeds(out / "settings");
+  PackageAndPartSeeds(fixtures, out / "package", out / "worksheet", out / "content");
   return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzz path of the whole read: the bytes as a workbook file opened from
-// memory (or, when they are no compound document, as a bare workbook
+// memory (a compound document or an Office Open XML package; or, when they
+// are neither, as a bare workbook
 // stream, which lets the fuzzer reach the records without first having to
 // build a container around them). Every existing cell of every sheet is
 // then read through its range, Value and Formula, turned into board text
@@ -19,6 +20,8 @@
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
+#include "open/workbook_open.h"
+#include "package/zip_archive.h"
 #include "reader/workbook_reader.h"
 
 namespace tarnwick::fuzz {
@@ -111,6 +114,9 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
       std::equal(std::begin(kCompoundSignature), std::end(kCompoundSignature), bytes.begin())) {
     int fileFormat = 0;
     result = ReadWorkbookBuffer(*book, {bytes.begin(), bytes.end()}, fileFormat);
+  } else if (TZipArchive::HasSignature(bytes.data(), bytes.size())) {
+    int fileFormat = 0;
+    result = ReadPackageWorkbook(*book, {bytes.begin(), bytes.end()}, fileFormat);
   } else {
     TMemorySource source(bytes);
     TXLSReader reader(*book);
@@ -118,7 +124,7 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
   }
   FuzzCheck(result == kReadOk || result == kReadMalformed || result == kReadNoCompoundFile ||
                 result == kReadNoWorkbookStream || result == kReadEncrypted ||
-                result == kReadUnterminated,
+                result == kReadUnterminated || result == kReadUnsupportedFormat,
             "the read gave an unknown result code");
   ReadWorkbook(*book);
 }

@@ -28,6 +28,14 @@ class TXLSFileStorage;
 class TXLSStringTable;
 class TXLSXFList;
 
+// What the last read of a file said beyond its result code.
+struct TXLSReadReport {
+  // Why the read stopped or was refused, when the reader says ("" else).
+  std::string StopReason;
+  // Cells that lay beyond the model's sheet (row 65536, column IV).
+  uint64_t PassedOverCells = 0;
+};
+
 class IXLSWorkbook : public TXLSObject {
  public:
   // Colour as red + green * 256 + blue * 65536: index 0 is entry 0, 1..56
@@ -143,6 +151,9 @@ class TXLSWorkbook final : public IXLSWorkbook {
   bool Date1904() const { return date_1904_; }
   void SetDate1904(bool date1904) { date_1904_ = date1904; }
 
+  const TXLSReadReport& ReadReport() const { return read_report_; }
+  void SetReadReport(TXLSReadReport report) { read_report_ = std::move(report); }
+
   // The file's macro project, kept for saving; nullptr when none.
   TXLSFileStorage* MacroStorage() const { return macro_storage_.get(); }
   void SetMacroStorage(std::unique_ptr<TXLSFileStorage> storage);
@@ -169,6 +180,7 @@ class TXLSWorkbook final : public IXLSWorkbook {
   std::unique_ptr<TXLSFileStorage> macro_storage_;
   uint16_t first_visible_tab_ = 0;
   bool date_1904_ = false;
+  TXLSReadReport read_report_;
 };
 
 }  // namespace tarnwick

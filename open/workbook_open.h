@@ -2,7 +2,9 @@
 // workbook, whatever reader the file needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/read_result.h"
 
@@ -15,5 +17,11 @@ class TXLSWorkbook;
 // kReadNoCompoundFile (-2) or kReadNoWorkbookStream (-3) leave the workbook
 // as it was; any other code leaves what was read.
 int OpenWorkbook(TXLSWorkbook& workbook, const std::u16string& fileName);
+
+// Reads a ZIP package in bytes into the workbook: an OpenDocument
+// spreadsheet (its `mimetype` entry or manifest says so) or else an Office
+// Open XML workbook; format is set to the one read. A damaged archive gives
+// kReadMalformed and leaves the workbook as it was.
+int ReadPackageWorkbook(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& format);
 
 }  // namespace tarnwick

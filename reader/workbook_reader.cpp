@@ -43,7 +43,14 @@ int TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
 int TXLSReader::ReadAll(TCompoundFile& root) {
   std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
   if (!stream) stream = root.OpenStream(u"book");
-  if (!stream) return kReadNoWorkbookStream;
+  if (!stream) {
+    // An encrypted Office Open XML package is a compound document too.
+    if (root.OpenStream(u"EncryptionInfo") && root.OpenStream(u"EncryptedPackage")) {
+      workbook_.SetReadReport({"an encrypted Office Open XML workbook", 0});
+      return kReadEncrypted;
+    }
+    return kReadNoWorkbookStream;
+  }
   const int result = ReadStream(*stream);
   stream.reset();
   if (result == kReadOk) {

@@ -128,6 +128,12 @@ int RunDump(const TParsedArgs& args) {
   const int sheets = workbook->Worksheets().Count();
   for (int position = 1; position <= sheets; ++position) DumpSheet(*workbook, position);
   std::cout.flush();
+  const TXLSReadReport& report = workbook->ReadReport();
+  if (report.PassedOverCells > 0)
+    std::cerr << "tarnwick-cli dump: " << file << ": " << report.PassedOverCells
+              << " cells beyond row 65536 or column IV were passed over\n";
+  if (!report.StopReason.empty())
+    std::cerr << "tarnwick-cli dump: " << file << ": " << report.StopReason << "\n";
   if (result == 1) return 0;
   if (sheets > 0) {
     std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with "

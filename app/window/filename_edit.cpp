@@ -18,7 +18,8 @@ std::unique_ptr<QFileDialog> TFilenameEdit::CreateBrowseDialog() {
   auto dialog = std::make_unique<QFileDialog>(window());
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({"All files (*.*)", "Excel Workbooks (*.xls)"});
+  dialog->setNameFilters({"All files (*.*)", "Excel Workbooks (*.xls *.xlsx *.xlsm)",
+                          "OpenDocument Spreadsheets (*.ods *.fods)"});
   dialog->setDefaultSuffix("xls");
   if (!text().isEmpty()) dialog->selectFile(QDir::fromNativeSeparators(text()));
   return dialog;

@@ -19,7 +19,7 @@ class TFilenameEdit : public QLineEdit {
   // The browse button.
   QAction* BrowseAction() const { return browse_; }
   // The browse dialog, set up but not shown: the filters "All files (*.*)"
-  // and "Excel Workbooks (*.xls)", default suffix "xls", existing files
+  // and "Excel Workbooks (*.xls *.xlsx *.xlsm)", default suffix "xls", existing files
   // only, starting at the current file name. The dialog is a child of this
   // field's window and must not outlive it.
   std::unique_ptr<QFileDialog> CreateBrowseDialog();

@@ -1,8 +1,8 @@
 // Every input a fuzz target once failed on, fed again through the same code
 // path (fuzz/fuzz_inputs.h): each must now return normally, which under the
 // sanitizers also means without a bad memory access or undefined behaviour.
-// The fixture workbooks go through the workbook and compound paths too, so
-// the paths themselves stay exercised on valid files.
+// The fixture workbooks go through the workbook and compound (or package)
+// paths too, so the paths themselves stay exercised on valid files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,11 @@ struct Target {
 const Target kTargets[] = {
     {"workbook", RunWorkbookInput},
     {"compound", RunCompoundInput},
+    {"package", RunPackageInput},
+    {"worksheet", RunWorksheetInput},
+    {"content", RunContentInput},
     {"formula", RunFormulaInput},
+    {"ooxml_formula", RunOoxmlFormulaInput},
     {"settings", RunSettingsInput},
 };
 
@@ -77,6 +81,19 @@ TEST(FuzzReplayFixtures, FixtureWorkbooksGoThroughTheWorkbookAndCompoundPaths) {
     ++workbooks;
   }
   EXPECT_GT(workbooks, 10u);
+}
+
+TEST(FuzzReplayFixtures, XlsxFixturesGoThroughTheWorkbookAndPackagePaths) {
+  size_t packages = 0;
+  for (const fs::path& file : FilesIn(test::FixturePath(""))) {
+    if (file.extension() != ".xlsx") continue;
+    SCOPED_TRACE(file.string());
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    RunWorkbookInput(bytes);
+    RunPackageInput(bytes);
+    ++packages;
+  }
+  EXPECT_GT(packages, 10u);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ TEST_F(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
   ASSERT_NE(edit->BrowseAction(), nullptr);
   EXPECT_TRUE(edit->actions().contains(edit->BrowseAction()));
   std::unique_ptr<QFileDialog> dialog = edit->CreateBrowseDialog();
-  EXPECT_EQ(dialog->nameFilters(), (QStringList{"All files (*.*)", "Excel Workbooks (*.xls)"}));
+  EXPECT_EQ(dialog->nameFilters(),
+            (QStringList{"All files (*.*)", "Excel Workbooks (*.xls *.xlsx *.xlsm)",
+                         "OpenDocument Spreadsheets (*.ods *.fods)"}));
   EXPECT_EQ(dialog->defaultSuffix(), "xls");
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);

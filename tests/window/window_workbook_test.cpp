@@ -46,6 +46,26 @@ TEST_F(WindowWorkbookTest, PollNowSendsTheWorkbooksRowsTwoAndThree) {
                                        row3 + "\x03"));
 }
 
+// An .xlsx workbook is polled and sent as its .xls twin is.
+TEST_F(WindowWorkbookTest, AnXlsxWorkbookSendsWhatItsXlsTwinSends) {
+  test::TLoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
+  TForm1 form(SettingsPath(), listener.port());
+  Control<QLineEdit>(form, "Edit1")->setText("127.0.0.1");
+  std::optional<std::string> sent[2];
+  const char* const files[] = {"lo_numbers_rk.xlsx", "lo_numbers_rk.xls"};
+  for (int k = 0; k < 2; ++k) {
+    Control<QLineEdit>(form, "JvFilenameEdit1")
+        ->setText(QString::fromStdString(test::FixturePath(files[k])));
+    Control<QPushButton>(form, "Button1")->click();
+    EXPECT_EQ(PanelText(form, 1), "Sending Data Complete.") << files[k];
+    sent[k] = listener.TakeReceived();
+  }
+  ASSERT_TRUE(sent[0].has_value());
+  EXPECT_EQ(sent[0]->substr(3, 8), "1   2   ");
+  EXPECT_EQ(sent[0], sent[1]);
+}
+
 // A failed poll leaves the table as the last good poll left it, and the
 // same cycle sends it again.
 TEST_F(WindowWorkbookTest, AFailedPollSendsTheLastTable) {

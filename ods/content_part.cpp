@@ -1,0 +1,538 @@
+// The handler of `content.xml`: styles until the body starts, then tables,
+// rows and cells.
+#include "ods/content_part.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "formula/formula_grammars.h"
+#include "model/cell_sink.h"
+#include "model/merged_areas.h"
+#include "model/range.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+#include "ods/data_styles.h"
+#include "ods/ods_values.h"
+#include "package/xml_scanner.h"
+#include "styles/style_records.h"
+
+namespace tarnwick {
+
+namespace {
+
+// XFs 0 to 14 are style XFs, 15 the default cell format; the cell styles
+// follow.
+constexpr int kDefaultXF = 15;
+// The longest text a cell takes, in UTF-16 units (what .xls cells hold).
+constexpr size_t kMaxCellText = 32767;
+// The most merged areas and comments a sheet takes (repeats can name far
+// more positions than any sound sheet has areas or notes).
+constexpr size_t kMaxSheetAreas = 65536;
+constexpr uint16_t kFirstCustomFormat = 164;
+
+// A repeat or span count: 1 when absent or not a whole number above 0.
+int64_t Count(const char* text) {
+  if (!text) return 1;
+  int64_t value = 1;
+  const std::string_view view(text);
+  const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
+  return result.ec == std::errc() && value > 0 ? value : 1;
+}
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+enum class TValueKind { None, Number, Text, Blank };
+
+// One cell element of the row being read, for the columns it covers that
+// the model holds.
+struct TRowCell {
+  int Col = 0;
+  int Count = 1;
+  int XF = kDefaultXF;
+  TValueKind Kind = TValueKind::None;
+  double Number = 0;
+  size_t Text = 0;       // into the row's texts
+  uint32_t Formula = 0;  // into the formula texts, plus one; 0 for none
+  int RowSpan = 1, ColSpan = 1;
+  size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
+};
+
+// A formula cell waiting for every sheet to be added; its text is one of
+// the handler's formula texts.
+struct TPendingFormula {
+  uint32_t Sheet;  // into the sheets read
+  int Row, Col, XF;
+  uint32_t Text;
+};
+
+class TContentHandler final : public IXmlPartHandler {
+ public:
+  TContentHandler(TOdsStyles& styles, TXLSWorkbook& workbook)
+      : styles_(styles), workbook_(workbook) {}
+
+  bool Start(std::string_view name, const char** attrs) override {
+    if (!in_body_) {
+      if (name == "body") {
+        in_body_ = true;
+        BuildStyles();
+      } else {
+        styles_.Start(name, attrs);
+      }
+      return true;
+    }
+    if (in_cell_) {
+      StartInCell(name, attrs);
+      return true;
+    }
+    if (name == "table-cell" || name == "covered-table-cell") {
+      StartCell(attrs, name == "covered-table-cell");
+    } else if (name == "table-row") {
+      rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
+      col_ = 0;
+      row_cells_.clear();
+      row_text_count_ = 0;
+    } else if (name == "table-column") {
+      ReadColumn(attrs);
+    } else if (name == "table") {
+      StartTable(attrs);
+    } else if (name == "null-date") {
+      const char* value = FindAttribute(attrs, "date-value");
+      date1904_ = value && std::string_view(value).starts_with("1904-01-01");
+      workbook_.SetDate1904(date1904_);
+    }
+    return true;
+  }
+
+  bool End(std::string_view name) override {
+    if (!in_body_) {
+      styles_.End(name);
+      return true;
+    }
+    if (in_cell_) {
+      EndInCell(name);
+      return true;
+    }
+    if (name == "table-row") {
+      EndRow();
+    } else if (name == "table") {
+      EndTable();
+    }
+    return true;
+  }
+
+  bool Text(std::string_view text) override {
+    if (!in_body_) {
+      styles_.Text(text);
+    } else if (paragraph_depth_ > 0) {
+      std::u16string& target = Target();
+      if (target.size() < kMaxCellText) {
+        AppendUtf8ToWide(target, text);
+        if (target.size() > kMaxCellText) target.resize(kMaxCellText);
+      }
+    }
+    return true;
+  }
+
+  // Compiles the formulas held back and stores them.
+  void StoreFormulas() {
+    EndTable();
+    if (formulas_.empty()) return;
+    TXLSCalculator& calculator = workbook_.EnsureCalculator();
+    uint32_t sheet = UINT32_MAX;
+    std::unique_ptr<TXLSCellSink> sink;
+    for (const TPendingFormula& formula : formulas_) {
+      if (formula.Sheet != sheet) {
+        sink.reset();
+        sheet = formula.Sheet;
+        sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
+      }
+      const auto [offset, length] = formula_texts_[formula.Text];
+      sink->Formula(
+          formula.Row, formula.Col, formula.XF,
+          CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
+                             formula.Row, formula.Col));
+    }
+  }
+
+  uint64_t PassedOver() const { return passed_over_; }
+  bool StoredAny() const { return stored_any_; }
+
+ private:
+  // The font, the formats and the XFs: the style XFs, the default cell
+  // format, then one XF per cell style.
+  void BuildStyles() {
+    TXLSXFList& tables = workbook_.Styles();
+    AddStyleFont(tables, TStyleFont{10, false, false, false, false, false, 0, 0, 0, 0, u"Arial"});
+    std::map<std::u16string, uint16_t> format_ids;
+    std::vector<uint16_t> style_formats;
+    for (const TOdsStyles::TCellStyle& style : styles_.CellStyles()) {
+      const std::u16string text = styles_.FormatOf(style);
+      uint16_t id = 0;
+      if (!text.empty() && text != u"General") {
+        const auto [at, added] =
+            format_ids.emplace(text, static_cast<uint16_t>(kFirstCustomFormat + format_ids.size()));
+        if (added) AddStyleFormat(tables, at->second, text);
+        id = at->second;
+      }
+      style_formats.push_back(id);
+    }
+    for (int k = 0; k < kDefaultXF; ++k) AddStyleXF(tables, TStyleXF{}, true);
+    AddStyleXF(tables, TStyleXF{}, false);
+    for (size_t k = 0; k < style_formats.size(); ++k) {
+      TStyleXF xf;
+      xf.Format = style_formats[k];
+      AddStyleXF(tables, xf, false);
+      xf_of_style_.emplace(styles_.CellStyles()[k].Name, kDefaultXF + 1 + static_cast<int>(k));
+    }
+  }
+
+  int XFOf(const char* styleName) const {
+    if (!styleName) return kDefaultXF;
+    const auto at = xf_of_style_.find(std::string_view(styleName));
+    return at == xf_of_style_.end() ? kDefaultXF : at->second;
+  }
+
+  void StartTable(const char** attrs) {
+    EndTable();
+    sheet_ = workbook_.Sheets().Add();
+    if (!sheet_) return;
+    sheets_.push_back(sheet_);
+    stored_any_ = true;
+    if (const char* name = FindAttribute(attrs, "name")) sheet_->SetName(Utf8ToWide(name));
+    sink_ = std::make_unique<TXLSCellSink>(*sheet_);
+    row_ = 0;
+    column_xfs_.clear();
+  }
+
+  void EndTable() {
+    if (!sink_) return;
+    sink_->Finish();
+    sink_.reset();
+    for (const TXLSMergedArea& area : merges_) {
+      const TXLSRef<IXLSRange> range = sheet_->GetRange(area.FirstRow + 1, area.FirstCol + 1,
+                                                        area.LastRow + 1, area.LastCol + 1);
+      if (sheet_->CellHeap().MergedAreas().Intersecting(area).empty()) range->Merge(false);
+    }
+    merges_.clear();
+    for (const auto& [row, col, text] : comments_)
+      if (TXLSRef<IXLSRange> cell = sheet_->Cells()->Item(row + 1, col + 1))
+        cell->AddComment(comment_texts_[text]);
+    comments_.clear();
+    comment_texts_.clear();
+  }
+
+  // `table:table-column`: the default cell style of the columns it covers.
+  void ReadColumn(const char** attrs) {
+    const int64_t repeated = Count(FindAttribute(attrs, "number-columns-repeated"));
+    const int xf = XFOf(FindAttribute(attrs, "default-cell-style-name"));
+    for (int64_t k = 0; k < repeated && column_xfs_.size() <= MaxCol; ++k)
+      column_xfs_.push_back(xf);
+  }
+
+  int ColumnXF(int64_t col) const {
+    return col < static_cast<int64_t>(column_xfs_.size()) ? column_xfs_[static_cast<size_t>(col)]
+                                                          : kDefaultXF;
+  }
+
+  // The attributes of a cell element, found in one pass over them by their
+  // local names (LibreOffice's value type of an error result is the one in
+  // its own `calcext` namespace).
+  struct TCellAttributes {
+    const char* repeated = nullptr;
+    const char* rows_spanned = nullptr;
+    const char* columns_spanned = nullptr;
+    const char* style = nullptr;
+    const char* formula = nullptr;
+    const char* value_type = nullptr;
+    const char* calc_value_type = nullptr;
+    const char* value = nullptr;
+    const char* date_value = nullptr;
+    const char* time_value = nullptr;
+    const char* string_value = nullptr;
+  };
+
+  static TCellAttributes CellAttributes(const char** attrs) {
+    TCellAttributes found;
+    for (; attrs[0]; attrs += 2) {
+      const std::string_view qualified(attrs[0]);
+      const std::string_view name = LocalName(qualified);
+      const char* value = attrs[1];
+      if (name == "number-columns-repeated")
+        found.repeated = value;
+      else if (name == "number-rows-spanned")
+        found.rows_spanned = value;
+      else if (name == "number-columns-spanned")
+        found.columns_spanned = value;
+      else if (name == "style-name")
+        found.style = value;
+      else if (name == "formula")
+        found.formula = value;
+      else if (name == "value-type")
+        (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
+      else if (name == "value")
+        found.value = value;
+      else if (name == "date-value")
+        found.date_value = value;
+      else if (name == "time-value")
+        found.time_value = value;
+      else if (name == "string-value")
+        found.string_value = value;
+    }
+    return found;
+  }
+
+  // A covered cell of a merged area is a blank with its format at least,
+  // as producers write it to .xls.
+  void StartCell(const char** attrs, bool covered) {
+    const TCellAttributes found = CellAttributes(attrs);
+    in_cell_ = true;
+    cell_ = TRowCell{};
+    cell_repeated_ = Count(found.repeated);
+    cell_.RowSpan = static_cast<int>(std::min<int64_t>(Count(found.rows_spanned), MaxRow + 1));
+    cell_.ColSpan = static_cast<int>(std::min<int64_t>(Count(found.columns_spanned), MaxCol + 1));
+    cell_.XF = found.style ? XFOf(found.style) : ColumnXF(col_);
+    text_.clear();
+    comment_.clear();
+    paragraphs_ = 0;
+    in_annotation_ = false;
+    if (found.formula) {
+      const std::string_view text(found.formula);
+      formula_texts_.emplace_back(formula_bytes_.size(), text.size());
+      formula_bytes_ += text;
+      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+    }
+    const std::string_view kind = found.value_type ? found.value_type : "";
+    string_value_given_ = false;
+    if (found.calc_value_type && std::string_view(found.calc_value_type) == "error") {
+      cell_.Kind = TValueKind::Blank;
+    } else if (kind == "float" || kind == "percentage" || kind == "currency") {
+      cell_.Kind =
+          ParseOdsNumber(found.value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
+    } else if (kind == "date") {
+      cell_.Kind = ParseOdsDate(found.date_value, date1904_, cell_.Number) ? TValueKind::Number
+                                                                           : TValueKind::Blank;
+    } else if (kind == "time") {
+      cell_.Kind =
+          ParseOdsDuration(found.time_value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
+    } else if (kind == "string") {
+      cell_.Kind = TValueKind::Text;
+      string_value_given_ = found.string_value != nullptr;
+      if (string_value_given_) string_value_ = found.string_value;
+    } else if (kind == "boolean" || found.style || found.formula || covered) {
+      cell_.Kind = TValueKind::Blank;
+    }
+  }
+
+  void StartInCell(std::string_view name, const char** attrs) {
+    if (name == "annotation") {
+      in_annotation_ = true;
+      annotation_paragraphs_ = 0;
+      return;
+    }
+    if (name == "p") {
+      int& paragraphs = in_annotation_ ? annotation_paragraphs_ : paragraphs_;
+      if (paragraphs++ > 0) Append(u"\n");
+      ++paragraph_depth_;
+    } else if (paragraph_depth_ > 0) {
+      if (name == "s") {
+        const int64_t spaces = Count(FindAttribute(attrs, "c"));
+        std::u16string& target = Target();
+        target.append(std::min<size_t>(static_cast<size_t>(spaces), kMaxCellText - target.size()),
+                      u' ');
+      } else if (name == "tab") {
+        Append(u"\t");
+      } else if (name == "line-break") {
+        Append(u"\n");
+      }
+    }
+  }
+
+  void EndInCell(std::string_view name) {
+    if (name == "p" && paragraph_depth_ > 0) {
+      --paragraph_depth_;
+    } else if (name == "annotation") {
+      in_annotation_ = false;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      in_cell_ = false;
+      EndCell();
+    }
+  }
+
+  // Appends to the cell's text or its comment, up to the longest text.
+  void Append(std::u16string_view text) {
+    std::u16string& target = Target();
+    target.append(text.substr(0, kMaxCellText - target.size()));
+  }
+
+  // The text being read: the cell's, or its comment's. Never longer than
+  // kMaxCellText.
+  std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
+
+  void EndCell() {
+    const int64_t first = col_;
+    col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
+    if (cell_.Kind == TValueKind::None && comment_.empty()) return;
+    const int64_t held = first > MaxCol ? 0 : std::min<int64_t>(cell_repeated_, MaxCol + 1 - first);
+    // The columns beyond IV, in every repeat of the row; EndRow counts the
+    // held columns of the repeats beyond row 65536.
+    if (cell_.Kind != TValueKind::Blank && cell_.Kind != TValueKind::None)
+      passed_over_ += SaturatingProduct(static_cast<uint64_t>(cell_repeated_ - held),
+                                        static_cast<uint64_t>(rows_repeated_));
+    if (held == 0) return;
+    cell_.Col = static_cast<int>(first);
+    cell_.Count = static_cast<int>(held);
+    if (cell_.Kind == TValueKind::Text) {
+      // The row's text slots keep their buffers from row to row.
+      if (row_text_count_ == row_texts_.size()) row_texts_.emplace_back();
+      std::u16string& slot = row_texts_[row_text_count_];
+      if (string_value_given_ && text_.empty()) {
+        slot.clear();
+        AppendUtf8ToWide(slot, string_value_);
+      } else {
+        slot = text_;
+      }
+      cell_.Text = row_text_count_++;
+    }
+    if (!comment_.empty()) {
+      comment_texts_.push_back(std::move(comment_));
+      cell_.Comment = comment_texts_.size();
+    }
+    row_cells_.push_back(cell_);
+  }
+
+  // How many of the current row's repeats the model holds.
+  int64_t RowsHeld() const {
+    return row_ > MaxRow ? 0 : std::min<int64_t>(rows_repeated_, MaxRow + 1 - row_);
+  }
+
+  void EndRow() {
+    const int64_t held = RowsHeld();
+    // Cells with a value in the repeats beyond the model.
+    uint64_t valued = 0;
+    for (const TRowCell& cell : row_cells_)
+      if (cell.Kind == TValueKind::Number || cell.Kind == TValueKind::Text)
+        valued += static_cast<uint64_t>(cell.Count);
+    passed_over_ += SaturatingProduct(valued, static_cast<uint64_t>(rows_repeated_ - held));
+    if (sink_) {
+      for (int64_t k = 0; k < held; ++k) StoreRow(static_cast<int>(row_ + k));
+    }
+    row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
+    row_cells_.clear();
+    row_text_count_ = 0;
+  }
+
+  void StoreRow(int row) {
+    for (const TRowCell& cell : row_cells_) {
+      for (int col = cell.Col; col < cell.Col + cell.Count; ++col) {
+        switch (cell.Kind) {
+          case TValueKind::Number:
+            sink_->Number(row, col, cell.XF, cell.Number);
+            break;
+          case TValueKind::Text:
+            sink_->Text(row, col, cell.XF, row_texts_[cell.Text]);
+            break;
+          case TValueKind::Blank:
+            sink_->Blank(row, col, cell.XF);
+            break;
+          case TValueKind::None:
+            break;
+        }
+        if (cell.Formula)
+          formulas_.push_back(
+              {static_cast<uint32_t>(sheets_.size() - 1), row, col, cell.XF, cell.Formula - 1});
+        if (cell.Comment && comments_.size() < kMaxSheetAreas)
+          comments_.push_back({row, col, cell.Comment - 1});
+        if ((cell.RowSpan > 1 || cell.ColSpan > 1) && merges_.size() < kMaxSheetAreas)
+          merges_.push_back({row, col, std::min(row + cell.RowSpan - 1, MaxRow),
+                             std::min(col + cell.ColSpan - 1, MaxCol)});
+      }
+    }
+  }
+
+  struct TComment {
+    int Row, Col;
+    size_t Text;  // into comment_texts_
+  };
+
+  TOdsStyles& styles_;
+  TXLSWorkbook& workbook_;
+  std::map<std::string, int, std::less<>> xf_of_style_;
+  bool in_body_ = false;
+  bool date1904_ = false;
+
+  IXLSWorksheet* sheet_ = nullptr;
+  std::vector<IXLSWorksheet*> sheets_;
+  std::unique_ptr<TXLSCellSink> sink_;
+  std::vector<int> column_xfs_;
+  std::vector<TXLSMergedArea> merges_;
+  std::vector<TComment> comments_;
+  std::vector<std::u16string> comment_texts_;
+  int64_t row_ = 0;
+  int64_t rows_repeated_ = 1;
+  int64_t col_ = 0;
+  std::vector<TRowCell> row_cells_;
+  std::vector<std::u16string> row_texts_;  // the first row_text_count_ are the row's
+  size_t row_text_count_ = 0;
+
+  bool in_cell_ = false;
+  TRowCell cell_;
+  int64_t cell_repeated_ = 1;
+  std::u16string text_;
+  std::u16string comment_;
+  std::string string_value_;
+  bool string_value_given_ = false;
+  int paragraphs_ = 0;
+  int paragraph_depth_ = 0;
+  bool in_annotation_ = false;
+  int annotation_paragraphs_ = 0;
+
+  // The formula texts side by side, each an offset and a length.
+  std::string formula_bytes_;
+  std::vector<std::pair<size_t, size_t>> formula_texts_;
+  std::vector<TPendingFormula> formulas_;
+  uint64_t passed_over_ = 0;
+  bool stored_any_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+template <class Scan>
+TOdsContentResult ReadContentWith(TOdsStyles& styles, TXLSWorkbook& workbook, Scan&& scan) {
+  TContentHandler handler(styles, workbook);
+  TOdsContentResult result;
+  result.Xml = scan(handler);
+  handler.StoreFormulas();
+  result.PassedOver = handler.PassedOver();
+  result.StoredAny = handler.StoredAny();
+  return result;
+}
+
+}  // namespace
+
+TOdsContentResult ReadOdsContent(const TZipArchive& archive, const TZipEntry& entry,
+                                 TOdsStyles& styles, TXLSWorkbook& workbook,
+                                 uint64_t absoluteBound) {
+  return ReadContentWith(styles, workbook, [&](IXmlPartHandler& handler) {
+    return ScanXmlPart(archive, entry, handler, absoluteBound);
+  });
+}
+
+TOdsContentResult ReadOdsFlatContent(std::string_view text, TOdsStyles& styles,
+                                     TXLSWorkbook& workbook) {
+  return ReadContentWith(styles, workbook, [&](IXmlPartHandler& handler) {
+    return ScanXmlText(text, TPartStream::kPieceSize, handler, "the flat document");
+  });
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,366 @@
+// The scanner: a buffer that holds at most the unfinished token and the
+// piece after it, scanned token by token.
+#include "package/xml_scanner.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "package/zip_archive.h"
+
+namespace tarnwick {
+
+namespace {
+
+enum class TStep { Done, NeedMore, Failed };
+
+// Character classes by byte: bit 0 white space, bit 1 ends a name.
+constexpr auto kClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = 3;
+  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = 2;
+  return classes;
+}();
+
+bool IsSpace(char c) {
+  return (kClasses[static_cast<unsigned char>(c)] & 1) != 0;
+}
+
+// Whether c ends a name.
+bool EndsName(char c) {
+  return (kClasses[static_cast<unsigned char>(c)] & 2) != 0;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | code >> 18);
+    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Appends text with its references replaced; false for an unknown entity
+// or a bad character reference.
+bool Unescape(std::string_view text, std::string& out) {
+  size_t plain = 0;
+  for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', plain)) {
+    out.append(text.substr(plain, at - plain));
+    const size_t semicolon = text.find(';', at);
+    if (semicolon == std::string_view::npos || semicolon - at > 12) return false;
+    const std::string_view name = text.substr(at + 1, semicolon - at - 1);
+    if (name == "lt") {
+      out += '<';
+    } else if (name == "gt") {
+      out += '>';
+    } else if (name == "amp") {
+      out += '&';
+    } else if (name == "quot") {
+      out += '"';
+    } else if (name == "apos") {
+      out += '\'';
+    } else if (name.size() >= 2 && name[0] == '#') {
+      const bool hex = name[1] == 'x';
+      uint32_t code = 0;
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      if (digits.empty()) return false;
+      for (const char c : digits) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+          digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+        if (code > 0x10FFFF) return false;
+      }
+      if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+      AppendUtf8(out, code);
+    } else {
+      return false;
+    }
+    plain = semicolon + 1;
+  }
+  out.append(text.substr(plain));
+  return true;
+}
+
+class TScanner {
+ public:
+  explicit TScanner(IXmlPartHandler& handler) : handler_(handler) {}
+
+  // Takes the next piece (empty at the end) and scans what it completes.
+  TXmlStatus Feed(std::string_view piece, bool last) {
+    buffer_.erase(0, position_);
+    position_ = 0;
+    buffer_.append(piece);
+    for (;;) {
+      const TStep step = Token(last);
+      if (step == TStep::Failed) return status_;
+      if (step == TStep::NeedMore) break;
+    }
+    if (last) {
+      if (position_ < buffer_.size() || depth_ != 0 || !seen_root_) return TXmlStatus::Malformed;
+      return TXmlStatus::Ok;
+    }
+    if (buffer_.size() - position_ > kMaxTokenBytes) return TXmlStatus::Malformed;
+    return TXmlStatus::Ok;
+  }
+
+ private:
+  TStep Fail(TXmlStatus status) {
+    status_ = status;
+    return TStep::Failed;
+  }
+
+  // One token from position_: Done when one was taken, NeedMore when the
+  // buffer ends first.
+  TStep Token(bool last) {
+    const size_t size = buffer_.size();
+    if (position_ >= size) return TStep::NeedMore;
+    const char* data = buffer_.data();
+    if (data[position_] != '<') {
+      const void* open = std::memchr(data + position_, '<', size - position_);
+      if (!open && !last) return TStep::NeedMore;
+      const size_t end = open ? static_cast<size_t>(static_cast<const char*>(open) - data) : size;
+      const std::string_view text(data + position_, end - position_);
+      if (depth_ == 0) {
+        for (const char c : text)
+          if (!IsSpace(c)) return Fail(TXmlStatus::Malformed);
+      } else if (!EmitText(text)) {
+        return TStep::Failed;
+      }
+      position_ = end;
+      return TStep::Done;
+    }
+    if (size - position_ < 2) return TStep::NeedMore;
+    const char second = data[position_ + 1];
+    if (second == '/') return EndTag();
+    if (second == '?') return Skip("?>");
+    if (second == '!') {
+      if (size - position_ < 9) return TStep::NeedMore;
+      const std::string_view head(data + position_, 9);
+      if (head.starts_with("<!--")) return Skip("-->");
+      if (head == "<![CDATA[") return CData();
+      return Fail(TXmlStatus::Doctype);
+    }
+    return StartTag();
+  }
+
+  bool EmitText(std::string_view text) {
+    if (text.find('&') == std::string_view::npos) {
+      if (!handler_.Text(text)) return Stop();
+      return true;
+    }
+    scratch_.clear();
+    if (!Unescape(text, scratch_)) {
+      status_ = TXmlStatus::Malformed;
+      return false;
+    }
+    if (!handler_.Text(scratch_)) return Stop();
+    return true;
+  }
+
+  bool Stop() {
+    status_ = TXmlStatus::Stopped;
+    return false;
+  }
+
+  TStep Skip(std::string_view terminator) {
+    const size_t end = buffer_.find(terminator, position_ + 2);
+    if (end == std::string::npos) return TStep::NeedMore;
+    position_ = end + terminator.size();
+    return TStep::Done;
+  }
+
+  TStep CData() {
+    const size_t end = buffer_.find("]]>", position_ + 9);
+    if (end == std::string::npos) return TStep::NeedMore;
+    if (depth_ == 0) return Fail(TXmlStatus::Malformed);
+    const std::string_view text(buffer_.data() + position_ + 9, end - position_ - 9);
+    if (!text.empty() && !handler_.Text(text)) return Fail(TXmlStatus::Stopped);
+    position_ = end + 3;
+    return TStep::Done;
+  }
+
+  TStep EndTag() {
+    const void* close = std::memchr(buffer_.data() + position_, '>', buffer_.size() - position_);
+    if (!close) return TStep::NeedMore;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - buffer_.data());
+    std::string_view name(buffer_.data() + position_ + 2, end - position_ - 2);
+    while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
+    if (depth_ == 0 || std::string_view(open_names_).substr(open_starts_.back()) != name)
+      return Fail(TXmlStatus::Malformed);
+    position_ = end + 1;
+    --depth_;
+    if (!handler_.End(LocalName(name))) return Fail(TXmlStatus::Stopped);
+    open_names_.resize(open_starts_.back());
+    open_starts_.pop_back();
+    return TStep::Done;
+  }
+
+  TStep StartTag() {
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    size_t at = position_ + 1;
+    const size_t name_start = at;
+    while (at < size && !EndsName(data[at])) ++at;
+    if (at >= size) return TStep::NeedMore;
+    if (at == name_start) return Fail(TXmlStatus::Malformed);
+    const std::string_view name(data + name_start, at - name_start);
+    // Attributes: name = "value" or 'value'; their texts are decoded into
+    // values_, each ending in a NUL, the pointers set once it is complete.
+    values_.clear();
+    spans_.clear();
+    for (;;) {
+      while (at < size && IsSpace(data[at])) ++at;
+      if (at >= size) return TStep::NeedMore;
+      if (data[at] == '>' || data[at] == '/') break;
+      const size_t attr_start = at;
+      while (at < size && !EndsName(data[at])) ++at;
+      if (at >= size) return TStep::NeedMore;
+      if (at == attr_start) return Fail(TXmlStatus::Malformed);
+      const size_t attr_end = at;
+      while (at < size && IsSpace(data[at])) ++at;
+      if (at >= size) return TStep::NeedMore;
+      if (data[at] != '=') return Fail(TXmlStatus::Malformed);
+      ++at;
+      while (at < size && IsSpace(data[at])) ++at;
+      if (at >= size) return TStep::NeedMore;
+      const char quote = data[at];
+      if (quote != '"' && quote != '\'') return Fail(TXmlStatus::Malformed);
+      const void* close = std::memchr(data + at + 1, quote, size - at - 1);
+      if (!close) return TStep::NeedMore;
+      const size_t value_end = static_cast<size_t>(static_cast<const char*>(close) - data);
+      const std::string_view value(data + at + 1, value_end - at - 1);
+      if (value.find('<') != std::string_view::npos) return Fail(TXmlStatus::Malformed);
+      spans_.push_back(values_.size());
+      values_.append(data + attr_start, attr_end - attr_start);
+      values_ += '\0';
+      spans_.push_back(values_.size());
+      if (std::memchr(value.data(), '&', value.size()) == nullptr)
+        values_.append(value);
+      else if (!Unescape(value, values_))
+        return Fail(TXmlStatus::Malformed);
+      values_ += '\0';
+      at = value_end + 1;
+      if (at < size && !IsSpace(data[at]) && data[at] != '>' && data[at] != '/')
+        return Fail(TXmlStatus::Malformed);
+    }
+    bool empty = false;
+    if (data[at] == '/') {
+      if (at + 1 >= size) return TStep::NeedMore;
+      if (data[at + 1] != '>') return Fail(TXmlStatus::Malformed);
+      empty = true;
+      ++at;
+    }
+    position_ = at + 1;
+    if (depth_ == 0 && seen_root_) return Fail(TXmlStatus::Malformed);
+    seen_root_ = true;
+    if (++depth_ > kMaxDepth) return Fail(TXmlStatus::TooDeep);
+    attrs_.clear();
+    for (const size_t offset : spans_) attrs_.push_back(values_.data() + offset);
+    attrs_.push_back(nullptr);
+    const std::string_view local = LocalName(name);
+    if (!handler_.Start(local, attrs_.data())) return Fail(TXmlStatus::Stopped);
+    if (empty) {
+      --depth_;
+      if (!handler_.End(local)) return Fail(TXmlStatus::Stopped);
+    } else {
+      open_starts_.push_back(open_names_.size());
+      open_names_.append(name);
+    }
+    return TStep::Done;
+  }
+
+  IXmlPartHandler& handler_;
+  std::string buffer_;
+  size_t position_ = 0;
+  int depth_ = 0;
+  bool seen_root_ = false;
+  TXmlStatus status_ = TXmlStatus::Ok;
+  // The qualified names of the open elements, one after the other, and
+  // where each starts.
+  std::string open_names_;
+  std::vector<size_t> open_starts_;
+  std::string values_;
+  std::vector<size_t> spans_;
+  std::vector<const char*> attrs_;
+  std::string scratch_;
+};
+
+std::string Describe(TXmlStatus status) {
+  switch (status) {
+    case TXmlStatus::Ok:
+      return "";
+    case TXmlStatus::Stopped:
+      return "stopped";
+    case TXmlStatus::Malformed:
+      return "not well-formed XML";
+    case TXmlStatus::Doctype:
+      return "a document type declaration (refused)";
+    case TXmlStatus::TooDeep:
+      return "elements nested more than " + std::to_string(kMaxDepth) + " deep";
+    case TXmlStatus::PartFailed:
+      return "the part cannot be inflated";
+    case TXmlStatus::OutOfMemory:
+      return "out of memory";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+TXmlResult ScanXmlPart(const TZipArchive& archive, const TZipEntry& entry, IXmlPartHandler& handler,
+                       uint64_t absoluteBound) {
+  TXmlResult result;
+  TScanner scanner(handler);
+  TPartStream stream(archive, entry, absoluteBound);
+  for (;;) {
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    const TPartStatus part = stream.Next(data, length);
+    result.Part = part;
+    if (part != TPartStatus::Ok && part != TPartStatus::End) {
+      result.Status = TXmlStatus::PartFailed;
+      result.Reason = entry.Name + ": " + DescribePartStatus(part);
+      return result;
+    }
+    const bool last = part == TPartStatus::End;
+    result.Status =
+        scanner.Feed(std::string_view(reinterpret_cast<const char*>(data), length), last);
+    if (result.Status != TXmlStatus::Ok || last) break;
+  }
+  if (result.Status != TXmlStatus::Ok) result.Reason = entry.Name + ": " + Describe(result.Status);
+  return result;
+}
+
+TXmlResult ScanXmlText(std::string_view text, size_t pieceSize, IXmlPartHandler& handler,
+                       std::string_view name) {
+  TXmlResult result;
+  TScanner scanner(handler);
+  if (pieceSize == 0) pieceSize = 1;
+  for (size_t at = 0;; at += pieceSize) {
+    const bool last = at >= text.size();
+    const std::string_view piece = last ? std::string_view() : text.substr(at, pieceSize);
+    result.Status = scanner.Feed(piece, last);
+    if (result.Status != TXmlStatus::Ok || last) break;
+  }
+  if (result.Status != TXmlStatus::Ok)
+    result.Reason = std::string(name) + ": " + Describe(result.Status);
+  return result;
+}
+
+}  // namespace tarnwick

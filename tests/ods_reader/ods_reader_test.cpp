@@ -1,0 +1,285 @@
+// The OpenDocument reader on packages written by the test writer: the value
+// types of content.xml, repeats and spans, styles, the null date, and the
+// hostile cases, each with the result code and what the read kept.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/range.h"
+#include "model/read_result.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+#include "open/workbook_open.h"
+#include "support/zip_writer.h"
+
+namespace tarnwick {
+namespace {
+
+using test::BuildZip;
+using test::ZipEntrySpec;
+
+constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+
+int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
+  // One file per test: ctest runs the tests of this binary side by side.
+  const std::string path = testing::TempDir() + "/ods_reader_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".ods";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
+  std::remove(path.c_str());
+  return result;
+}
+
+// A package with the mimetype first, stored, as OpenDocument requires.
+std::vector<uint8_t> Package(const std::string& content, const std::string& styles = "",
+                             const std::string& manifest = "") {
+  std::vector<ZipEntrySpec> entries = {{"mimetype", kMimeType, false}};
+  entries.push_back({"content.xml", content});
+  if (!styles.empty()) entries.push_back({"styles.xml", styles});
+  if (!manifest.empty()) entries.push_back({"META-INF/manifest.xml", manifest});
+  return BuildZip(entries);
+}
+
+const char* kNamespaces =
+    " xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'"
+    " xmlns:table='urn:oasis:names:tc:opendocument:xmlns:table:1.0'"
+    " xmlns:text='urn:oasis:names:tc:opendocument:xmlns:text:1.0'"
+    " xmlns:style='urn:oasis:names:tc:opendocument:xmlns:style:1.0'"
+    " xmlns:number='urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0'"
+    " xmlns:calcext='urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0'";
+
+// content.xml with automatic styles and the tables' XML.
+std::string Content(const std::string& tables, const std::string& styles = "",
+                    const std::string& settings = "") {
+  return std::string("<office:document-content") + kNamespaces + "><office:automatic-styles>" +
+         styles + "</office:automatic-styles><office:body><office:spreadsheet>" + settings +
+         tables + "</office:spreadsheet></office:body></office:document-content>";
+}
+
+std::string Table(const std::string& name, const std::string& rows) {
+  return "<table:table table:name='" + name + "'>" + rows + "</table:table>";
+}
+
+std::string Describe(const TXLSVariant& value) {
+  switch (value.Type()) {
+    case VarType::Null:
+      return "null";
+    case VarType::Double:
+      return "number " + std::to_string(value.AsDouble());
+    case VarType::Date:
+      return "date " + std::to_string(value.AsDouble());
+    case VarType::WideString: {
+      std::string out = "text ";
+      for (const char16_t unit : value.AsWide())
+        out += unit < 0x80 ? std::string(1, static_cast<char>(unit))
+                           : "<" + std::to_string(unit) + ">";
+      return out;
+    }
+    default:
+      return "other";
+  }
+}
+
+std::string At(TXLSWorkbook& workbook, int sheet, int row, int col) {
+  return Describe(workbook.Worksheets().Item(sheet)->Cells()->Item(row, col)->Value());
+}
+
+const char* kDateStyles =
+    "<number:date-style style:name='N1'><number:day/><number:text>/</number:text>"
+    "<number:month/><number:text>/</number:text><number:year number:style='long'/>"
+    "</number:date-style>"
+    "<number:time-style style:name='N2' number:truncate-on-overflow='false'>"
+    "<number:hours/><number:text>:</number:text><number:minutes number:style='long'/>"
+    "</number:time-style>"
+    "<number:number-style style:name='N3'><number:number number:decimal-places='2'"
+    " number:grouping='true'/></number:number-style>"
+    "<style:style style:name='ce1' style:family='table-cell' style:data-style-name='N1'/>"
+    "<style:style style:name='ce2' style:family='table-cell' style:data-style-name='N2'/>"
+    "<style:style style:name='ce3' style:family='table-cell' style:data-style-name='N3'/>"
+    "<style:style style:name='ce4' style:family='table-cell' style:parent-style-name='ce1'/>";
+
+TEST(OdsReaderTest, ValueTypesReadAsTheirValues) {
+  const std::string row1 =
+      "<table:table-row>"
+      "<table:table-cell office:value-type='float' office:value='12.5'/>"
+      "<table:table-cell office:value-type='percentage' office:value='0.25'/>"
+      "<table:table-cell office:value-type='currency' office:value='-3'/>"
+      "<table:table-cell table:style-name='ce1' office:value-type='date'"
+      " office:date-value='2024-03-15'/>"
+      "<table:table-cell table:style-name='ce4' office:value-type='date'"
+      " office:date-value='2024-03-15T12:00:00'/>"
+      "<table:table-cell table:style-name='ce2' office:value-type='time'"
+      " office:time-value='PT36H00M00S'/>"
+      "<table:table-cell table:style-name='ce3' office:value-type='float' office:value='7'/>"
+      "<table:table-cell office:value-type='boolean' office:boolean-value='true'/>"
+      "<table:table-cell office:value-type='string' calcext:value-type='error'>"
+      "<text:p>#DIV/0!</text:p></table:table-cell>"
+      "</table:table-row>";
+  const std::string row2 =
+      "<table:table-row>"
+      "<table:table-cell office:value-type='string'><text:p>a<text:s text:c='3'/>b"
+      "<text:tab/>c<text:line-break/>d <text:span>e</text:span><text:a>f</text:a></text:p>"
+      "<text:p>second</text:p></table:table-cell>"
+      "<table:table-cell office:value-type='string'><text:p>\xce\xb1\xce\xb2</text:p>"
+      "<office:annotation><text:p>note</text:p></office:annotation></table:table-cell>"
+      "<table:table-cell office:value-type='string' office:string-value='given'/>"
+      "</table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Values", row1 + row2), kDateStyles))),
+            kReadOk);
+  EXPECT_EQ(workbook.FileFormat(), kFormatOpenDocument);
+  EXPECT_EQ(At(workbook, 1, 1, 1), "number 12.500000");
+  EXPECT_EQ(At(workbook, 1, 1, 2), "number 0.250000");
+  EXPECT_EQ(At(workbook, 1, 1, 3), "number -3.000000");
+  EXPECT_EQ(At(workbook, 1, 1, 4), "date 45366.000000");
+  EXPECT_EQ(At(workbook, 1, 1, 5), "date 45366.500000") << "a cell style's parent's data style";
+  EXPECT_EQ(At(workbook, 1, 1, 6), "date 1.500000") << "a time reads as a date, as in .xls";
+  EXPECT_EQ(At(workbook, 1, 1, 7), "number 7.000000");
+  EXPECT_EQ(At(workbook, 1, 1, 8), "null") << "booleans are not kept";
+  EXPECT_EQ(At(workbook, 1, 1, 9), "null") << "errors are not kept";
+  EXPECT_EQ(At(workbook, 1, 2, 1), "text a   b\tc\nd ef\nsecond");
+  EXPECT_EQ(At(workbook, 1, 2, 2), "text <945><946>");
+  EXPECT_NE(workbook.Worksheets().Item(1)->Cells()->Item(2, 2)->ExistingComment(), nullptr);
+  EXPECT_EQ(At(workbook, 1, 2, 3), "text given");
+}
+
+TEST(OdsReaderTest, RepeatsAreStoredForTheModelsPositionsOnly) {
+  const std::string rows =
+      "<table:table-row table:number-rows-repeated='3'>"
+      "<table:table-cell office:value-type='float' office:value='1'"
+      " table:number-columns-repeated='2'/>"
+      "<table:table-cell table:number-columns-repeated='16000'/>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated='1048571'>"
+      "<table:table-cell table:number-columns-repeated='16384'/></table:table-row>"
+      "<table:table-row><table:table-cell table:number-columns-repeated='254'/>"
+      "<table:table-cell office:value-type='string' table:number-columns-repeated='2000000000'>"
+      "<text:p>wide<text:s text:c='2000000000'/></text:p></table:table-cell></table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Repeats", rows)))), kReadOk);
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(At(workbook, 1, row, 1), "number 1.000000");
+    EXPECT_EQ(At(workbook, 1, row, 2), "number 1.000000");
+    EXPECT_EQ(At(workbook, 1, row, 3), "null");
+  }
+  EXPECT_EQ(At(workbook, 1, 4, 1), "null");
+  // The last row lies beyond row 65536: its cells are passed over.
+  EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().CellCount(), 6u);
+  EXPECT_EQ(workbook.ReadReport().PassedOverCells, 2000000000u);
+}
+
+TEST(OdsReaderTest, RepeatedRowWithinTheModelIsStoredUpToItsLastRow) {
+  const std::string rows =
+      "<table:table-row table:number-rows-repeated='65530'/>"
+      "<table:table-row table:number-rows-repeated='100'>"
+      "<table:table-cell office:value-type='float' office:value='5'/>"
+      "<table:table-cell table:number-columns-repeated='300' office:value-type='float'"
+      " office:value='6'/></table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Edge", rows)))), kReadOk);
+  EXPECT_EQ(At(workbook, 1, 65531, 1), "number 5.000000");
+  EXPECT_EQ(At(workbook, 1, 65536, 256), "number 6.000000");
+  EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().CellCount(), 6u * 256);
+  // Row repeats beyond row 65536 and columns beyond IV.
+  EXPECT_EQ(workbook.ReadReport().PassedOverCells, 94u * 301 + 6 * 45);
+}
+
+TEST(OdsReaderTest, SheetsSpansAndTheNullDate) {
+  const std::string settings =
+      "<table:calculation-settings><table:null-date table:date-value='1904-01-01'/>"
+      "</table:calculation-settings>";
+  const std::string first =
+      Table("First",
+            "<table:table-row><table:table-cell table:number-columns-spanned='2'"
+            " table:number-rows-spanned='2' office:value-type='date'"
+            " office:date-value='1904-01-02' table:style-name='ce1'/>"
+            "<table:covered-table-cell/></table:table-row>"
+            "<table:table-row><table:covered-table-cell table:number-columns-repeated='2'/>"
+            "</table:table-row>");
+  const std::string second = Table("Second one", "");
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(first + second, kDateStyles, settings))), kReadOk);
+  ASSERT_EQ(workbook.Worksheets().Count(), 2);
+  EXPECT_EQ(workbook.Worksheets().Item(2)->Name(), u"Second one");
+  EXPECT_TRUE(workbook.Date1904());
+  // Stored as the 1904 serial 1, read as the 1900 serial, as for .xls.
+  EXPECT_EQ(At(workbook, 1, 1, 1), "date 1463.000000");
+  EXPECT_EQ(At(workbook, 1, 2, 2), "null");
+  EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().MergedAreas().Count(), 1);
+}
+
+TEST(OdsReaderTest, PackagesAreToldByMimetypeOrManifest) {
+  const std::string content = Content(
+      Table("S",
+            "<table:table-row><table:table-cell office:value-type='float' office:value='3'/>"
+            "</table:table-row>"));
+  const std::string manifest =
+      "<manifest:manifest xmlns:manifest='urn:oasis:names:tc:opendocument:xmlns:manifest:1.0'>"
+      "<manifest:file-entry manifest:full-path='/' manifest:media-type='" +
+      std::string(kMimeType) + "'/></manifest:manifest>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook,
+                      BuildZip({{"content.xml", content}, {"META-INF/manifest.xml", manifest}})),
+            kReadOk);
+  EXPECT_EQ(At(workbook, 1, 1, 1), "number 3.000000");
+}
+
+TEST(OdsReaderTest, HostilePackagesGiveTheirCodeAndReason) {
+  const std::string good_row =
+      "<table:table-row><table:table-cell office:value-type='float' office:value='1'/>"
+      "</table:table-row>";
+  std::string deep;
+  for (int k = 0; k < 300; ++k) deep += "<text:span>";
+  const std::string encrypted_manifest =
+      "<manifest:manifest xmlns:manifest='urn:oasis:names:tc:opendocument:xmlns:manifest:1.0'>"
+      "<manifest:file-entry manifest:full-path='content.xml' manifest:media-type='text/xml'>"
+      "<manifest:encryption-data/></manifest:file-entry></manifest:manifest>";
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> package;
+    int code;
+    const char* reason;  // part of the stop reason
+    int sheets;          // kept by the read
+    bool kept_value;     // A1 of the first sheet
+  };
+  const std::string entity = "<?xml version='1.0'?><!DOCTYPE x [<!ENTITY a 'aaaaaaaaaa'>]>" +
+                             Content(Table("S", good_row));
+  std::string truncated = Content(Table("Kept", good_row) + Table("Cut", good_row));
+  truncated.resize(truncated.size() - 60);
+  const TCase cases[] = {
+      {"entity declarations", Package(entity), kReadMalformed, "content.xml", 0, false},
+      {"deep nesting",
+       Package(Content(Table("S",
+                             "<table:table-row><table:table-cell office:value-type='string'>"
+                             "<text:p>" +
+                                 deep))),
+       kReadMalformed, "content.xml", 1, false},
+      {"encrypted", Package(Content(""), "", encrypted_manifest), kReadEncrypted, "encrypted", 0,
+       false},
+      {"no content", BuildZip({{"mimetype", kMimeType, false}}), kReadNoWorkbookStream,
+       "content.xml", 0, false},
+      {"truncated", Package(truncated), kReadMalformed, "content.xml", 2, true},
+      {"damaged styles", Package(Content(""), "<office:document-styles"), kReadMalformed,
+       "styles.xml", 0, false},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    TXLSWorkbook workbook;
+    EXPECT_EQ(OpenBytes(workbook, test.package), test.code);
+    EXPECT_NE(workbook.ReadReport().StopReason.find(test.reason), std::string::npos)
+        << workbook.ReadReport().StopReason;
+    EXPECT_EQ(workbook.Worksheets().Count(), test.sheets);
+    if (test.kept_value) EXPECT_EQ(At(workbook, 1, 1, 1), "number 1.000000");
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

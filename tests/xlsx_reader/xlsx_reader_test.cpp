@@ -1,0 +1,367 @@
+// The Office Open XML reader on packages written by the test writer: the
+// cell kinds of the worksheet part, the workbook's sheets, dates and
+// styles, and the hostile cases, each with the result code and what the
+// read kept.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/range.h"
+#include "model/workbook.h"
+#include "model/worksheet.h"
+#include "model/worksheets.h"
+#include "open/workbook_open.h"
+#include "reader/workbook_reader.h"
+#include "support/cfb_writer.h"
+#include "support/zip_writer.h"
+
+namespace tarnwick {
+namespace {
+
+using test::BuildXlsx;
+using test::WorksheetXml;
+using test::XlsxSpec;
+
+// Opens the bytes through OpenWorkbook, as every caller does.
+int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
+  // One file per test: ctest runs the tests of this binary side by side.
+  const std::string path = testing::TempDir() + "/xlsx_reader_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".xlsx";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
+  std::remove(path.c_str());
+  return result;
+}
+
+TXLSVariant ValueAt(TXLSWorkbook& workbook, int sheet, int row, int col) {
+  return workbook.Worksheets().Item(sheet)->Cells()->Item(row, col)->Value();
+}
+
+std::string Describe(const TXLSVariant& value) {
+  switch (value.Type()) {
+    case VarType::Null:
+      return "null";
+    case VarType::Empty:
+      return "empty";
+    case VarType::Double:
+      return "number " + std::to_string(value.AsDouble());
+    case VarType::Date:
+      return "date " + std::to_string(value.AsDouble());
+    case VarType::WideString: {
+      const std::u16string text = value.AsWide();
+      std::string out = "text ";
+      for (const char16_t unit : text)
+        out += unit < 0x80 ? std::string(1, static_cast<char>(unit))
+                           : "<" + std::to_string(unit) + ">";
+      return out;
+    }
+    default:
+      return "other";
+  }
+}
+
+const char* kStyles =
+    "<styleSheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'>"
+    "<numFmts count='1'><numFmt numFmtId='164' formatCode='yyyy\\-mm\\-dd'/></numFmts>"
+    "<fonts count='1'><font><sz val='10'/><name val='Arial'/></font></fonts>"
+    "<cellXfs count='3'><xf numFmtId='0' fontId='0'/><xf numFmtId='14' fontId='0'/>"
+    "<xf numFmtId='164' fontId='0'/></cellXfs></styleSheet>";
+
+TEST(XlsxReaderTest, CellsOfEveryKindReadAsTheirValues) {
+  XlsxSpec spec;
+  spec.styles = kStyles;
+  spec.shared_strings = {"<t>plain</t>",
+                         "<r><t>ri</t></r><r><rPr><b/></rPr><t xml:space='preserve'>ch </t></r>"
+                         "<rPh><t>PHONETIC</t></rPh>",
+                         "<t>a_x000D_b_x005F_x0041_</t>", "<t>\xce\xb1\xce\xb2\xe6\x97\xa5</t>"};
+  spec.sheets = {
+      {"One",
+       WorksheetXml(
+           "<row r='2'>"
+           "<c r='A2'><v>12.5</v></c>"
+           "<c r='B2' t='s'><v>0</v></c>"
+           "<c r='C2' t='s'><v>1</v></c>"
+           "<c r='D2' t='s'><v>2</v></c>"
+           "<c r='E2' t='s'><v>3</v></c>"
+           "<c r='F2' t='inlineStr'><is><t>inline</t></is></c>"
+           "<c r='G2' t='b'><v>1</v></c>"
+           "<c r='H2' t='e'><v>#DIV/0!</v></c>"
+           "<c r='I2' t='d' s='2'><v>2024-03-15T12:00:00</v></c>"
+           "<c r='J2' s='1'><v>45366</v></c>"
+           "<c r='K2' s='2'/>"
+           "<c r='L2' t='s'><v>99</v></c>"
+           "<c r='M2'><v>1E-5</v></c>"
+           "</row>"
+           "<row><c><v>1</v></c><c><v>2</v></c><c r='E3'><v>5</v></c><c><v>6</v></c></row>")}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  EXPECT_EQ(workbook.FileFormat(), kFormatOfficeOpenXml);
+  EXPECT_EQ(workbook.LoadedFormat(), kFormatOfficeOpenXml);
+  struct Cell {
+    int row, col;
+    const char* expected;
+  };
+  const Cell cells[] = {
+      {2, 1, "number 12.500000"},
+      {2, 2, "text plain"},
+      {2, 3, "text rich "},
+      {2, 4, "text a\rb_x0041_"},
+      {2, 5, "text <945><946><26085>"},
+      {2, 6, "text inline"},
+      {2, 7, "null"},
+      {2, 8, "null"},
+      {2, 9, "date 45366.500000"},
+      {2, 10, "date 45366.000000"},
+      {2, 11, "null"},
+      {2, 12, "null"},
+      {2, 13, "number 0.000010"},
+      {3, 1, "number 1.000000"},
+      {3, 2, "number 2.000000"},
+      {3, 5, "number 5.000000"},
+      {3, 6, "number 6.000000"},
+  };
+  for (const Cell& cell : cells)
+    EXPECT_EQ(Describe(ValueAt(workbook, 1, cell.row, cell.col)), cell.expected)
+        << cell.row << "," << cell.col;
+  // Booleans and errors are not kept, as for .xls; a formatted blank is.
+  const IXLSWorksheet& sheet = *workbook.Worksheets().Item(1);
+  EXPECT_EQ(sheet.CellHeap().GetCell(1, 6), nullptr);
+  EXPECT_EQ(sheet.CellHeap().GetCell(1, 7), nullptr);
+  EXPECT_NE(sheet.CellHeap().GetCell(1, 10), nullptr);
+}
+
+TEST(XlsxReaderTest, WorkbookSheetsDatesMergesAndComments) {
+  XlsxSpec spec;
+  spec.workbook_pr = "date1904='1'";
+  spec.styles = kStyles;
+  spec.sheets = {
+      {"First &amp; one", WorksheetXml("<row r='2'><c r='A2' s='1'><v>43904</v></c>"
+                                       "<c r='B2' t='d' s='1'><v>2024-03-15</v></c>"
+                                       "<c r='C2'><v>7</v></c><c r='D2'><v>8</v></c></row>",
+                                       "<mergeCells><mergeCell ref='C2:D3'/></mergeCells>"
+                                       "<legacyDrawing r:id='rId1'/>")},
+      {"Second", WorksheetXml("")}};
+  spec.extra_parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+      "<Relationship Id='rId2' Type='http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/comments' Target='../comments1.xml'/></Relationships>";
+  spec.extra_parts["xl/comments1.xml"] =
+      "<comments xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><authors>"
+      "<author>me</author></authors><commentList><comment ref='A2' authorId='0'><text><r><t>note "
+      "</t></r><r><t>one</t></r></text></comment><comment ref='XFD1048576' authorId='0'><text>"
+      "<t>far</t></text></comment></commentList></comments>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  ASSERT_EQ(workbook.Worksheets().Count(), 2);
+  EXPECT_TRUE(workbook.Worksheets().Item(1)->Name() == u"First & one");
+  EXPECT_TRUE(workbook.Date1904());
+  // A 1904 serial reads as the 1900 serial of its day, as for .xls; an
+  // ISO date is the 1904 serial of its day.
+  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 1)), "date 45366.000000");
+  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 2)), "date 45366.000000");
+  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 3)), "number 7.000000");
+  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 4)), "null");  // covered by C2:D3
+  TXLSComment* comment = workbook.Worksheets().Item(1)->Cells()->Item(2, 1)->ExistingComment();
+  ASSERT_NE(comment, nullptr);
+  EXPECT_TRUE(comment->Text == u"note one");
+}
+
+TEST(XlsxReaderTest, CellsBeyondTheModelArePassedOverAndCounted) {
+  std::string row = "<row r='1'>";
+  for (int k = 0; k < 300; ++k) row += "<c><v>1</v></c>";  // columns 257..300 lie beyond IV
+  row +=
+      "</row><row r='65537'><c r='A65537'><v>1</v></c></row>"
+      "<row r='99999999999999999999'><c r='A99999999999999999999'><v>1</v></c>"
+      "<c r='ZZZZZZZZZZZ1'><v>1</v></c></row>";
+  XlsxSpec spec;
+  spec.sheets = {{"S", WorksheetXml(row,
+                                    "<mergeCells><mergeCell ref='IV1:XFD9'/>"
+                                    "<mergeCell ref='A70000:B70001'/></mergeCells>")}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  EXPECT_EQ(workbook.ReadReport().PassedOverCells, 44u + 3u);
+  EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)), "number 1.000000");
+}
+
+// A shared formula's cells get the master's text moved by their offset,
+// down and across; absolute references stay.
+TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
+  XlsxSpec spec;
+  spec.sheets = {
+      {"S",
+       WorksheetXml("<row r='1'><c r='A1'><v>1</v></c>"
+                    "<c r='B1'><f t='shared' ref='B1:B3' si='0'>A1*2+$A$1</f><v>0</v></c></row>"
+                    "<row r='2'><c r='A2'><v>2</v></c><c r='B2'><f t='shared' si='0'/></c></row>"
+                    "<row r='3'><c r='A3'><v>3</v></c><c r='B3'><f t='shared' si='0'/></c></row>"
+                    "<row r='5'><c r='A5'><f t='shared' ref='A5:C5' si='1'>A1+10</f></c>"
+                    "<c r='B5'><f t='shared' si='1'/></c><c r='C5'><f t='shared' si='1'/></c>"
+                    "</row>")}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  struct Cell {
+    int row, col;
+    const char* value;
+    const char* formula;
+  };
+  const Cell cells[] = {
+      {1, 2, "number 3.000000", "=A1*2+$A$1"}, {2, 2, "number 5.000000", "=A2*2+$A$1"},
+      {3, 2, "number 7.000000", "=A3*2+$A$1"}, {5, 1, "number 11.000000", "=A1+10"},
+      {5, 2, "number 13.000000", "=B1+10"},    {5, 3, "number 10.000000", "=C1+10"},
+  };
+  for (const Cell& cell : cells) {
+    const TXLSRef<IXLSRange> item =
+        workbook.Worksheets().Item(1)->Cells()->Item(cell.row, cell.col);
+    EXPECT_EQ(Describe(item->Value()), cell.value) << cell.formula;
+    EXPECT_EQ(item->Formula().AsAnsi(), cell.formula);
+  }
+}
+
+TEST(XlsxReaderTest, SharedFormulaWithoutMasterAndArrayCellsStayBlank) {
+  XlsxSpec spec;
+  spec.sheets = {{"S", WorksheetXml("<row r='1'><c r='A1'><f t='shared' si='7'/><v>3</v></c>"
+                                    "<c r='B1'><f t='array' ref='B1'>1+1</f><v>2</v></c>"
+                                    "<c r='C1'><f t='dataTable' ref='C1'/><v>2</v></c></row>")}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1);
+  for (int col = 1; col <= 3; ++col) {
+    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, col)), "null") << col;
+    EXPECT_NE(workbook.Worksheets().Item(1)->CellHeap().GetCell(0, col - 1), nullptr);
+  }
+}
+
+// Packages that are refused or stop part way: the code, the reason and
+// what the workbook kept.
+TEST(XlsxReaderTest, HostilePackagesGiveTheirCodeAndReason) {
+  const std::string good = WorksheetXml("<row r='1'><c r='A1'><v>1</v></c></row>");
+  std::string nested;
+  for (int k = 0; k < 400; ++k) nested += "<x>";
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>()> build;
+    int code;
+    const char* reason;  // a part of the reason
+    int sheets;          // sheets kept (-1: the workbook untouched)
+  };
+  const auto sheets = [](std::vector<std::pair<std::string, std::string>> list,
+                         std::map<std::string, std::string> extra = {}) {
+    XlsxSpec spec;
+    spec.sheets = std::move(list);
+    spec.extra_parts = std::move(extra);
+    return BuildXlsx(spec);
+  };
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const Case cases[] = {
+      {"doctype in a worksheet",
+       [&] {
+         return sheets({{"A", good},
+                        {"B", "<!DOCTYPE w [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><w>&e;</w>"}});
+       },
+       kReadMalformed, "document type declaration", 2},
+      {"deep nesting",
+       [&] {
+         return sheets({{"A", good}, {"B", nested}});
+       },
+       kReadMalformed, "nested more than", 2},
+      {"not a package",
+       [] {
+         return test::BuildZip({{"a.txt", "hello"}});
+       },
+       kReadNoWorkbookStream, "[Content_Types].xml", -1},
+      {"no workbook part",
+       [&] {
+         return sheets({{"A", good}}, {{"xl/workbook.xml", ""}});
+       },
+       kReadMalformed, "xl/workbook.xml", -1},
+      {"strict",
+       [&] {
+         return sheets({{"A", good}},
+                       {{"xl/workbook.xml",
+                         "<workbook xmlns='http://purl.oclc.org/ooxml/spreadsheetml/main'/>"}});
+       },
+       kReadUnsupportedFormat, "strict", -1},
+      {"xlsb",
+       [&] {
+         return sheets(
+             {{"A", good}},
+             {{"[Content_Types].xml",
+               "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+               "<Override PartName='/xl/workbook.xml' ContentType='application/vnd.ms-excel."
+               "sheet.binary.macroEnabled.main'/></Types>"}});
+       },
+       kReadUnsupportedFormat, ".xlsb", -1},
+      {"comments part cut short",
+       [&] {
+         return sheets({{"A", good}},
+                       {{"xl/worksheets/_rels/sheet1.xml.rels",
+                         "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/"
+                         "relationships'><Relationship Id='r' Type='" +
+                             rels + "comments' Target='/xl/c.xml'/></Relationships>"},
+                        {"xl/c.xml", "<comments><commentList><comment ref='A1'>"}});
+       },
+       kReadMalformed, "xl/c.xml", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXLSWorkbook workbook;
+    ASSERT_NE(workbook.Worksheets().Add(), nullptr);  // shows whether the read touched it
+    EXPECT_EQ(OpenBytes(workbook, c.build()), c.code);
+    EXPECT_NE(workbook.ReadReport().StopReason.find(c.reason), std::string::npos)
+        << workbook.ReadReport().StopReason;
+    EXPECT_EQ(workbook.Worksheets().Count(), c.sheets < 0 ? 1 : c.sheets);
+    if (c.sheets > 0) {
+      EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 1)), "number 1.000000");
+    }
+  }
+}
+
+TEST(XlsxReaderTest, EncryptedPackageGivesTheEncryptedCode) {
+  const std::vector<uint8_t> bytes =
+      test::CfbWriter()
+          .AddStream("EncryptionInfo", std::vector<uint8_t>(64, 4))
+          .AddStream("EncryptedPackage", std::vector<uint8_t>(900, 7))
+          .Build();
+  TXLSWorkbook workbook;
+  EXPECT_EQ(OpenBytes(workbook, bytes), kReadEncrypted);
+  EXPECT_NE(workbook.ReadReport().StopReason.find("encrypted"), std::string::npos);
+}
+
+// Ten million cells in one row: all but the model's 256 columns passed
+// over, at the cost of reading them. The same row of identical cells
+// inflates more than the relative bound allows: the read stops there,
+// keeping the cells read.
+TEST(XlsxReaderTest, TenMillionCellsInOneRow) {
+  for (const bool identical : {false, true}) {
+    SCOPED_TRACE(identical ? "identical" : "counting");
+    std::string row = "<row r='1'>";
+    row.reserve(10'000'000 * 20 + 100);
+    for (int k = 0; k < 10'000'000; ++k)
+      row += identical ? "<c><v>1</v></c>"
+                       : "<c><v>" + std::to_string(int64_t{k} * 7919 % 1000003) + "</v></c>";
+    row += "</row>";
+    XlsxSpec spec;
+    spec.sheets = {{"S", WorksheetXml(row)}};
+    TXLSWorkbook workbook;
+    const int result = OpenBytes(workbook, BuildXlsx(spec));
+    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)),
+              identical ? "number 1.000000"
+                        : "number " + std::to_string(255 * 7919 % 1000003) + ".000000");
+    if (identical) {
+      EXPECT_EQ(result, kReadMalformed);
+      EXPECT_NE(workbook.ReadReport().StopReason.find("relative bound"), std::string::npos);
+      EXPECT_GT(workbook.ReadReport().PassedOverCells, 0u);
+    } else {
+      EXPECT_EQ(result, 1) << workbook.ReadReport().StopReason;
+      EXPECT_EQ(workbook.ReadReport().PassedOverCells, 10'000'000u - 256u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

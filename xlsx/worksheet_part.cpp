@@ -1,0 +1,353 @@
+// The worksheet part's elements, one handler for the whole part.
+#include "xlsx/worksheet_part.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "formula/formula_grammars.h"
+
+#include "base/iso_date.h"
+#include "model/cell_ref.h"
+#include "model/cell_sink.h"
+#include "model/merged_areas.h"
+#include "model/range.h"
+#include "model/worksheet.h"
+#include "package/xml_scanner.h"
+#include "xlsx/cell_reference.h"
+#include "xlsx/escaped_text.h"
+#include "xlsx/shared_strings_part.h"
+#include "xlsx/styles_part.h"
+
+namespace tarnwick {
+
+namespace {
+
+enum class TCellType { Number, Shared, FormulaText, Inline, Boolean, Error, Date };
+
+TCellType CellType(const char* t) {
+  if (!t) return TCellType::Number;
+  const std::string_view type(t);
+  if (type == "s") return TCellType::Shared;
+  if (type == "str") return TCellType::FormulaText;
+  if (type == "inlineStr") return TCellType::Inline;
+  if (type == "b") return TCellType::Boolean;
+  if (type == "e") return TCellType::Error;
+  if (type == "d") return TCellType::Date;
+  return TCellType::Number;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\r' ||
+                           text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool ParseNumber(std::string_view text, double& value) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+}
+
+bool True(const char* text) {
+  return text && (std::string_view(text) == "1" || std::string_view(text) == "true");
+}
+
+double Decimal(const char* text, double fallback) {
+  if (!text) return fallback;
+  double value = fallback;
+  return ParseNumber(text, value) ? value : fallback;
+}
+
+// A position that fits an int, beyond the model when it is far away: the
+// sink passes it over.
+int Clamp(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, -1, INT32_MAX));
+}
+
+class TWorksheetHandler final : public IXmlPartHandler {
+ public:
+  TWorksheetHandler(const TWorksheetContext& context, IXLSWorksheet& sheet)
+      : context_(context), sheet_(sheet), sink_(sheet) {}
+
+  bool Start(std::string_view name, const char** attrs) override {
+    if (in_cell_) return StartInCell(name, attrs);
+    if (name == "c") {
+      StartCell(attrs);
+    } else if (name == "row") {
+      StartRow(attrs);
+    } else if (name == "col") {
+      ReadColumn(attrs);
+    } else if (name == "mergeCell") {
+      TCellPosition first, last;
+      const char* ref = FindAttribute(attrs, "ref");
+      if (ref && ParseRangeReference(ref, first, last)) merges_.push_back({first, last});
+    }
+    return true;
+  }
+
+  bool End(std::string_view name) override {
+    if (!in_cell_) return true;
+    if (name == "c") {
+      EndCell();
+    } else if (name == "v" || name == "f" || name == "t") {
+      collect_ = nullptr;
+    } else if (name == "rPh") {
+      if (in_phonetic_ > 0) --in_phonetic_;
+    }
+    return true;
+  }
+
+  bool Text(std::string_view text) override {
+    if (collect_ && collect_->size() < kMaxCollected)
+      collect_->append(text.substr(0, kMaxCollected - collect_->size()));
+    return true;
+  }
+
+  // Ends the cell stores and merges the areas read.
+  uint64_t Finish() {
+    sink_.Finish();
+    const TXLSMergedAreas& merged = sheet_.CellHeap().MergedAreas();
+    for (const auto& [first, last] : merges_) {
+      if (first.Row > MaxRow || first.Col > MaxCol || first.Row < 0 || first.Col < 0) continue;
+      const int last_row = Clamp(std::min<int64_t>(last.Row, MaxRow));
+      const int last_col = Clamp(std::min<int64_t>(last.Col, MaxCol));
+      const TXLSRef<IXLSRange> range =
+          sheet_.GetRange(Clamp(first.Row) + 1, Clamp(first.Col) + 1, last_row + 1, last_col + 1);
+      const TXLSMergedArea area{range->FirstRow(), range->FirstCol(), range->LastRow(),
+                                range->LastCol()};
+      // Overlapping areas are passed over, as for .xls.
+      if (!merged.Intersecting(area).empty()) continue;
+      range->Merge(false);
+    }
+    return sink_.PassedOver();
+  }
+
+ private:
+  void StartRow(const char** attrs) {
+    const char* r = nullptr;
+    const char* height = nullptr;
+    const char* hidden = nullptr;
+    const char* formatted = nullptr;
+    const char* style = nullptr;
+    const char* custom_height = nullptr;
+    for (; attrs[0]; attrs += 2) {
+      const std::string_view name = attrs[0];
+      if (name == "r")
+        r = attrs[1];
+      else if (name == "ht")
+        height = attrs[1];
+      else if (name == "hidden")
+        hidden = attrs[1];
+      else if (name == "customFormat")
+        formatted = attrs[1];
+      else if (name == "s")
+        style = attrs[1];
+      else if (name == "customHeight")
+        custom_height = attrs[1];
+    }
+    int64_t number = 0;
+    row_ = r && ParseDecimal(r, number) && number > 0 ? number - 1 : row_ + 1;
+    col_ = -1;
+    if (row_ > MaxRow) return;
+    const bool is_hidden = True(hidden);
+    const bool is_formatted = True(formatted);
+    if (!height && !is_hidden && !is_formatted) return;
+    const double points = Decimal(height, 0);
+    const auto twips = static_cast<uint16_t>(std::clamp(points * 20 + 0.5, 0.0, 8192.0));
+    sheet_.RowInfo().SetRowInfo(Clamp(row_), twips, is_hidden, is_formatted,
+                                static_cast<uint32_t>(CellXF(style)), True(custom_height));
+  }
+
+  // `<col min= max= width= style= hidden=>`, 1-based columns; widths in
+  // characters become 1/256 of a character.
+  void ReadColumn(const char** attrs) {
+    const int64_t first = static_cast<int64_t>(Decimal(FindAttribute(attrs, "min"), 0)) - 1;
+    const int64_t last = std::min<int64_t>(
+        static_cast<int64_t>(Decimal(FindAttribute(attrs, "max"), 0)) - 1, MaxCol);
+    const double width = Decimal(FindAttribute(attrs, "width"), 8.43);
+    const auto units = static_cast<uint16_t>(std::clamp(width * 256 + 0.5, 0.0, 65535.0));
+    const bool hidden = True(FindAttribute(attrs, "hidden"));
+    const auto xf = static_cast<uint32_t>(CellXF(FindAttribute(attrs, "style")));
+    for (int64_t col = std::max<int64_t>(first, 0); col <= last; ++col)
+      sheet_.ColumnInfo().SetColumnInfo(static_cast<int>(col), units, xf, hidden);
+  }
+
+  int CellXF(const char* s) const {
+    int64_t index = 0;
+    if (!s || !ParseDecimal(s, index) || index >= context_.CellXfCount) return kFirstCellXF;
+    return kFirstCellXF + static_cast<int>(index);
+  }
+
+  void StartCell(const char** attrs) {
+    in_cell_ = true;
+    value_.clear();
+    text_.clear();
+    has_value_ = false;
+    has_inline_ = false;
+    formula_kind_ = TFormulaKind::None;
+    in_phonetic_ = 0;
+    collect_ = nullptr;
+    // One pass over the attributes: a cell's are r, s and t, unprefixed.
+    const char* r = nullptr;
+    const char* s = nullptr;
+    const char* t = nullptr;
+    for (; attrs[0]; attrs += 2) {
+      const char* name = attrs[0];
+      if (name[0] == '\0' || name[1] != '\0') continue;
+      if (name[0] == 'r')
+        r = attrs[1];
+      else if (name[0] == 's')
+        s = attrs[1];
+      else if (name[0] == 't')
+        t = attrs[1];
+    }
+    TCellPosition position;
+    if (r && ParseCellReference(r, position)) {
+      row_ = position.Row;
+      col_ = position.Col;
+    } else {
+      ++col_;
+      if (row_ < 0) row_ = 0;
+    }
+    xf_ = CellXF(s);
+    type_ = CellType(t);
+  }
+
+  bool StartInCell(std::string_view name, const char** attrs) {
+    if (name == "v") {
+      has_value_ = true;
+      collect_ = &value_;
+    } else if (name == "f") {
+      const char* t = FindAttribute(attrs, "t");
+      const std::string_view kind = t ? t : "normal";
+      formula_kind_ = kind == "array" || kind == "dataTable" ? TFormulaKind::Array
+                      : kind == "shared"                     ? TFormulaKind::Shared
+                                                             : TFormulaKind::Normal;
+      formula_.clear();
+      shared_index_ = -1;
+      int64_t index = 0;
+      if (const char* si = FindAttribute(attrs, "si"); si && ParseDecimal(si, index))
+        shared_index_ = index;
+      collect_ = &formula_;
+    } else if (name == "is") {
+      has_inline_ = true;
+    } else if (name == "rPh") {
+      ++in_phonetic_;
+    } else if (name == "t" && has_inline_ && in_phonetic_ == 0) {
+      collect_ = &text_;
+    }
+    return true;
+  }
+
+  void EndCell() {
+    in_cell_ = false;
+    collect_ = nullptr;
+    const int row = Clamp(row_), col = Clamp(col_);
+    // A formula's cached value is not its value: the formula is evaluated.
+    if (formula_kind_ != TFormulaKind::None) return StoreFormula(row, col);
+    double number = 0;
+    switch (type_) {
+      case TCellType::Number:
+        if (has_value_ && ParseNumber(value_, number)) return sink_.Number(row, col, xf_, number);
+        break;
+      case TCellType::Date:
+        if (has_value_ && ParseIsoDate(Trimmed(value_), number)) {
+          if (context_.Date1904) number -= 1462;
+          return sink_.Number(row, col, xf_, number);
+        }
+        break;
+      case TCellType::Shared: {
+        int64_t index = 0;
+        if (has_value_ && ParseDecimal(Trimmed(value_), index) &&
+            static_cast<uint64_t>(index) < context_.SharedStrings.Count())
+          return sink_.Text(row, col, xf_, context_.SharedStrings.At(static_cast<size_t>(index)));
+        break;
+      }
+      case TCellType::Inline:
+      case TCellType::FormulaText: {
+        std::u16string& text = unescaped_;
+        text.clear();
+        AppendUnescapedText(text, type_ == TCellType::Inline ? text_ : value_);
+        if (type_ == TCellType::Inline || has_value_) return sink_.Text(row, col, xf_, text);
+        break;
+      }
+      case TCellType::Boolean:
+      case TCellType::Error:
+        // Not kept, as the BIFF reader keeps no BOOLERR cell.
+        return;
+    }
+    sink_.Blank(row, col, xf_);
+  }
+
+  // Array and data-table cells keep only their format, as in .xls; a
+  // shared cell whose group has no master yet, and a text that does not
+  // compile, too.
+  void StoreFormula(int row, int col) {
+    if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0)
+      masters_[shared_index_] = {formula_, row_, col_};
+    if (row > MaxRow || col > MaxCol || row < 0 || col < 0 || formula_kind_ == TFormulaKind::Array)
+      return sink_.Blank(row, col, xf_);
+    std::unique_ptr<TXLSCompiledFormula> formula;
+    if (formula_kind_ == TFormulaKind::Normal) {
+      formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+    } else if (const auto master = masters_.find(shared_index_); master != masters_.end()) {
+      const TSharedMaster& group = master->second;
+      if (group.Row <= MaxRow && group.Col <= MaxCol)
+        formula =
+            CompileOoxmlSharedFormula(context_.Calculator, group.Text, static_cast<int>(group.Row),
+                                      static_cast<int>(group.Col), row, col);
+    }
+    sink_.Formula(row, col, xf_, std::move(formula));
+  }
+
+  enum class TFormulaKind { None, Normal, Shared, Array };
+  struct TSharedMaster {
+    std::string Text;
+    int64_t Row = 0;
+    int64_t Col = 0;
+  };
+  // No text of a cell is kept longer than this (a BIFF text holds at most
+  // 32767 characters, a formula text is compiled up to its own bound).
+  static constexpr size_t kMaxCollected = 256 * 1024;
+
+  const TWorksheetContext& context_;
+  IXLSWorksheet& sheet_;
+  TXLSCellSink sink_;
+  int64_t row_ = -1;
+  int64_t col_ = -1;
+  bool in_cell_ = false;
+  int xf_ = kFirstCellXF;
+  TCellType type_ = TCellType::Number;
+  TFormulaKind formula_kind_ = TFormulaKind::None;
+  bool has_value_ = false;
+  bool has_inline_ = false;
+  int in_phonetic_ = 0;
+  std::string value_;
+  std::string text_;
+  std::string formula_;
+  int64_t shared_index_ = -1;
+  // The shared formula groups by their si: the master's text and cell.
+  std::unordered_map<int64_t, TSharedMaster> masters_;
+  std::u16string unescaped_;
+  std::string* collect_ = nullptr;
+  std::vector<std::pair<TCellPosition, TCellPosition>> merges_;
+};
+
+}  // namespace
+
+TWorksheetResult ReadWorksheet(const TZipArchive& archive, const TZipEntry& entry,
+                               const TWorksheetContext& context, IXLSWorksheet& sheet) {
+  TWorksheetResult result;
+  TWorksheetHandler handler(context, sheet);
+  result.Xml = ScanXmlPart(archive, entry, handler, context.AbsoluteBound);
+  result.PassedOver = handler.Finish();
+  return result;
+}
+
+}  // namespace tarnwick

@@ -312,7 +312,11 @@ class TContentHandler final : public IXmlPartHandler {
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
-    if (found.calc_value_type && std::string_view(found.calc_value_type) == "error") {
+    const bool error = found.calc_value_type && std::string_view(found.calc_value_type) == "error";
+    // A cell with only a format, a formula or a merged area's cover, an error
+    // result and a boolean (not kept, as in .xls) are blanks with their format.
+    cell_.Kind = found.style || found.formula || covered ? TValueKind::Blank : TValueKind::None;
+    if (error || kind == "boolean") {
       cell_.Kind = TValueKind::Blank;
     } else if (kind == "float" || kind == "percentage" || kind == "currency") {
       cell_.Kind =
@@ -327,8 +331,6 @@ class TContentHandler final : public IXmlPartHandler {
       cell_.Kind = TValueKind::Text;
       string_value_given_ = found.string_value != nullptr;
       if (string_value_given_) string_value_ = found.string_value;
-    } else if (kind == "boolean" || found.style || found.formula || covered) {
-      cell_.Kind = TValueKind::Blank;
     }
   }
 

@@ -52,7 +52,7 @@ std::u16string NumberPiece(const char** attrs) {
 // Literal text: a few characters stand unquoted in a number format, the
 // rest is quoted.
 std::u16string LiteralPiece(std::string_view text) {
-  const std::u16string wide = Utf8ToWide(text);
+  std::u16string wide = Utf8ToWide(text);
   if (wide.size() == 1 &&
       std::u16string_view(u" -/.:,%()$").find(wide[0]) != std::u16string_view::npos)
     return wide;

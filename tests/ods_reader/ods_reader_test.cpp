@@ -277,7 +277,9 @@ TEST(OdsReaderTest, HostilePackagesGiveTheirCodeAndReason) {
     EXPECT_NE(workbook.ReadReport().StopReason.find(test.reason), std::string::npos)
         << workbook.ReadReport().StopReason;
     EXPECT_EQ(workbook.Worksheets().Count(), test.sheets);
-    if (test.kept_value) EXPECT_EQ(At(workbook, 1, 1, 1), "number 1.000000");
+    if (test.kept_value) {
+      EXPECT_EQ(At(workbook, 1, 1, 1), "number 1.000000");
+    }
   }
 }
 

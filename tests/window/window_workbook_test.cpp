@@ -50,7 +50,7 @@ TEST_F(WindowWorkbookTest, PollNowSendsTheWorkbooksRowsTwoAndThree) {
 TEST_F(WindowWorkbookTest, AnXlsxWorkbookSendsWhatItsXlsTwinSends) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(SettingsPath(), listener.port());
+  TForm1 form(Setup(listener.port()));
   Control<QLineEdit>(form, "Edit1")->setText("127.0.0.1");
   std::optional<std::string> sent[2];
   const char* const files[] = {"lo_numbers_rk.xlsx", "lo_numbers_rk.xls"};

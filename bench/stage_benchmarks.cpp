@@ -57,7 +57,7 @@ class TMemorySource : public TByteSource {
 // the bodies of the SST group.
 class TCountingDispatcher : public IRecordGroupDispatcher {
  public:
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     ++groups;
     if (id == kRecordSst && sst.empty()) {
       for (uint32_t i = 0;; ++i) {
@@ -66,7 +66,7 @@ class TCountingDispatcher : public IRecordGroupDispatcher {
         sst.emplace_back(body->Data(), body->Data() + body->DataLength());
       }
     }
-    return 1;
+    return {};
   }
   int SubstreamState() const override { return 0; }
 
@@ -95,8 +95,7 @@ void SstDecode(benchmark::State& state) {
   const std::vector<uint8_t> stream = WorkbookStream("mixed");
   TMemorySource source(stream);
   TCountingDispatcher collector;
-  RunRecordLoop(source, collector);
-  if (collector.sst.empty()) {
+  if (!RunRecordLoop(source, collector).Ok() || collector.sst.empty()) {
     state.SkipWithError("no SST in mixed");
     return;
   }

@@ -9,6 +9,7 @@
 #include "base/blob.h"
 #include "base/little_endian.h"
 #include "formula/function_table.h"
+#include "formula/tree_nodes.h"
 
 namespace tarnwick {
 
@@ -77,16 +78,49 @@ size_t TXLSTokenArray::Room(const uint8_t* tokens, int count) {
          TokenRoom(tokens);
 }
 
-TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
-    : count_(static_cast<uint16_t>(count)) {
-  const int32_t root = nodes[count - 1].Kind;
-  numeric_ = root >= kNodeNegate && root != kNodeFunction;
-  for (int i = 0; i < count; ++i)
-    if (nodes[i].Kind == kNodeFunction) numeric_ = false;
-  bool fold = count >= 2 && root == kNodeFunction && nodes[count - 1].Count == 1 &&
-              nodes[0].Kind == kNodeReference;
+namespace {
+
+bool IsPlainReference(const TXLSTokenNode& node) {
+  return node.Kind == kNodeReference && node.Form == 0;
+}
+
+bool IsNumericFold(const TXLSTokenNode& node) {
+  return node.Kind == kNodeFunction &&
+         (node.Function == 0 || (node.Function >= kSumFunctionId && node.Function <= 7));
+}
+
+// Whether node takes part in a Numeric array.
+bool IsNumericNode(const TXLSTokenNode& node) {
+  switch (node.Kind) {
+    case kNodeReference:
+      return IsPlainReference(node);
+    case kNodeNumber:
+      return true;
+    case kNodeParentheses:
+    case kNodeNegate:
+    case kNodePercent:
+      return node.Count == 1;
+    case kNodeMultiply:
+    case kNodeDivide:
+    case kNodeAdd:
+    case kNodeSubtract:
+    case kNodePower:
+      return node.Count == 2;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens)
+    : count_(static_cast<uint16_t>(count)), has_tokens_(hasTokens) {
+  const TXLSTokenNode& root = nodes[count - 1];
+  numeric_ = count <= kMaxTokenNodes && root.Kind >= kNodeNegate && root.Kind != kNodeFunction;
+  for (int i = 0; i < count && numeric_; ++i) numeric_ = IsNumericNode(nodes[i]);
+  bool fold = count >= 2 && IsNumericFold(root) && root.Count == 1 && IsPlainReference(nodes[0]);
   for (int i = 1; i < count - 1; ++i)
-    if (nodes[i].Kind != kNodeParentheses) fold = false;
+    if (nodes[i].Kind != kNodeParentheses || nodes[i].Count != 1) fold = false;
   fold_ = kNoFold;
   if (!fold) return;
   // Rows placed at any cell stay the same when they are the same and both
@@ -94,12 +128,22 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count)
   const TXLSTokenNode& ref = nodes[0];
   const bool oneRow = ref.Ref.FirstRow == ref.Ref.LastRow &&
                       ((ref.Moves & kFirstRowMoves) != 0) == ((ref.Moves & kLastRowMoves) != 0);
-  fold_ = nodes[count - 1].Function == kSumFunctionId && oneRow ? kRowSum : kFold;
+  fold_ = root.Function == kSumFunctionId && oneRow ? kRowSum : kFold;
+}
+
+TXLSTokenArray* TXLSTokenArray::NewOfNodes(const TXLSTokenNode* nodes, int count,
+                                           const uint8_t* data, size_t bytes) {
+  const size_t room = sizeof(TXLSTokenArray) + sizeof(TXLSTokenNode) * static_cast<size_t>(count);
+  void* at = ::operator new(room + bytes);
+  auto* array = new (at) TXLSTokenArray(nodes, count, false);
+  std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
+  if (bytes > 0) std::memcpy(static_cast<char*>(at) + room, data, bytes);
+  return array;
 }
 
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
                                       int count) {
-  auto* array = new (at) TXLSTokenArray(nodes, count);
+  auto* array = new (at) TXLSTokenArray(nodes, count, true);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
@@ -125,7 +169,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
 // tree is what reading the record gave before; it holds no 3-D reference,
 // so no external sheet table is asked.
 const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
-  if (!Tree && tokens_) {
+  if (!Tree && HasTokens()) {
     const uint8_t* tokens = tokens_->Bytes();
     const uint32_t bytes = uint32_t{2} + LoadWord(tokens);
     TXLSBlob record(0);
@@ -147,6 +191,11 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
                           shared_ && !cell_relative_ ? &base : nullptr);
   }
   return Tree.get();
+}
+
+void TXLSCompiledFormula::CompileTree() {
+  tokens_ = CompileTreeNodes(*Tree);
+  tree_nodes_ = tokens_ != nullptr;
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(

@@ -23,12 +23,14 @@
 
 namespace tarnwick {
 
-// A token array (16-bit length, then the tokens) with the nodes it decodes
-// to, so that an evaluation reads them instead of decoding the tokens. The
+// The nodes a formula is evaluated from, with the token array (16-bit
+// length, then the tokens) they were decoded from, or for the nodes of a
+// syntax tree the data their strings and wide references point into. The
 // cells of a shared formula hold one on the heap, whose nodes are those of
 // the cell 0,0 (each cell places their references at itself); it dies with
 // its last holder. One thread at a time uses the holds. A formula of its
-// own keeps one in its own room, never held or released.
+// own keeps one in its own room, never held or released, or (for a tree)
+// one on the heap that it holds.
 class TXLSTokenArray {
  public:
   // A copy of the length-prefixed array at tokens and of its count nodes
@@ -38,6 +40,10 @@ class TXLSTokenArray {
   static TXLSTokenArray* Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
                                int count);
   static size_t Room(const uint8_t* tokens, int count);
+  // A copy of count nodes (1 to 65535) without tokens and of the bytes of
+  // data they point into, held once.
+  static TXLSTokenArray* NewOfNodes(const TXLSTokenNode* nodes, int count, const uint8_t* data,
+                                    size_t bytes);
   TXLSTokenArray(const TXLSTokenArray&) = delete;
   TXLSTokenArray& operator=(const TXLSTokenArray&) = delete;
 
@@ -48,29 +54,34 @@ class TXLSTokenArray {
   // The nodes.
   const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
   int Count() const { return static_cast<int>(count_); }
-  // Whether the nodes are arithmetic over numbers and references only (no
-  // fold), under an operator at the root: such an array evaluates to a
-  // number in one pass over its nodes.
+  // Whether the nodes were decoded from tokens (Bytes holds them).
+  bool HasTokens() const { return has_tokens_; }
+  // Whether there are at most kMaxTokenNodes nodes, all arithmetic over
+  // numbers and references of the sheet (no fold, no 3-D reference), under
+  // an operator at the root: such an array evaluates to a number in one
+  // pass over its nodes.
   bool Numeric() const { return numeric_; }
-  // Whether the nodes are a fold of one reference (the first node), in
-  // parentheses or not, at the root: such an array folds the reference's
-  // cells with nothing else to evaluate.
+  // Whether the nodes are a numeric fold (COUNT, SUM, AVERAGE, MIN, MAX)
+  // of one reference of the sheet (the first node), in parentheses or not,
+  // at the root: such an array folds the reference's cells with nothing
+  // else to evaluate.
   bool ReferenceFold() const { return fold_ != kNoFold; }
   // Whether the array is a ReferenceFold one of SUM over one row wherever it
   // is placed: the reference's rows are the same and move together.
   bool RowSum() const { return fold_ == kRowSum; }
-  // The length, then the tokens.
+  // The length, then the tokens; for nodes without tokens, their data.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  TXLSTokenArray(const TXLSTokenNode* nodes, int count);
+  TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens);
 
   enum TFold : uint8_t { kNoFold, kFold, kRowSum };
 
   // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;
   uint16_t count_;
-  bool numeric_;
+  bool numeric_ : 1;
+  bool has_tokens_ : 1;
   TFold fold_;
 };
 
@@ -127,9 +138,10 @@ class TXLSCompiledFormula {
   explicit TXLSCompiledFormula(std::unique_ptr<TXLSSyntaxItem> tree) : Tree(std::move(tree)) {}
   TXLSCompiledFormula(const TXLSCompiledFormula&) = delete;
   TXLSCompiledFormula& operator=(const TXLSCompiledFormula&) = delete;
-  // Lets go of a shared formula's token array.
+  // Lets go of a shared formula's token array or of its tree's nodes.
   ~TXLSCompiledFormula() {
-    if (shared_) tokens_->Release();
+    if (shared_ || tree_nodes_) tokens_->Release();
+    delete saved_;
   }
 
   // A formula holding tree, placed in the room left in the block of the
@@ -186,18 +198,38 @@ class TXLSCompiledFormula {
   TARNWICK_NOINLINE static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
       std::unique_ptr<TXLSSyntaxItem> tree);
 
-  // Whether the formula keeps a token array (and is evaluated from it).
-  bool HasTokens() const { return tokens_ != nullptr; }
+  // Whether the formula keeps a token array (its tree is read from it).
+  bool HasTokens() const { return tokens_ != nullptr && !tree_nodes_; }
   // The token array with its nodes, or nullptr for a formula without
   // tokens. The nodes' references are placed at the cell PlacedRow,
   // PlacedCol (see PlacedArea; 0, 0 for a formula of its own, whose nodes
   // never move).
-  const TXLSTokenArray* TokenArray() const { return tokens_; }
+  const TXLSTokenArray* TokenArray() const { return HasTokens() ? tokens_ : nullptr; }
+  // The nodes the formula is evaluated from: its token array's, or those of
+  // its tree (compiled at the first call; the tree does not change after
+  // that). nullptr when it has neither or the tree has more nodes or
+  // arguments than the nodes hold.
+  const TXLSTokenArray* Nodes() {
+    if (!tokens_ && Tree) CompileTree();
+    return tokens_;
+  }
   int PlacedRow() const { return row_; }
   int PlacedCol() const { return col_; }
   // The tree, read from the tokens first when it is not there yet; nullptr
   // when the formula has none.
   const TXLSSyntaxItem* Syntax() const;
+
+  // The result the file stored with the formula, which stands in for it
+  // when the calculator cannot evaluate it; nullptr when the file holds
+  // none (or an error).
+  const TXLSVariant* SavedResult() const { return saved_; }
+  // Keeps value as the saved result (a number, a boolean or a text).
+  void SetSavedResult(const TXLSVariant& value) {
+    if (saved_)
+      *saved_ = value;
+    else
+      saved_ = new TXLSVariant(value);
+  }
 
   // The tree; a formula with tokens has it once Syntax was asked for it.
   mutable std::unique_ptr<TXLSSyntaxItem> Tree;
@@ -225,9 +257,13 @@ class TXLSCompiledFormula {
     return formula;
   }
 
+  // Nodes's compiling of the tree.
+  void CompileTree();
+
   // The fields share the 8 bytes of the stamp's word.
   bool biff8_ : 1 = false;
-  bool shared_ : 1 = false;  // tokens_ is a shared formula's, held by the cell
+  bool tree_nodes_ : 1 = false;  // tokens_ holds the tree's nodes
+  bool shared_ : 1 = false;      // tokens_ is a shared formula's, held by the cell
   // tokens_ holds the cell's tokens moved to 0, 0 (NewOfCellTokens).
   bool cell_relative_ : 1 = false;
   uint8_t col_ = 0;  // the cell of a shared formula's
@@ -235,6 +271,7 @@ class TXLSCompiledFormula {
   // The array right behind the formula, or the shared formula's; or
   // nullptr.
   TXLSTokenArray* tokens_ = nullptr;
+  TXLSVariant* saved_ = nullptr;
   TXLSBlockLink storage_;
 };
 

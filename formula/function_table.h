@@ -18,6 +18,9 @@ inline constexpr int32_t kUnknownFunction = -2;
 // The BIFF function id of SUM, which the token arrays and the calculator
 // tell apart.
 inline constexpr int32_t kSumFunctionId = 4;
+// The ids of TRUE and FALSE, which logical constants of token arrays read as.
+inline constexpr int32_t kTrueFunctionId = 34;
+inline constexpr int32_t kFalseFunctionId = 35;
 
 // Operand classes of reference tokens.
 inline constexpr int32_t kClassReference = 0;

@@ -71,7 +71,7 @@ class TNodeReader {
     // The first operand's subtree starts where this one does.
     int start = count_;
     for (int i = 0; i < operands; ++i) start = nodes_[start - 1].Start;
-    node.Start = static_cast<uint8_t>(start);
+    node.Start = static_cast<uint16_t>(start);
     depth_ += 1 - operands;
     ++count_;
     return &node;
@@ -128,7 +128,7 @@ class TNodeReader {
     if (!IsNumericFold(function)) return false;
     TXLSTokenNode* node = Push(kNodeFunction, at_[0]);
     if (!node) return false;
-    node->Function = static_cast<uint8_t>(function);
+    node->Function = static_cast<uint16_t>(function);
     return true;
   }
 

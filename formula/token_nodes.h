@@ -1,9 +1,10 @@
-// Token arrays the calculator evaluates straight from their tokens, without
-// a syntax tree: references and areas (the shared-formula forms among them),
-// numbers, + - * / ^, unary minus, percent, parentheses and the numeric
-// folds SUM, COUNT, AVERAGE, MIN and MAX. A formula cell of such an array
-// keeps only its tokens and the nodes they decode to; its tree is read from
-// the tokens when something needs it.
+// The nodes every formula is evaluated from, and the token arrays the
+// reader decodes to them straight, without a syntax tree: references and
+// areas (the shared-formula forms among them), numbers, + - * / ^, unary
+// minus, percent, parentheses and the numeric folds SUM, COUNT, AVERAGE,
+// MIN and MAX. A formula cell of such an array keeps only its tokens and
+// the nodes they decode to; its tree is read from the tokens when something
+// needs it (text form, token writing, copying).
 #pragma once
 
 #include <cstdint>
@@ -17,30 +18,47 @@ namespace tarnwick {
 // stack.
 inline constexpr int kMaxTokenNodes = 16;
 
-// One node of a decoded array, in token order: every node follows its
-// operands, the last being the root. It is the node ReadTokenArray makes
-// of the token. It has no initializers, so that the node lists an
+// One node of a compiled formula, in the order a recursive evaluation
+// finishes them: every node follows its operands, the last being the root.
+// A token array the reader decodes (ReadTokenNodes) gives the node
+// ReadTokenArray makes of each token; a syntax tree gives one per tree node
+// (formula/tree_nodes.h). It has no initializers, so that the node lists an
 // evaluation keeps on the stack cost nothing to set up; TXLSTokenNode() is
 // all zero.
 struct TXLSTokenNode {
-  int16_t Kind;      // kNodeReference, kNodeNumber, kNodeParentheses, kNodeNegate,
-                     // kNodePercent, the arithmetic kinds or kNodeFunction
-  uint8_t Count;     // operands
-  uint8_t Start;     // the first node of its subtree
-  uint8_t Function;  // the fold's function id
-  bool Area;         // a reference to an area rather than to one cell
-  uint8_t Moves;     // kFirstRowMoves...: the corners' fields that move with
-                     // the cell of a shared formula
+  int16_t Kind;    // a node kind of formula/syntax_item.h
+  uint8_t Count;   // operands
+  bool Area;       // a reference to an area rather than to one cell
+  uint8_t Moves;   // kFirstRowMoves...: the corners' fields that move with
+                   // the cell of a shared formula
+  uint8_t Form;    // a reference's kRef3d, kRefWide and kRefMissing
+  uint16_t Start;  // the first node of its subtree
   union {
     double Number;
+    uint16_t Function;  // a call's function id (kNoFunctionId for others)
     struct {
       uint16_t FirstRow;
       uint16_t LastRow;
       uint8_t FirstCol;
       uint8_t LastCol;
-    } Ref;  // an area's corners; a cell's twice
+      int16_t Extern;  // a 3-D reference's entry of the external sheet table
+    } Ref;             // an area's corners; a cell's twice
+    struct {
+      uint32_t At;
+      uint32_t Length;
+    } Text;  // a string's bytes, a wide reference's four 32-bit corners
+             // (first row, first column, last row, last column), in the
+             // array's data (TXLSTokenArray::Bytes)
   };
 };
+
+// Reference forms: a 3-D reference (through Ref.Extern); corners that do
+// not fit the compact fields (Text); a reference node without cells.
+inline constexpr uint8_t kRef3d = 1;
+inline constexpr uint8_t kRefWide = 2;
+inline constexpr uint8_t kRefMissing = 4;
+// The id of a call whose function has no 16-bit id.
+inline constexpr uint16_t kNoFunctionId = 0xFFFF;
 
 // The fields of a reference node read from an N form's relative row or
 // column: placing a shared formula's nodes at a cell adds the cell's row or

@@ -36,6 +36,7 @@ constexpr uint8_t kPtgArea3d = 0x3B;
 
 constexpr uint8_t kPtgStr = 0x17;
 constexpr uint8_t kPtgAttr = 0x19;
+constexpr uint8_t kPtgBool = 0x1D;
 constexpr uint8_t kPtgInt = 0x1E;
 constexpr uint8_t kPtgNum = 0x1F;
 constexpr uint8_t kAttrChoose = 0x04;
@@ -57,6 +58,7 @@ enum TTokenStep : uint8_t {
   kStepUnary,
   kStepString,
   kStepAttribute,
+  kStepBoolean,
   kStepInteger,
   kStepNumber,
   kStepFunction,
@@ -79,6 +81,7 @@ constexpr std::array<uint8_t, 256> MakeTokenSteps() {
   for (int id = 0x12; id <= 0x15; ++id) steps[id] = kStepUnary;
   steps[kPtgStr] = kStepString;
   steps[kPtgAttr] = kStepAttribute;
+  steps[kPtgBool] = kStepBoolean;
   steps[kPtgInt] = kStepInteger;
   steps[kPtgNum] = kStepNumber;
   for (int id = 0x20; id < 0x80; id += 0x20) {
@@ -185,6 +188,9 @@ class TTokenReader {
         return String();
       case kStepAttribute:
         return Attribute();
+      case kStepBoolean:
+        if (!Take(1)) return false;
+        return PushBoolean(Byte(at_) != 0);
       case kStepInteger:
         if (!Take(2)) return false;
         return PushNumber(Word(at_));
@@ -214,6 +220,16 @@ class TTokenReader {
   bool Unary(int32_t kind) {
     if (stack_.Count() < 1) return false;
     PushNode(kind, 1);
+    return true;
+  }
+
+  // A logical constant reads as a call of TRUE or FALSE.
+  bool PushBoolean(bool value) {
+    const int32_t function = value ? kTrueFunctionId : kFalseFunctionId;
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeFunction, 0);
+    node->Code = function;
+    node->Text = functions_.FunctionName(function);
+    stack_.Push(std::move(node));
     return true;
   }
 

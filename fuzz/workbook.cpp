@@ -113,14 +113,15 @@ void RunWorkbookInput(std::span<const uint8_t> bytes) {
   if (bytes.size() >= sizeof kCompoundSignature &&
       std::equal(std::begin(kCompoundSignature), std::end(kCompoundSignature), bytes.begin())) {
     int fileFormat = 0;
-    result = ReadWorkbookBuffer(*book, {bytes.begin(), bytes.end()}, fileFormat);
+    result =
+        ReadCodeNumber(ReadWorkbookBuffer(*book, {bytes.begin(), bytes.end()}, fileFormat).Code());
   } else if (TZipArchive::HasSignature(bytes.data(), bytes.size())) {
     int fileFormat = 0;
     result = ReadPackageWorkbook(*book, {bytes.begin(), bytes.end()}, fileFormat);
   } else {
     TMemorySource source(bytes);
     TXLSReader reader(*book);
-    result = reader.ReadStream(source);
+    result = ReadCodeNumber(reader.ReadStream(source).Code());
   }
   FuzzCheck(result == kReadOk || result == kReadMalformed || result == kReadNoCompoundFile ||
                 result == kReadNoWorkbookStream || result == kReadEncrypted ||

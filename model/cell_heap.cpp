@@ -34,7 +34,8 @@ TXLSCellHeap::~TXLSCellHeap() {
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
   for (size_t slab = 0; slab < block_slabs_.size(); ++slab) {
     ColumnBlock* const first = block_slabs_[slab].get();
-    ColumnBlock* const end = first + (slab + 1 == block_slabs_.size() ? slab_used_ : kSlabBlocks);
+    ColumnBlock* const end =
+        first + (slab + 1 == block_slabs_.size() ? slab_used_ : SlabCapacity(slab));
     for (ColumnBlock* block = first; block != end; ++block) {
       for (uint32_t bits = block->present; bits != 0; bits &= bits - 1) {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
@@ -67,7 +68,7 @@ void TXLSCellHeap::FreeMarkedFormulas() {
     size_t slab;
   };
   auto slabEnd = [&](size_t slab) {
-    return block_slabs_[slab].get() + (slab == lastSlab ? slab_used_ : kSlabBlocks);
+    return block_slabs_[slab].get() + (slab == lastSlab ? slab_used_ : SlabCapacity(slab));
   };
   auto step = [&](TAhead& ahead) {
     if (++ahead.at != ahead.end) [[likely]]
@@ -83,8 +84,9 @@ void TXLSCellHeap::FreeMarkedFormulas() {
   };
   TAhead masks{block_slabs_[0].get(), slabEnd(0), 0};
   TAhead cells = masks;
-  // A store of one slab is too small to be worth fetching ahead.
-  const bool fetchAhead = lastSlab > 0;
+  // A store of fewer than kSlabBlocks blocks is too small to be worth
+  // fetching ahead.
+  const bool fetchAhead = lastSlab >= 6;
   if (fetchAhead) {
     for (size_t skip = 0; skip < kFetchMasks; ++skip) step(masks);
     for (size_t skip = 0; skip < kFetchCells; ++skip) step(cells);
@@ -112,7 +114,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   BlockColumn* column = rows->columns[col >> kBlockBits];
   ColumnBlock*& cols = column->rows[row & 0xFF];
   if (rows == &no_rows_ || column == &no_block_column_ || cols != &no_columns_ ||
-      slab_used_ == kSlabBlocks) [[unlikely]]
+      slab_used_ == slab_capacity_) [[unlikely]]
     return MakeRoomAndTakeBlock(row, col);
   cols = &block_slabs_.back()[slab_used_++];
   rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
@@ -133,8 +135,9 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
   }
   ColumnBlock*& cols = column->rows[row & 0xFF];
   if (cols == &no_columns_) {
-    if (slab_used_ == kSlabBlocks) {
-      block_slabs_.push_back(std::make_unique<ColumnBlock[]>(kSlabBlocks));
+    if (slab_used_ == slab_capacity_) {
+      slab_capacity_ = SlabCapacity(block_slabs_.size());
+      block_slabs_.push_back(std::make_unique<ColumnBlock[]>(slab_capacity_));
       slab_used_ = 0;
     }
     cols = &block_slabs_.back()[slab_used_++];

@@ -295,7 +295,10 @@ class TXLSCellHeap {
   static constexpr int kBlockColumns = 1 << kBlockBits;
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
+  // Slabs grow from one block to kSlabBlocks, doubling: a sheet of a few
+  // cells takes a few blocks, not a whole slab.
   static constexpr int kSlabBlocks = 64;
+  static constexpr int SlabCapacity(size_t slab) { return slab < 6 ? 1 << slab : kSlabBlocks; }
   // How many blocks ahead of the one whose formulas it frees the destructor
   // fetches a block's masks, and its marked cells.
   static constexpr size_t kFetchMasks = 48;
@@ -480,9 +483,10 @@ class TXLSCellHeap {
   std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
   std::vector<std::unique_ptr<BlockColumn>> owned_block_columns_;
   // Column blocks come from slabs of empty blocks; the last slab has
-  // slab_used_ taken.
+  // slab_used_ of its slab_capacity_ taken (none of none before the first).
   std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
-  int slab_used_ = kSlabBlocks;
+  int slab_used_ = 0;
+  int slab_capacity_ = 0;
   uint32_t cell_count_ = 0;
   bool release_strings_ = true;
   bool holds_formulas_ = false;   // any cell may hold a formula (see NoteFormula)

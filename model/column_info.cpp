@@ -13,7 +13,8 @@ TXLSColumnInfoList::TXLSColumnInfoList(TXLSKeyList& xfTable) : xf_table_(xfTable
 TXLSColumnInfoList::~TXLSColumnInfoList() = default;
 
 TXLSColumnInfo& TXLSColumnInfoList::GetOrCreate(int col) {
-  std::unique_ptr<TXLSColumnInfo>& item = items_[col];
+  if (!items_) items_ = std::make_unique<std::array<std::unique_ptr<TXLSColumnInfo>, 256>>();
+  std::unique_ptr<TXLSColumnInfo>& item = (*items_)[col];
   if (!item) {
     item = std::make_unique<TXLSColumnInfo>();
     item->Width = default_.Width;

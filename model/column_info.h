@@ -36,7 +36,7 @@ class TXLSColumnInfoList {
 
   // The record of the column, or nullptr.
   const TXLSColumnInfo* Item(int col) const {
-    return static_cast<unsigned>(col) < items_.size() ? items_[col].get() : nullptr;
+    return items_ && static_cast<unsigned>(col) < items_->size() ? (*items_)[col].get() : nullptr;
   }
   // The record of the column (0..255), created as a copy of the default
   // when absent.
@@ -53,7 +53,9 @@ class TXLSColumnInfoList {
 
  private:
   TXLSKeyList& xf_table_;
-  std::array<std::unique_ptr<TXLSColumnInfo>, 256> items_;
+  // Made with the first record: a sheet without column records (most of
+  // them) holds none.
+  std::unique_ptr<std::array<std::unique_ptr<TXLSColumnInfo>, 256>> items_;
   TXLSColumnInfo default_;
   int first_ = 0, last_ = 0, count_ = 0;
 };

@@ -1,6 +1,13 @@
 // The result codes of filling a workbook from a file: what every file
-// reader returns and what opening a workbook hands out.
+// reader returns and what opening a workbook hands out. Inside a reader a
+// step's outcome is a TReadResult: success, or a failure with its kind and
+// a short reason naming the structure and the bound that failed ("FAT
+// chain loops", "file larger than any workbook the reader holds"); the
+// kinds become the numeric codes only where a workbook is handed out
+// (ReadCodeNumber).
 #pragma once
+
+#include <cstdint>
 
 namespace tarnwick {
 
@@ -25,5 +32,81 @@ inline constexpr int kReadUnterminated = 100;
 // target).
 inline constexpr int kFormatOfficeOpenXml = 4;
 inline constexpr int kFormatOpenDocument = 5;
+
+enum class TReadCode : uint8_t {
+  Ok,
+  // A BOF while no BIFF version is known, a record body cut short by the
+  // end of the stream, or a FONT record of the wrong length.
+  Malformed,
+  // The file cannot be read or is no usable compound document.
+  NoCompoundFile,
+  NoWorkbookStream,
+  // Encrypted in a way the reader does not decrypt.
+  Encrypted,
+  // A format recognised but not read (strict Office Open XML, .xlsb).
+  UnsupportedFormat,
+  // The stream ended inside a substream.
+  Unterminated,
+};
+
+class [[nodiscard]] TReadResult {
+ public:
+  // Success.
+  constexpr TReadResult() = default;
+  // A failure; reason is a static text.
+  constexpr TReadResult(TReadCode code, const char* reason) : code_(code), reason_(reason) {}
+
+  constexpr bool Ok() const { return code_ == TReadCode::Ok; }
+  constexpr TReadCode Code() const { return code_; }
+  // Empty for success.
+  constexpr const char* Reason() const { return reason_; }
+
+ private:
+  TReadCode code_ = TReadCode::Ok;
+  const char* reason_ = "";
+};
+
+// 1 for Ok, -1 Malformed, -2 NoCompoundFile, -3 NoWorkbookStream,
+// -4 Encrypted, -5 UnsupportedFormat, 100 Unterminated.
+[[nodiscard]] constexpr int ReadCodeNumber(TReadCode code) {
+  switch (code) {
+    case TReadCode::Ok:
+      return 1;
+    case TReadCode::Malformed:
+      return -1;
+    case TReadCode::NoCompoundFile:
+      return -2;
+    case TReadCode::NoWorkbookStream:
+      return -3;
+    case TReadCode::Encrypted:
+      return -4;
+    case TReadCode::UnsupportedFormat:
+      return -5;
+    case TReadCode::Unterminated:
+      return 100;
+  }
+  return -1;
+}
+
+// The kind of a numeric code: the inverse of ReadCodeNumber, Malformed for
+// any number it does not give.
+[[nodiscard]] constexpr TReadCode ReadCodeOf(int number) {
+  switch (number) {
+    case 1:
+      return TReadCode::Ok;
+    case -2:
+      return TReadCode::NoCompoundFile;
+    case -3:
+      return TReadCode::NoWorkbookStream;
+    case -4:
+      return TReadCode::Encrypted;
+    case -5:
+      return TReadCode::UnsupportedFormat;
+    case 100:
+      return TReadCode::Unterminated;
+    default:
+      return TReadCode::Malformed;
+  }
+}
 
 }  // namespace tarnwick

@@ -13,8 +13,9 @@ TXLSRowInfoList::TXLSRowInfoList(TXLSKeyList& xfTable) : xf_table_(xfTable) {
 TXLSRowInfoList::~TXLSRowInfoList() = default;
 
 TXLSRowInfoList::Block* TXLSRowInfoList::NewBlock(int index) {
-  blocks_[index].reset(new Block);
-  return blocks_[index].get();
+  if (!blocks_) blocks_ = std::make_unique<std::array<std::unique_ptr<Block>, 256>>();
+  (*blocks_)[index].reset(new Block);
+  return (*blocks_)[index].get();
 }
 
 void TXLSRowInfoList::SetDefaultHeight(double points) {

@@ -58,14 +58,14 @@ class TXLSRowInfoList {
 
   // The record of the row, or nullptr.
   const TXLSRowInfo* Item(int row) const {
-    if (static_cast<unsigned>(row) >= blocks_.size() * 256) return nullptr;
-    const Block* block = blocks_[row >> 8].get();
+    if (!blocks_ || static_cast<unsigned>(row) >= blocks_->size() * 256) return nullptr;
+    const Block* block = (*blocks_)[row >> 8].get();
     return block && block->Has(row & 0xFF) ? &block->rows[row & 0xFF] : nullptr;
   }
   // The record of the row (0..65535), created with the default height when
   // absent. Inline: a reader sets row after row this way.
   TXLSRowInfo& GetOrCreate(int row) {
-    Block* block = blocks_[row >> 8].get();
+    Block* block = blocks_ ? (*blocks_)[row >> 8].get() : nullptr;
     if (!block) block = NewBlock(row >> 8);
     const int slot = row & 0xFF;
     if (!block->Has(slot)) return NewRecord(*block, row);
@@ -108,7 +108,8 @@ class TXLSRowInfoList {
   }
 
   TXLSKeyList& xf_table_;
-  std::array<std::unique_ptr<Block>, 256> blocks_;
+  // Made with the first record: a sheet without row records holds none.
+  std::unique_ptr<std::array<std::unique_ptr<Block>, 256>> blocks_;
   TXLSRowInfo default_;
   int first_ = 0, last_ = 0, count_ = 0;
 };

@@ -105,6 +105,14 @@ int TXLSWorkbook::ReadSheetCell(int sheet, int row, int col, TXLSVariant& value)
   return GetCellValue(*cell, *worksheet, value);
 }
 
+int TXLSWorkbook::SheetCount() const {
+  return sheets_->Count();
+}
+
+IXLSSheetCells* TXLSWorkbook::SheetCells(int sheet) {
+  return sheets_->Item(sheet);
+}
+
 int32_t TXLSWorkbook::SheetIdOfName(const std::u16string& name) const {
   return sheets_->SheetIdOf(name);
 }

@@ -16,6 +16,7 @@
 #include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "base/xls_object.h"
+#include "formula/cell_source.h"
 #include "model/palette.h"
 #include "model/protect.h"
 #include "model/worksheets.h"
@@ -61,7 +62,7 @@ class IXLSWorkbook : public TXLSObject {
   virtual TXLSVariant Evaluate(const std::u16string& formulaText) = 0;
 };
 
-class TXLSWorkbook final : public IXLSWorkbook {
+class TXLSWorkbook final : public IXLSWorkbook, public IXLSCellSource {
  public:
   // A new, counted workbook with no sheets and the default tables.
   TXLSWorkbook();
@@ -89,7 +90,9 @@ class TXLSWorkbook final : public IXLSWorkbook {
   // The calculator's access to cells: -1 for a sheet outside 1..Count, a
   // row outside 0..MaxRow or a column outside 0..MaxCol; 1 and Null where
   // there is no cell; otherwise the cell's GetCellValue.
-  int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value);
+  int ReadSheetCell(int sheet, int row, int col, TXLSVariant& value) override;
+  int SheetCount() const override;
+  IXLSSheetCells* SheetCells(int sheet) override;
   // Calls visit for every existing cell (blank ones included) of the sheet
   // at that position inside the rectangle, rows ascending and, within a
   // row, columns ascending, until visit returns false; the bounds are
@@ -121,7 +124,7 @@ class TXLSWorkbook final : public IXLSWorkbook {
   const TXLSWorkSheets& Sheets() const { return *sheets_; }
   TXLSXFList& Styles() const { return *styles_; }
   TXLSStringTable& Strings() const { return *strings_; }
-  TXLSExternSheet& ExternSheets() const { return *extern_sheets_; }
+  TXLSExternSheet& ExternSheets() const override { return *extern_sheets_; }
   TXLSProtect& Protection() const { return *protection_; }
 
   const std::u16string& SheetNamePrefix() const { return sheet_name_prefix_; }
@@ -141,14 +144,14 @@ class TXLSWorkbook final : public IXLSWorkbook {
 
   // Never 0: starts at 1, advances by 1 whenever cell values change through
   // a range, and wraps from 0xFFFFFFFF to 1.
-  uint32_t RecalcStamp() const { return recalc_stamp_; }
+  uint32_t RecalcStamp() const override { return recalc_stamp_; }
   void AdvanceRecalcStamp() {
     recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
   }
 
   // The workbook counts dates from 1904-01-01 (the file's DATEMODE); dates
   // that ranges report are then moved by 1462 days into the 1900 system.
-  bool Date1904() const { return date_1904_; }
+  bool Date1904() const override { return date_1904_; }
   void SetDate1904(bool date1904) { date_1904_ = date1904; }
 
   const TXLSReadReport& ReadReport() const { return read_report_; }

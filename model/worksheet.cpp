@@ -60,7 +60,7 @@ void IXLSWorksheet::SetCellFormula(TXLSCellRef& cell,
 }
 
 void IXLSWorksheet::SetName(const std::u16string& name) {
-  if (workbook_.Sheets().CheckSheetName(name, index_)) name_ = name;
+  workbook_.Sheets().Rename(*this, name);
 }
 
 void IXLSWorksheet::Activate() {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/xls_object.h"
+#include "formula/cell_source.h"
 #include "model/cell_heap.h"
 #include "model/column_info.h"
 #include "model/hyperlinks.h"
@@ -29,7 +30,7 @@ namespace tarnwick {
 class TXLSCompiledFormula;
 class TXLSWorkbook;
 
-class IXLSWorksheet : public TXLSObject {
+class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
  public:
   explicit IXLSWorksheet(TXLSWorkbook& workbook);
   ~IXLSWorksheet() override;
@@ -87,13 +88,20 @@ class IXLSWorksheet : public TXLSObject {
   void SetCellFormula(TXLSCellRef& cell, std::unique_ptr<TXLSCompiledFormula> formula);
 
   // 1-based position in the workbook's sheet collection.
-  uint16_t Index() const { return index_; }
-  void SetIndex(uint16_t index) { index_ = index; }
+  int32_t Index() const { return index_; }
+  // The calculator's access to the cells (model/sheet_cells.cpp).
+  int SheetIndex() const override { return index_; }
+  bool PlainNumber(int row, int col, double& x) const override;
+  int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
+  bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
+  void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
+  void SetIndex(int32_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }
   // Stores the name only when the sheet collection accepts it for this
   // sheet; otherwise the sheet keeps its name.
   void SetName(const std::u16string& name);
-  // Sets the name without the check; the collection names new sheets so.
+  // Sets the name without the check; only the collection, which keeps its
+  // index of names in step, calls it.
   void AssignName(std::u16string name) { name_ = std::move(name); }
   int32_t SheetId() const { return sheet_id_; }
   void SetSheetId(int32_t id) { sheet_id_ = id; }
@@ -152,7 +160,7 @@ class IXLSWorksheet : public TXLSObject {
   bool panes_frozen_ = false;
   std::unique_ptr<TXLSRange> cells_;
   TXLSRef<IXLSRange> selection_;
-  uint16_t index_ = 0;
+  int32_t index_ = 0;  // as wide as the collection's positions
   std::u16string name_;
   uint16_t first_visible_row_ = 0;
   uint16_t first_visible_col_ = 0;

@@ -1,12 +1,63 @@
 #include "model/worksheets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/host_conversions.h"
 #include "model/workbook.h"
 
 namespace tarnwick {
+
+namespace {
+
+// Runs of numbers: first -> last, maximal (no two runs touch).
+using TNumberRuns = std::map<uint64_t, uint64_t>;
+
+void AddNumber(TNumberRuns& runs, uint64_t n) {
+  auto next = runs.upper_bound(n);
+  if (next != runs.begin()) {
+    const auto before = std::prev(next);
+    if (before->second >= n) return;
+    if (before->second + 1 == n) {
+      before->second = n;
+      if (next != runs.end() && next->first == n + 1) {
+        before->second = next->second;
+        runs.erase(next);
+      }
+      return;
+    }
+  }
+  if (next != runs.end() && next->first == n + 1) {
+    const uint64_t last = next->second;
+    runs.erase(next);
+    runs.emplace(n, last);
+    return;
+  }
+  runs.emplace(n, n);
+}
+
+void RemoveNumber(TNumberRuns& runs, uint64_t n) {
+  auto run = runs.upper_bound(n);
+  if (run == runs.begin()) return;
+  --run;
+  if (run->second < n) return;
+  const uint64_t first = run->first;
+  const uint64_t last = run->second;
+  runs.erase(run);
+  if (first < n) runs.emplace(first, n - 1);
+  if (n < last) runs.emplace(n + 1, last);
+}
+
+// The least number at or above start that no run holds.
+uint64_t FirstFree(const TNumberRuns& runs, uint64_t start) {
+  auto run = runs.upper_bound(start);
+  if (run == runs.begin()) return start;
+  --run;
+  return run->second >= start ? run->second + 1 : start;
+}
+
+}  // namespace
 
 TXLSWorkSheets::TXLSWorkSheets(TXLSWorkbook& workbook) : workbook_(workbook) {}
 
@@ -18,20 +69,18 @@ IXLSWorksheet* TXLSWorkSheets::Item(int index) const {
 }
 
 int TXLSWorkSheets::IndexOf(std::u16string_view name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[i]->Name() == name) return i + 1;
-  return -1;
+  const auto found = by_name_.find(std::u16string(name));
+  return found == by_name_.end() ? -1 : found->second->Index();
 }
 
 int32_t TXLSWorkSheets::SheetIdOf(std::u16string_view name) const {
-  const int index = IndexOf(name);
-  return index < 0 ? -1 : items_[index - 1]->SheetId();
+  const auto found = by_name_.find(std::u16string(name));
+  return found == by_name_.end() ? -1 : found->second->SheetId();
 }
 
 int TXLSWorkSheets::IndexOfSheetId(int32_t sheetId) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[i]->SheetId() == sheetId) return i + 1;
-  return -1;
+  const auto found = by_id_.find(sheetId);
+  return found == by_id_.end() ? -1 : found->second->Index();
 }
 
 std::u16string TXLSWorkSheets::NameOfSheetId(int32_t sheetId) const {
@@ -91,7 +140,9 @@ void TXLSWorkSheets::Delete(int index) {
   if (index < 1 || index > Count()) return;
   std::unique_ptr<IXLSWorksheet> sheet = std::move(items_[index - 1]);
   items_.erase(items_.begin() + (index - 1));
-  for (int i = index - 1; i < Count(); ++i) items_[i]->SetIndex(static_cast<uint16_t>(i + 1));
+  UnindexName(*sheet);
+  by_id_.erase(sheet->SheetId());
+  for (int i = index - 1; i < Count(); ++i) items_[i]->SetIndex(i + 1);
   if (active_ == sheet.get()) {
     active_ = nullptr;
     if (Count() > 0) items_[0]->Activate();
@@ -104,17 +155,49 @@ void TXLSWorkSheets::Delete(int index) {
 bool TXLSWorkSheets::CheckSheetName(std::u16string_view name, int exceptPosition) const {
   if (name.size() >= 32) return false;
   if (WideToAnsi(name).find_first_of("[]:*?/\\") != std::string::npos) return false;
-  for (int i = 0; i < Count(); ++i)
-    if (i + 1 != exceptPosition && items_[i]->Name() == name) return false;
-  return true;
+  const auto found = by_name_.find(std::u16string(name));
+  return found == by_name_.end() || found->second->Index() == exceptPosition;
 }
 
 std::u16string TXLSWorkSheets::DefaultSheetName() const {
   const std::u16string& prefix = workbook_.SheetNamePrefix();
-  for (int n = Count() + 1;; ++n) {
+  for (uint64_t n = FirstFree(default_runs_, static_cast<uint64_t>(Count()) + 1);;
+       n = FirstFree(default_runs_, n + 1)) {
     std::u16string candidate = prefix + AnsiToWide(std::to_string(n));
     if (CheckSheetName(candidate, 0)) return candidate;
   }
+}
+
+void TXLSWorkSheets::Rename(IXLSWorksheet& sheet, const std::u16string& name) {
+  if (!CheckSheetName(name, sheet.Index())) return;
+  UnindexName(sheet);
+  sheet.AssignName(name);
+  IndexName(sheet);
+}
+
+void TXLSWorkSheets::IndexName(IXLSWorksheet& sheet) {
+  by_name_[sheet.Name()] = &sheet;
+  if (const uint64_t n = DefaultNumberOf(sheet.Name())) AddNumber(default_runs_, n);
+}
+
+void TXLSWorkSheets::UnindexName(const IXLSWorksheet& sheet) {
+  const auto found = by_name_.find(sheet.Name());
+  if (found == by_name_.end() || found->second != &sheet) return;
+  by_name_.erase(found);
+  if (const uint64_t n = DefaultNumberOf(sheet.Name())) RemoveNumber(default_runs_, n);
+}
+
+uint64_t TXLSWorkSheets::DefaultNumberOf(std::u16string_view name) const {
+  const std::u16string& prefix = workbook_.SheetNamePrefix();
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 ||
+      name.substr(0, prefix.size()) != prefix || name[prefix.size()] == u'0')
+    return 0;
+  uint64_t n = 0;
+  for (char16_t c : name.substr(prefix.size())) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + static_cast<uint64_t>(c - u'0');
+  }
+  return n;
 }
 
 IXLSWorksheet* TXLSWorkSheets::InsertSheet(int position) {
@@ -127,7 +210,9 @@ IXLSWorksheet* TXLSWorkSheets::InsertSheet(int position) {
   sheet->AssignName(std::move(name));
   IXLSWorksheet* added = sheet.get();
   items_.insert(items_.begin() + (position - 1), std::move(sheet));
-  for (int i = position - 1; i < Count(); ++i) items_[i]->SetIndex(static_cast<uint16_t>(i + 1));
+  for (int i = position - 1; i < Count(); ++i) items_[i]->SetIndex(i + 1);
+  IndexName(*added);
+  by_id_[added->SheetId()] = added;
   if (Count() == 1) added->Activate();
   // A new sheet inside a 3-D range changes what that range sums.
   workbook_.AdvanceRecalcStamp();

@@ -4,12 +4,16 @@
 // comparisons are exact, code unit by code unit.
 //
 // The collection is not counted (the workbook owns it) and owns its sheets.
+// Lookups by name and by id, and the choice of a default name, cost the
+// same however many sheets there are: a workbook may name tens of thousands.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/variant.h"
@@ -88,6 +92,9 @@ class TXLSWorkSheets final : public IXLSWorkSheets {
   bool CheckSheetName(std::u16string_view name, int exceptPosition) const;
   // The prefix followed by Count + 1, counting up until the name passes.
   std::u16string DefaultSheetName() const;
+  // Gives sheet, a sheet of this collection, the name when CheckSheetName
+  // passes it for the sheet's position; otherwise the sheet keeps its name.
+  void Rename(IXLSWorksheet& sheet, const std::u16string& name);
   // A new sheet at the position (1..Count + 1) with the next id and the
   // default name; the first sheet of the collection becomes active.
   IXLSWorksheet* InsertSheet(int position);
@@ -98,10 +105,25 @@ class TXLSWorkSheets final : public IXLSWorkSheets {
   int32_t NextSheetId() const { return next_sheet_id_; }
 
  private:
+  // Enter the sheet's current name into the indexes, or take it out.
+  void IndexName(IXLSWorksheet& sheet);
+  void UnindexName(const IXLSWorksheet& sheet);
+  // n when name is the prefix followed by n in decimal (no leading zero,
+  // n >= 1, at most 18 digits), else 0.
+  uint64_t DefaultNumberOf(std::u16string_view name) const;
+
   TXLSWorkbook& workbook_;
   std::vector<std::unique_ptr<IXLSWorksheet>> items_;
   IXLSWorksheet* active_ = nullptr;
   int32_t next_sheet_id_ = 0;
+  // Every sheet under its name (names are unique within the collection)
+  // and under its id.
+  std::unordered_map<std::u16string, IXLSWorksheet*> by_name_;
+  std::unordered_map<int32_t, IXLSWorksheet*> by_id_;
+  // The numbers n whose default name "prefix n" a sheet has, as maximal
+  // runs first -> last, so that the first free number at or above any
+  // start is found in one step.
+  std::map<uint64_t, uint64_t> default_runs_;
 };
 
 }  // namespace tarnwick

@@ -15,7 +15,9 @@ class TXLSWorkbook;
 // Reads the file into the workbook: kReadOk (1) on success, which also sets
 // the workbook's file and loaded format and its file name;
 // kReadNoCompoundFile (-2) or kReadNoWorkbookStream (-3) leave the workbook
-// as it was; any other code leaves what was read.
+// as it was; any other code leaves what was read. A failure's reason (a
+// short text naming the structure and the bound, "FAT chain loops", "no
+// compound file signature") is the workbook's ReadReport().StopReason.
 int OpenWorkbook(TXLSWorkbook& workbook, const std::u16string& fileName);
 
 // Reads a ZIP package in bytes into the workbook: an OpenDocument

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <span>
 #include <utility>
+
+#include "base/regular_file.h"
 
 namespace tarnwick {
 
@@ -70,11 +71,14 @@ class TCompoundImage {
     uint64_t Size = 0;
   };
 
-  // nullptr when the container is unusable: too short for its header, a
-  // wrong signature, a sector size other than 512 or 4096, or no root entry.
-  static std::shared_ptr<const TCompoundImage> Parse(std::vector<uint8_t> bytes);
+  // nullptr, with the reason, when the container is unusable: too short
+  // for its header, a wrong signature, a sector size other than 512 or
+  // 4096, or no root entry.
+  static std::shared_ptr<const TCompoundImage> Parse(std::vector<uint8_t> bytes,
+                                                     TReadResult& failure);
   // The same for size bytes in a buffer of the image's own.
-  static std::shared_ptr<const TCompoundImage> Parse(std::unique_ptr<uint8_t[]> bytes, size_t size);
+  static std::shared_ptr<const TCompoundImage> Parse(std::unique_ptr<uint8_t[]> bytes, size_t size,
+                                                     TReadResult& failure);
 
   // Sectors (or mini sectors) of the chain from start, in order, at most
   // limit of them. Ends at the end-of-chain mark, at a number that names no
@@ -94,12 +98,14 @@ class TCompoundImage {
   const TEntry& Entry(uint32_t index) const { return entries_[index]; }
   const std::vector<uint32_t>& Children(uint32_t storage) const { return children_[storage]; }
 
+  uint64_t FileBytes() const { return bytes_.size(); }
   uint16_t MajorVersion() const { return major_version_; }
   uint32_t SectorSize() const { return sector_size_; }
 
  private:
   // Parse once the image holds its bytes.
-  static std::shared_ptr<const TCompoundImage> Build(std::shared_ptr<TCompoundImage> image);
+  static std::shared_ptr<const TCompoundImage> Build(std::shared_ptr<TCompoundImage> image,
+                                                     TReadResult& failure);
   uint64_t SectorOffsetBytes(uint32_t sector) const;
   void LoadFat();
   void LoadMiniFat();
@@ -122,27 +128,38 @@ class TCompoundImage {
   std::vector<std::vector<uint32_t>> children_;  // per entry, in enumeration order
 };
 
-std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::vector<uint8_t> bytes) {
+std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::vector<uint8_t> bytes,
+                                                            TReadResult& failure) {
   auto image = std::make_shared<TCompoundImage>();
   image->vector_ = std::move(bytes);
   image->bytes_ = image->vector_;
-  return Build(std::move(image));
+  return Build(std::move(image), failure);
 }
 
 std::shared_ptr<const TCompoundImage> TCompoundImage::Parse(std::unique_ptr<uint8_t[]> bytes,
-                                                            size_t size) {
+                                                            size_t size, TReadResult& failure) {
   auto image = std::make_shared<TCompoundImage>();
   image->buffer_ = std::move(bytes);
   image->bytes_ = std::span<const uint8_t>(image->buffer_.get(), size);
-  return Build(std::move(image));
+  return Build(std::move(image), failure);
 }
 
-std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCompoundImage> image) {
+std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCompoundImage> image,
+                                                            TReadResult& failure) {
   const std::span<const uint8_t> bytes = image->bytes_;
-  if (bytes.size() < kHeaderSize) return nullptr;
-  if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return nullptr;
+  if (bytes.size() < kHeaderSize) {
+    failure = {TReadCode::NoCompoundFile, "file shorter than a compound file header"};
+    return nullptr;
+  }
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) {
+    failure = {TReadCode::NoCompoundFile, "no compound file signature"};
+    return nullptr;
+  }
   const uint16_t shift = Le16(&bytes[0x1E]);
-  if (shift != 9 && shift != 12) return nullptr;
+  if (shift != 9 && shift != 12) {
+    failure = {TReadCode::NoCompoundFile, "compound file sector size other than 512 or 4096"};
+    return nullptr;
+  }
 
   image->major_version_ = Le16(&image->bytes_[0x1A]);
   image->sector_shift_ = shift;
@@ -156,7 +173,16 @@ std::shared_ptr<const TCompoundImage> TCompoundImage::Build(std::shared_ptr<TCom
   image->LoadFat();
   image->LoadMiniFat();
   image->LoadDirectory();
-  if (image->entries_.empty() || image->entries_[0].Type != kCompoundRoot) return nullptr;
+  if (image->entries_.empty()) {
+    failure = {TReadCode::NoCompoundFile, Le32(&bytes[0x30]) < image->sector_count_
+                                              ? "compound file directory holds no whole entry"
+                                              : "compound file directory starts beyond the file"};
+    return nullptr;
+  }
+  if (image->entries_[0].Type != kCompoundRoot) {
+    failure = {TReadCode::NoCompoundFile, "first compound file directory entry is no root"};
+    return nullptr;
+  }
   image->mini_stream_ = image->Chain(image->entries_[0].Start, image->sector_count_, false);
   image->AssignChildren();
   return image;
@@ -421,45 +447,80 @@ std::unique_ptr<TCompoundStorage> TCompoundStorage::OpenStorage(std::u16string_v
   return nullptr;
 }
 
+uint64_t TCompoundStorage::FileBytes() const {
+  return image_->FileBytes();
+}
+
 TCompoundFile::TCompoundFile(std::shared_ptr<const TCompoundImage> image)
     : TCompoundStorage(std::move(image), 0, 0) {}
 
 TCompoundFile::~TCompoundFile() = default;
 
-std::unique_ptr<TCompoundFile> TCompoundFile::OpenBuffer(std::vector<uint8_t> bytes) {
-  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes));
+std::unique_ptr<TCompoundFile> TCompoundFile::OpenBuffer(std::vector<uint8_t> bytes,
+                                                         TReadResult* failure) {
+  TReadResult result;
+  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes), result);
+  if (failure) *failure = result;
   if (!image) return nullptr;
   return std::make_unique<TCompoundFile>(std::move(image));
 }
 
-// Reads in pieces until the end, so a file that changes size meanwhile is
-// taken as far as it goes.
-std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  // The size the file system gives is read in one go; whatever more the
-  // file turns out to hold (it may change while being read) follows in
-  // pieces. The buffer is not cleared first: the reads fill it.
-  const std::uintmax_t expected = std::filesystem::file_size(path, error);
-  size_t capacity = error ? 0 : static_cast<size_t>(expected);
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
-  file.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(capacity));
-  size_t size = static_cast<size_t>(file.gcount());
+// The path is opened once, without waiting (a FIFO or a device put in the
+// file's place cannot block the read), and the descriptor, not the name,
+// is checked: only a regular file is read. Its header is checked before
+// the rest is read, so that neither a large file that is no compound
+// document nor one larger than the bound costs more than its header. The
+// size the file system gives is read in one go; whatever more the file
+// turns out to hold (it may grow while being read) follows in pieces, up
+// to the bound.
+std::unique_ptr<TCompoundFile> TCompoundFile::Open(const std::string& path, TReadResult* failure) {
+  TReadResult ignored;
+  TReadResult& result = failure ? *failure : ignored;
+  result = {};
+  auto fail = [&](const char* reason) -> std::unique_ptr<TCompoundFile> {
+    result = {TReadCode::NoCompoundFile, reason};
+    return nullptr;
+  };
+  TRegularFile file(path);
+  if (file.Failure()) return fail(file.Failure());
+  uint8_t header[kHeaderSize];
+  const ssize_t head = file.Read(header, kHeaderSize);
+  if (head < 0) return fail("file header cannot be read");
+  if (static_cast<size_t>(head) < kHeaderSize)
+    return fail("file shorter than a compound file header");
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), header))
+    return fail("no compound file signature");
+  const uint64_t expected = std::max<uint64_t>(file.Size(), kHeaderSize);
+  if (expected > kMaxFileBytes) return fail("file larger than any workbook the reader holds");
+
+  size_t capacity = static_cast<size_t>(expected);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+  if (!bytes) return fail("no memory for the file's image");
+  std::memcpy(bytes.get(), header, kHeaderSize);
+  ssize_t got = file.Read(bytes.get() + kHeaderSize, capacity - kHeaderSize);
+  if (got < 0) return fail("file cannot be read");
+  size_t size = kHeaderSize + static_cast<size_t>(got);
   constexpr size_t kPiece = 1 << 16;
-  while (file && file.peek() != std::ifstream::traits_type::eof()) {
-    if (capacity - size < kPiece) {
-      capacity = std::max(2 * capacity, size + kPiece);
-      std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-      if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
-      bytes = std::move(grown);
-    }
-    file.read(reinterpret_cast<char*>(bytes.get() + size), kPiece);
-    size += static_cast<size_t>(file.gcount());
+  // A file that filled the buffer may hold more: one byte more decides.
+  while (size == capacity) {
+    uint8_t probe;
+    const ssize_t more = file.Read(&probe, 1);
+    if (more < 0) return fail("file cannot be read past its first size");
+    if (more == 0) break;
+    if (capacity >= kMaxFileBytes) return fail("file grew beyond any workbook the reader holds");
+    capacity = static_cast<size_t>(
+        std::min<uint64_t>(std::max(2 * capacity, size + kPiece), kMaxFileBytes));
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown) return fail("no memory for the grown file's image");
+    std::memcpy(grown.get(), bytes.get(), size);
+    bytes = std::move(grown);
+    bytes[size++] = probe;
+    got = file.Read(bytes.get() + size, capacity - size);
+    if (got < 0) return fail("file cannot be read as it grew");
+    size += static_cast<size_t>(got);
   }
-  if (file.bad()) return nullptr;
-  std::shared_ptr<const TCompoundImage> image = TCompoundImage::Parse(std::move(bytes), size);
+  std::shared_ptr<const TCompoundImage> image =
+      TCompoundImage::Parse(std::move(bytes), size, result);
   if (!image) return nullptr;
   return std::make_unique<TCompoundFile>(std::move(image));
 }

@@ -10,7 +10,7 @@
 //
 // Damaged containers never make a read leave the image. A container too
 // short for its header, with a wrong signature or sector size, or without a
-// root entry at the start of its directory does not open; a chain that
+// root entry at the start of its directory does not open (and says which); a chain that
 // loops, ends early or leaves the file ends its stream there (a short read);
 // a directory tree with cycles, shared nodes or out-of-range links yields
 // each entry at most once, under the first storage that reaches it.
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/byte_source.h"
+#include "model/read_result.h"
 
 namespace tarnwick {
 
@@ -97,6 +98,9 @@ class TCompoundStorage {
 
   static constexpr uint32_t kMaxStorageDepth = 256;
 
+  // The size of the file the storage lies in.
+  uint64_t FileBytes() const;
+
  protected:
   std::shared_ptr<const TCompoundImage> image_;
 
@@ -109,9 +113,18 @@ class TCompoundStorage {
 class TCompoundFile : public TCompoundStorage {
  public:
   // nullptr when the file cannot be read or is not a usable compound
-  // document (the reader's -2).
-  static std::unique_ptr<TCompoundFile> Open(const std::string& path);
-  static std::unique_ptr<TCompoundFile> OpenBuffer(std::vector<uint8_t> bytes);
+  // document; then failure, when given, says why (TReadCode::NoCompoundFile
+  // and a reason), else it is set to success. Only a regular file of at
+  // most kMaxFileBytes is read.
+  static std::unique_ptr<TCompoundFile> Open(const std::string& path,
+                                             TReadResult* failure = nullptr);
+  static std::unique_ptr<TCompoundFile> OpenBuffer(std::vector<uint8_t> bytes,
+                                                   TReadResult* failure = nullptr);
+
+  // The largest file opened: a workbook stream as long as the 32-bit
+  // stream size of a version 3 container allows (4 GiB) with its FAT,
+  // DIFAT and directory, far less than 64 MiB for such a stream.
+  static constexpr uint64_t kMaxFileBytes = (uint64_t{4} << 30) + (uint64_t{64} << 20);
 
   explicit TCompoundFile(std::shared_ptr<const TCompoundImage> image);
   ~TCompoundFile() override;

@@ -16,10 +16,10 @@
 
 namespace tarnwick {
 
-int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
   if (id == kRecordFilePass) return ReadFilePass(group.Blob(0));
   const TXLSBlob* body = group.Blob(0);
-  if (!body) return kReadOk;
+  if (!body) return {};
   switch (id) {
     case kRecordProtect:
       ReadProtect(*body);
@@ -59,7 +59,7 @@ int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
     default:
       break;
   }
-  return kReadOk;
+  return {};
 }
 
 // FILEPASS: the bodies of most records after it are encrypted (the record
@@ -69,10 +69,13 @@ int TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
 // obfuscation, an unknown method, a damaged header) ends the read, so that no
 // encrypted body is ever decoded as a plain one. FILEPASS stands right after
 // the globals BOF, so the workbook then holds no sheet.
-int TXLSReader::ReadFilePass(const TXLSBlob* body) {
-  if (!body || !Biff8()) return kReadEncrypted;
+TReadResult TXLSReader::ReadFilePass(const TXLSBlob* body) {
+  if (!body) return {TReadCode::Encrypted, "FILEPASS record without body"};
+  if (!Biff8()) return {TReadCode::Encrypted, "FILEPASS record before BIFF8"};
   decryptor_ = TRC4Decryptor::FromFilePass(*body);
-  return decryptor_ ? kReadOk : kReadEncrypted;
+  if (!decryptor_)
+    return {TReadCode::Encrypted, "FILEPASS method or password the default password does not open"};
+  return {};
 }
 
 // DATEMODE: 1 at 0 means serials count from 1 January 1904.
@@ -115,8 +118,10 @@ void TXLSReader::ReadExternSheet(const TXLSBlob& body) {
   ReadExternSheetEntries(body, workbook_.ExternSheets());
 }
 
-int TXLSReader::ReadFont(const TXLSBlob& body) {
-  return workbook_.Styles().ReadFont(body, biff_version_);
+TReadResult TXLSReader::ReadFont(const TXLSBlob& body) {
+  if (workbook_.Styles().ReadFont(body, biff_version_) != 1)
+    return {TReadCode::Malformed, "FONT record of the wrong length"};
+  return {};
 }
 
 // WINDOW1: active tab at 10, first visible tab at 12.

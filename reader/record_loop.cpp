@@ -97,7 +97,7 @@ bool KeepFirstBody(TXLSBlob* first) {
 // few), and so is the blob at its position 0, which each record's body is
 // lent to or copied into. A group that holds more positions after its
 // dispatch is replaced by a fresh one, so no later group sees them.
-int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
+TReadResult RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   TXLSRecordStream stream(source);
   auto group = std::make_unique<TXLSBlobArray>();
   std::unique_ptr<TXLSBlob>* first = &group->Holder(0);
@@ -105,12 +105,10 @@ int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
   uint16_t id = 0;
   uint16_t length = 0;
   int result = stream.ReadHeader(id, length);
+  const char* cut = "record body cut short by the end of the stream";
   while (result == 1) {
     const int taken = dispatcher.DispatchRecords(stream, alone, id, length);
-    if (taken != 0) {
-      result = taken;
-      break;
-    }
+    if (taken != 0) return {ReadCodeOf(taken), "record run stopped by its handler"};
     const uint16_t group_id = id;
     result = ReadFirstBody(stream, length, *first);
     if (result != 1) break;
@@ -119,25 +117,34 @@ int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher) {
     for (uint32_t count = 1;; ++count) {
       if (stream.Buffered() < 4 && !KeepFirstBody(first->get())) {
         result = -1;
+        cut = "no memory to keep a record body";
         break;
       }
       result = stream.ReadHeader(id, length);
       if (result != 1 || id != kRecordContinue) break;
       std::unique_ptr<TXLSBlob> body;
-      result = count == 1 && !KeepFirstBody(first->get()) ? -1 : stream.ReadBody(length, body);
+      if (count == 1 && !KeepFirstBody(first->get())) {
+        result = -1;
+        cut = "no memory to keep a record body";
+        break;
+      }
+      result = stream.ReadBody(length, body);
       if (result != 1) break;
       group->SetBlob(count, std::move(body));
     }
     if (result == -1) break;  // the group is cut short: not dispatched
-    const int dispatched = dispatcher.DispatchGroup(group_id, *group);
+    const TReadResult dispatched = dispatcher.DispatchGroup(group_id, *group);
+    if (!dispatched.Ok()) return dispatched;
     if (group->Count() != 1) {
       group = std::make_unique<TXLSBlobArray>();
       first = &group->Holder(0);
     }
-    if (dispatched != 1) result = dispatched;
   }
-  if (result == 100 && dispatcher.SubstreamState() == 0) return 1;
-  return result;
+  if (result == 100) {
+    if (dispatcher.SubstreamState() == 0) return {};
+    return {TReadCode::Unterminated, "workbook stream ends inside a substream"};
+  }
+  return {TReadCode::Malformed, cut};
 }
 
 }  // namespace tarnwick

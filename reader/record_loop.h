@@ -14,6 +14,7 @@
 #include "base/blob_array.h"
 #include "base/byte_source.h"
 #include "base/little_endian.h"
+#include "model/read_result.h"
 #include "reader/record_ids.h"
 
 namespace tarnwick {
@@ -24,8 +25,8 @@ class TXLSRecordStream;
 class IRecordGroupDispatcher {
  public:
   virtual ~IRecordGroupDispatcher() = default;
-  // Handles one group; 1 to go on, anything else ends the loop with it.
-  virtual int DispatchGroup(uint16_t id, TXLSBlobArray& group) = 0;
+  // Handles one group; success to go on, a failure ends the loop with it.
+  virtual TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) = 0;
   // 0 between substreams (the last one was closed by its EOF record).
   virtual int SubstreamState() const = 0;
   // Called with the header of a record read (id, length), before that
@@ -163,10 +164,11 @@ class TXLSRecordStream {
 // only, and a dispatcher that keeps bytes of a body copies them.
 // Before each group the dispatcher may read the records ahead that are
 // groups of their own (DispatchRecords), with no group built for them.
-// Returns 1 when the stream ends between substreams, 100 when it ends
-// inside one, -1 when a body is cut short (the group before it has been
-// dispatched unless the cut record was a CONTINUE), or the first dispatch
-// result other than 1.
-int RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher);
+// Returns success when the stream ends between substreams, Unterminated
+// when it ends inside one, Malformed when a body is cut short (the group
+// before it has been dispatched unless the cut record was a CONTINUE), or
+// the first dispatch failure. A result other than 0 and 1 from
+// DispatchRecords ends the loop as the failure of that numeric code.
+TReadResult RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatcher);
 
 }  // namespace tarnwick

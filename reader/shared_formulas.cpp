@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace tarnwick {
 
 void TXLSSharedFormulas::Clear() {

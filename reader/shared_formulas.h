@@ -85,9 +85,10 @@ class TXLSSharedFormulas {
   // of small FORMULA records and build gigabytes of trees; the token bytes
   // compiled for shared cells over the whole read are kept within
   // kSharedTokensBase plus kSharedTokensPerByte times the bytes of the
-  // stream read so far (streamRead). Sound files stay far below: their
-  // cells' records are about as long as the formulas they share. Not reset
-  // by Clear.
+  // stream read so far (streamRead). A token byte costs up to about 60
+  // bytes of tree, so the trees stay within about 64 MB plus 64 bytes per
+  // byte of the stream. Sound files stay far below: their cells' records
+  // are about as long as the formulas they share. Not reset by Clear.
   bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
     const uint64_t tokens = formula.TokenBytes;
     if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
@@ -95,8 +96,8 @@ class TXLSSharedFormulas {
     return true;
   }
 
-  static constexpr uint64_t kSharedTokensBase = 8u << 20;
-  static constexpr uint64_t kSharedTokensPerByte = 4;
+  static constexpr uint64_t kSharedTokensBase = 1u << 20;
+  static constexpr uint64_t kSharedTokensPerByte = 1;
 
  private:
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }

@@ -27,34 +27,35 @@ TXLSReader::TXLSReader(TXLSWorkbook& workbook) : workbook_(workbook) {}
 
 TXLSReader::~TXLSReader() = default;
 
-int TXLSReader::Open(const std::u16string& fileName) {
-  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(WideToUtf8(fileName));
-  if (!root) return kReadNoCompoundFile;
+TReadResult TXLSReader::Open(const std::u16string& fileName) {
+  TReadResult opened;
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::Open(WideToUtf8(fileName), &opened);
+  if (!root) return opened;
   return ReadAll(*root);
 }
 
-int TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
-  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(std::move(bytes));
-  if (!root) return kReadNoCompoundFile;
+TReadResult TXLSReader::OpenBuffer(std::vector<uint8_t> bytes) {
+  TReadResult opened;
+  std::unique_ptr<TCompoundFile> root = TCompoundFile::OpenBuffer(std::move(bytes), &opened);
+  if (!root) return opened;
   return ReadAll(*root);
 }
 
 // The root storage is released by the caller when this returns.
-int TXLSReader::ReadAll(TCompoundFile& root) {
+TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
   std::unique_ptr<TCompoundStream> stream = root.OpenStream(u"workbook");
   if (!stream) stream = root.OpenStream(u"book");
   if (!stream) {
     // An encrypted Office Open XML package is a compound document too.
-    if (root.OpenStream(u"EncryptionInfo") && root.OpenStream(u"EncryptedPackage")) {
-      workbook_.SetReadReport({"an encrypted Office Open XML workbook", 0});
-      return kReadEncrypted;
-    }
-    return kReadNoWorkbookStream;
+    if (root.OpenStream(u"EncryptionInfo") && root.OpenStream(u"EncryptedPackage"))
+      return {TReadCode::Encrypted, "an encrypted Office Open XML workbook"};
+    return {TReadCode::NoWorkbookStream, "no Workbook or Book stream"};
   }
-  const int result = ReadStream(*stream);
+  const TReadResult result = ReadStream(*stream);
   stream.reset();
-  if (result == kReadOk) {
-    // A missing or unreadable macro project leaves the workbook without
+  if (result.Ok()) {
+    // A missing or unreadable macro project, or one whose streams would
+    // need more bytes than the file holds, leaves the workbook without
     // one; it never changes the result.
     std::unique_ptr<TXLSFileStorage> project =
         LoadFileStorageFrom(root, biff_version_ < 0x600 ? u"_VBA_PROJECT" : u"_VBA_PROJECT_CUR");
@@ -63,23 +64,24 @@ int TXLSReader::ReadAll(TCompoundFile& root) {
   return result;
 }
 
-int TXLSReader::ReadStream(TByteSource& stream) {
+TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
-  const int result = RunRecordLoop(stream, *this);
+  const TReadResult result = RunRecordLoop(stream, *this);
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
-  return result == kReadOk ? FinishRead() : result;
+  if (result.Ok()) FinishRead();
+  return result;
 }
 
-int TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
   // Nearly all groups are records of a worksheet: they go there at once
   // (unless they are to be decrypted first).
   if (state_ == kStateWorksheet && id != kRecordEof && !decryptor_) return ReadWorksheet(id, group);
   return RouteGroup(id, group);
 }
 
-int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
   // After a FILEPASS that opened with the default password.
   if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {
@@ -87,27 +89,27 @@ int TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
     // substream nested there (an embedded chart).
     if (state_ == kStateWorksheet && in_nested_substream_) {
       in_nested_substream_ = false;
-      return kReadOk;
+      return {};
     }
     state_ = kStateOutside;
-    return kReadOk;
+    return {};
   }
   switch (state_) {
     case kStateOutside:
-      return id == kRecordBof ? ReadBOF(group) : kReadOk;
+      return id == kRecordBof ? ReadBOF(group) : TReadResult();
     case kStateGlobals:
       return ReadGlobals(id, group);
     case kStateWorksheet:
       return ReadWorksheet(id, group);
     default:
-      return kReadOk;
+      return {};
   }
 }
 
 // BOF: version (16 bits) at 0, substream type at 2.
-int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
+TReadResult TXLSReader::ReadBOF(const TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (!body || body->DataLength() <= 4) return kReadOk;
+  if (!body || body->DataLength() <= 4) return {};
   const uint16_t version = body->ReadWord(0);
   const uint16_t type = body->ReadWord(2);
   if (type == kSubstreamGlobals) {
@@ -117,6 +119,7 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     state_ = kStateWorksheet;
     notes_.NewSheet();
     shared_formulas_.Clear();
+    latest_links_.clear();
     frozen_panes_ = false;
     fit_to_page_ = false;
     in_nested_substream_ = false;
@@ -126,29 +129,33 @@ int TXLSReader::ReadBOF(const TXLSBlobArray& group) {
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.
-  return biff_version_ != 0 ? kReadOk : kReadMalformed;
+  if (biff_version_ == 0) return {TReadCode::Malformed, "BOF before any BIFF version is known"};
+  return {};
 }
 
-int TXLSReader::FinishRead() {
+void TXLSReader::FinishRead() {
   TXLSWorkSheets& sheets = workbook_.Sheets();
   if (IXLSWorksheet* first = sheets.Item(first_visible_tab_ + 1)) first->SetFirstVisibleTab();
   if (active_tab_ < sheet_counter_) {
     if (IXLSWorksheet* active = sheets.Item(active_tab_ + 1)) active->Activate();
   }
-  return kReadOk;
 }
 
-int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat) {
+TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName,
+                             int& fileFormat) {
   TXLSReader reader(workbook);
-  const int result = reader.Open(fileName);
-  if (result == kReadOk) fileFormat = reader.FileFormat();
+  const TReadResult result = reader.Open(fileName);
+  if (result.Ok()) fileFormat = reader.FileFormat();
+  if (!result.Ok()) workbook.SetReadReport({result.Reason(), 0});
   return result;
 }
 
-int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat) {
+TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes,
+                               int& fileFormat) {
   TXLSReader reader(workbook);
-  const int result = reader.OpenBuffer(std::move(bytes));
-  if (result == kReadOk) fileFormat = reader.FileFormat();
+  const TReadResult result = reader.OpenBuffer(std::move(bytes));
+  if (result.Ok()) fileFormat = reader.FileFormat();
+  if (!result.Ok()) workbook.SetReadReport({result.Reason(), 0});
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/blob_array.h"
@@ -44,6 +45,13 @@ inline constexpr int kStateOutside = 0;
 inline constexpr int kStateGlobals = 1;
 inline constexpr int kStateWorksheet = 2;
 
+// The key of a hyperlink's cell range (0-based, inclusive).
+inline uint64_t HyperlinkRangeKey(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol,
+                                  uint16_t lastCol) {
+  return uint64_t{firstRow} | uint64_t{lastRow} << 16 | uint64_t{firstCol} << 32 |
+         uint64_t{lastCol} << 48;
+}
+
 class TXLSReader final : public IRecordGroupDispatcher {
  public:
   // workbook must outlive the reader.
@@ -52,22 +60,22 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSReader(const TXLSReader&) = delete;
   TXLSReader& operator=(const TXLSReader&) = delete;
 
-  // The whole read of a file: -2 or -3 leave the workbook untouched;
-  // otherwise the workbook is reset and filled, and on success it keeps
-  // the file's macro project.
-  int Open(const std::u16string& fileName);
+  // The whole read of a file: NoCompoundFile or NoWorkbookStream leave the
+  // workbook untouched; otherwise the workbook is reset and filled, and on
+  // success it keeps the file's macro project.
+  TReadResult Open(const std::u16string& fileName);
   // The same from the bytes of a compound document in memory.
-  int OpenBuffer(std::vector<uint8_t> bytes);
+  TReadResult OpenBuffer(std::vector<uint8_t> bytes);
   // Resets the workbook and reads a bare workbook stream (no compound
   // document, no macro project).
-  int ReadStream(TByteSource& stream);
+  TReadResult ReadStream(TByteSource& stream);
 
   // 1 (BIFF5/7) when the BIFF version is below 0x600, else 2 (BIFF8).
   int FileFormat() const { return biff_version_ < 0x600 ? 1 : 2; }
   uint16_t BiffVersion() const { return biff_version_; }
 
   // The substream state machine, called by the record loop for each group.
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override;
   int SubstreamState() const override { return state_; }
   // The cell and row records of a sheet, read by ReadCellOrRow, while they
   // need not be seen as groups: a worksheet substream with its sheet, not
@@ -76,21 +84,21 @@ class TXLSReader final : public IRecordGroupDispatcher {
                       uint16_t& length) override;
 
  private:
-  int ReadAll(TCompoundFile& root);
+  TReadResult ReadAll(TCompoundFile& root);
   // The state machine itself, for every group. Out of line, so that the
   // way of the worksheet records through DispatchGroup stays short.
-  [[gnu::noinline]] int RouteGroup(uint16_t id, TXLSBlobArray& group);
-  int ReadBOF(const TXLSBlobArray& group);
-  int FinishRead();
+  [[gnu::noinline]] TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
+  TReadResult ReadBOF(const TXLSBlobArray& group);
+  void FinishRead();
 
   // Workbook globals (globals_reader.cpp).
-  int ReadGlobals(uint16_t id, TXLSBlobArray& group);
-  int ReadFilePass(const TXLSBlob* body);
+  TReadResult ReadGlobals(uint16_t id, TXLSBlobArray& group);
+  TReadResult ReadFilePass(const TXLSBlob* body);
   void ReadDateMode(const TXLSBlob& body);
   void ReadProtect(const TXLSBlob& body);
   void ReadPassword(const TXLSBlob& body);
   void ReadExternSheet(const TXLSBlob& body);
-  int ReadFont(const TXLSBlob& body);
+  TReadResult ReadFont(const TXLSBlob& body);
   void ReadWindow1(const TXLSBlob& body);
   void ReadBoundSheet(const TXLSBlob& body);
   void ReadPalette(const TXLSBlob& body);
@@ -103,14 +111,14 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TXLSProtect* CurrentProtection();
 
   // Worksheet substreams (worksheet_reader.cpp).
-  int ReadWorksheet(uint16_t id, TXLSBlobArray& group);
-  [[gnu::noinline]] int ReadNestedBOF(const TXLSBlobArray& group);
+  TReadResult ReadWorksheet(uint16_t id, TXLSBlobArray& group);
+  [[gnu::noinline]] void ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
-  [[gnu::noinline]] int TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  [[gnu::noinline]] void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell and row
-  // records to ReadCellOrRow, the others to ReadSheetRecord. Returns kReadOk.
-  int ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
-                    IXLSWorksheet& sheet);
+  // records to ReadCellOrRow, the others to ReadSheetRecord.
+  void ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                     IXLSWorksheet& sheet);
   // The records whose body alone is read, the cells (numbers, shared
   // strings, formulas, blanks) and the rows: kReadOk; 0 for any other
   // record, which it passes by.
@@ -124,6 +132,8 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf);
   void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // STRING: the text result of the FORMULA record before it.
+  void ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet);
   // The records ReadCellOrRow hands on directly. Out of line, as the calls
   // they make need a frame.
   [[gnu::noinline]] void ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
@@ -156,6 +166,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // string table, by SST index, one for each completed string: repeated
   // texts are then referenced without a lookup.
   std::vector<TXLSStringHint> string_hints_;
+  // The formula cell whose text result the next STRING record holds, or -1.
+  int string_row_ = -1;
+  int string_col_ = -1;
   uint32_t strings_completed_ = 0;
   uint32_t strings_announced_ = 0;
   // A cell value was stored during this read: the recalculation stamp
@@ -181,15 +194,20 @@ class TXLSReader final : public IRecordGroupDispatcher {
   bool in_nested_substream_ = false;
   TXLSNoteTracker notes_;
   TXLSSharedFormulas shared_formulas_;
+  // The position in the current sheet's hyperlinks of the latest link of
+  // each cell range (HyperlinkRangeKey), which a tooltip joins.
+  std::unordered_map<uint64_t, size_t> latest_links_;
   // Set by a FILEPASS that the default password opens: decrypts every
   // group dispatched after it.
   std::unique_ptr<TRC4Decryptor> decryptor_;
 };
 
-// Reads the file into the workbook with a new reader; on success (1) sets
-// fileFormat to the reader's FileFormat. Returns the read's result code.
-int ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName, int& fileFormat);
+// Reads the file into the workbook with a new reader; on success sets
+// fileFormat to the reader's FileFormat, on a failure the workbook's read
+// report to its reason. Returns the read's result.
+TReadResult ReadWorkbookFile(TXLSWorkbook& workbook, const std::u16string& fileName,
+                             int& fileFormat);
 // The same for the bytes of a compound document held in memory.
-int ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat);
+TReadResult ReadWorkbookBuffer(TXLSWorkbook& workbook, std::vector<uint8_t> bytes, int& fileFormat);
 
 }  // namespace tarnwick

@@ -264,28 +264,34 @@ constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
 // what it tracks (a NOTE takes a text the tracker has stored before). The
 // way of a cell record needs no frame of its own: whatever calls more than
 // its handler is out of line.
-int TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
+TReadResult TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
-  if (in_nested_substream_ || !body) return kReadOk;
-  if (id == kRecordBof) return ReadNestedBOF(group);
+  if (in_nested_substream_ || !body) return {};
+  if (id == kRecordBof) {
+    ReadNestedBOF(group);
+    return {};
+  }
   // A substream beyond the sheet list has no sheet: its records touch
   // nothing.
-  if (!sheet_) return kReadOk;
-  if (Biff8() && notes_.Concerns(id)) return TrackAndRead(id, group);
-  return ReadSheetCell(id, group, *body, *sheet_);
+  if (!sheet_) return {};
+  if (Biff8() && notes_.Concerns(id)) {
+    TrackAndRead(id, group);
+    return {};
+  }
+  ReadSheetCell(id, group, *body, *sheet_);
+  return {};
 }
 
 // A BOF inside the worksheet: a substream of its own, read through to its
 // EOF without a look at its records; it breaks any comment being tracked.
-int TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
+void TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
   if (group.Blob(0)->DataLength() > 4) in_nested_substream_ = true;
   if (Biff8()) notes_.Track(kRecordBof, group);
-  return kReadOk;
 }
 
-int TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
+void TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   notes_.Track(id, group);
-  return ReadSheetCell(id, group, *group.Blob(0), *sheet_);
+  ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
 
 // What ReadWorksheet would do with a group of one cell or row record, in
@@ -331,14 +337,13 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
   return read;
 }
 
-inline int TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
-                                     IXLSWorksheet& sheet) {
-  if (const int read = ReadCellOrRow(id, body, sheet)) {
+inline void TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
+                                      IXLSWorksheet& sheet) {
+  if (ReadCellOrRow(id, body, sheet)) {
     pending_xf_uses_.TakeAll(workbook_.Styles());
-    return read;
+    return;
   }
   ReadSheetRecord(id, group, sheet);
-  return kReadOk;
 }
 
 // The handlers read only the fields the body holds: an empty body stores
@@ -375,6 +380,9 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       break;
     case kRecordLabel:
       ReadLabel(group, sheet);
+      break;
+    case kRecordString:
+      ReadFormulaString(body, sheet);
       break;
     case kRecordRString:
       ReadRString(body, sheet);
@@ -513,11 +521,36 @@ void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16strin
   cells_stored_ = true;
 }
 
-// FORMULA: row 0, column 2, XF 4, token length at 20, tokens from 22. The
-// cached result is not used: the calculator computes the value when it is
-// read. A cell of a shared formula gets that formula moved to its place, at
-// once or when its SHRFMLA arrives; array and table formulas leave a blank
-// cell with the format.
+namespace {
+
+// The result a FORMULA record stores at 6: a number, or with 0xFFFF at 12
+// a text (in the STRING record after it: textFollows), a boolean, an error
+// or an empty text. False for an error, an empty text (which python3-xlwt
+// writes for every formula, having no result) and a number that is not
+// finite.
+bool SavedResult(const uint8_t* result, TXLSVariant& value, bool& textFollows) {
+  textFollows = false;
+  if (LoadWord(result + 6) != 0xFFFF) {
+    const double x = LoadDouble(result);
+    value = TXLSVariant::Double(x);
+    return std::isfinite(x);
+  }
+  if (result[0] == 0) textFollows = true;
+  if (result[0] != 1) return false;
+  value = TXLSVariant::Bool(result[2] != 0);
+  return true;
+}
+
+}  // namespace
+
+// FORMULA: row 0, column 2, XF 4, the saved result at 6, token length at
+// 20, tokens from 22. The calculator computes the value when it is read;
+// the saved result stands in where it cannot. A cell of a shared formula
+// gets that formula moved to its place, at once or when its SHRFMLA
+// arrives (keeping an empty formula with the saved result meanwhile); a
+// formula whose tokens do not read, and array and table formulas, keep an
+// empty formula with the saved result when there is one, else a blank cell
+// with the format.
 void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 22)) return;
   // The fixed fields are read in place: the body holds them.
@@ -527,6 +560,11 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const int col = LoadWord(fields + 2);
   const int xf = LoadWord(fields + 4);
   if (col > MaxCol) return;
+  TXLSVariant saved = TXLSVariant::Null();
+  bool textFollows = false;
+  const bool hasSaved = SavedResult(fields + 6, saved, textFollows);
+  string_row_ = textFollows ? row : -1;
+  string_col_ = col;
   TXLSCalculator& calculator = workbook_.EnsureCalculator();
   std::unique_ptr<TXLSCompiledFormula> formula;
   int firstRow = 0;
@@ -554,10 +592,13 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
   TXLSCellHeap& heap = sheet.CellHeap();
-  if (!formula) {
+  if (!formula && !hasSaved && !textFollows) {
     heap.GetOrCreateCellWithXF(row, col, xf);
     return;
   }
+  if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
+  // A formula of decoded tokens is always evaluated: it keeps none.
+  if (hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
   // The cell is found once, for its format and its formula. A fresh cell
   // is a blank, marked as holding a formula: it takes the formula as
   // SetCellFormula would give it, with nothing to let go.
@@ -581,11 +622,19 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   for (const TXLSCellPosition& cell : waiting) {
     if (!shared->Contains(cell.Row, cell.Col)) continue;
     const TXLSCellRef* existing = sheet.CellHeap().GetCell(cell.Row, cell.Col);
-    if (!existing || existing->Kind != ckBlank) continue;
+    if (!existing) continue;
+    // A waiting cell is blank, or holds an empty formula with its saved
+    // result, which the shared one keeps.
+    const TXLSCompiledFormula* waiting =
+        existing->Kind == ckFormula ? existing->Formula() : nullptr;
+    if (existing->Kind != ckBlank && !(waiting && !waiting->Tree && !waiting->HasTokens()))
+      continue;
     if (!shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) break;
     std::unique_ptr<TXLSCompiledFormula> formula =
         calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, cell.Row, cell.Col);
-    if (formula) sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
+    if (!formula) continue;
+    if (waiting && waiting->SavedResult()) formula->SetSavedResult(*waiting->SavedResult());
+    sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
   }
 }
 
@@ -667,6 +716,19 @@ void TXLSReader::ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
     if (!complete) return;
   }
   StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+}
+
+// STRING: a string with a 16-bit count (BIFF8 with its option byte).
+void TXLSReader::ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  const int row = string_row_;
+  string_row_ = -1;
+  if (row < 0 || !body.Has(0, 2)) return;
+  uint32_t position = 0;
+  const std::u16string text = body.ReadString(position, false, Biff8());
+  if (position > body.DataLength()) return;
+  TXLSCellRef* cell = sheet.CellHeap().GetCell(row, string_col_);
+  if (cell && cell->Kind == ckFormula && cell->Formula())
+    cell->Formula()->SetSavedResult(TXLSVariant::Wide(text));
 }
 
 // RSTRING: row 0, column 2, XF 4, a string with a 16-bit count at 6 (BIFF8
@@ -850,7 +912,10 @@ void TXLSReader::ReadHyperlink(const TXLSBlobArray& group, IXLSWorksheet& sheet)
   link.FirstCol = body.ReadWord(4);
   link.LastCol = body.ReadWord(6);
   link.Data.assign(body.Data() + 8, body.Data() + body.DataLength());
-  sheet.Hyperlinks().Items.push_back(std::move(link));
+  std::vector<TXLSHyperlink>& links = sheet.Hyperlinks().Items;
+  latest_links_[HyperlinkRangeKey(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol)] =
+      links.size();
+  links.push_back(std::move(link));
 }
 
 // HLINKTOOLTIP: record id at 0, the cell range at 2, then the tooltip in
@@ -864,14 +929,9 @@ void TXLSReader::ReadHyperlinkTooltip(const TXLSBlob& body, IXLSWorksheet& sheet
   const uint16_t lastCol = body.ReadWord(8);
   std::u16string tooltip = body.ReadWideText(10, body.DataLength() - 10);
   if (const size_t end = tooltip.find(u'\0'); end != std::u16string::npos) tooltip.resize(end);
-  std::vector<TXLSHyperlink>& links = sheet.Hyperlinks().Items;
-  for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    if (link->FirstRow == firstRow && link->LastRow == lastRow && link->FirstCol == firstCol &&
-        link->LastCol == lastCol) {
-      link->Tooltip = std::move(tooltip);
-      return;
-    }
-  }
+  const auto latest = latest_links_.find(HyperlinkRangeKey(firstRow, lastRow, firstCol, lastCol));
+  if (latest == latest_links_.end()) return;
+  sheet.Hyperlinks().Items[latest->second].Tooltip = std::move(tooltip);
 }
 
 }  // namespace tarnwick

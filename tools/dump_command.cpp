@@ -132,16 +132,20 @@ int RunDump(const TParsedArgs& args) {
   if (report.PassedOverCells > 0)
     std::cerr << "tarnwick-cli dump: " << file << ": " << report.PassedOverCells
               << " cells beyond row 65536 or column IV were passed over\n";
-  if (!report.StopReason.empty())
-    std::cerr << "tarnwick-cli dump: " << file << ": " << report.StopReason << "\n";
-  if (result == 1) return 0;
+  if (result == 1) {
+    if (!report.StopReason.empty())
+      std::cerr << "tarnwick-cli dump: " << file << ": " << report.StopReason << "\n";
+    return 0;
+  }
+  // The reason of a failed read follows its code.
+  std::string outcome = DescribeOpenResult(result);
+  if (!report.StopReason.empty()) outcome += ": " + report.StopReason;
   if (sheets > 0) {
-    std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with "
-              << DescribeOpenResult(result) << "; the cells read before are shown\n";
+    std::cerr << "tarnwick-cli dump: " << file << ": the read stopped with " << outcome
+              << "; the cells read before are shown\n";
     return 1;
   }
-  std::cerr << "tarnwick-cli dump: " << file
-            << ": nothing could be read: " << DescribeOpenResult(result) << "\n";
+  std::cerr << "tarnwick-cli dump: " << file << ": nothing could be read: " << outcome << "\n";
   return 2;
 }
 

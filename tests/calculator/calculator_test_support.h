@@ -97,4 +97,31 @@ inline std::string Show(const TXLSVariant& v) {
   }
 }
 
+struct Cell {
+  const char* name;
+  TXLSVariant value;
+};
+
+struct Case {
+  std::vector<Cell> cells;
+  const char* formula;
+  const char* expected;  // as Show gives it
+  int code;
+};
+
+// Each case in a fresh workbook, evaluated on Sheet1 through the calculator
+// and read back as a formula cell through the range interface.
+inline void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    CalcBook book;
+    for (const Cell& cell : c.cells) book.Set(cell.name, cell.value);
+    int code = 0;
+    const TXLSVariant value = book.Eval(c.formula, code);
+    EXPECT_EQ(code, c.code) << c.formula;
+    EXPECT_EQ(Show(value), c.expected) << c.formula;
+    book.Set("Z99", S(std::string("=") + c.formula));
+    EXPECT_EQ(Show(book.Get("Z99")), c.code == kCalcOk ? c.expected : "Null") << c.formula;
+  }
+}
+
 }  // namespace tarnwick::test

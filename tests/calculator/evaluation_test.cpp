@@ -14,36 +14,11 @@ namespace tarnwick {
 namespace {
 
 using test::CalcBook;
+using test::Case;
 using test::N;
+using test::RunCases;
 using test::S;
 using test::Show;
-
-struct Cell {
-  const char* name;
-  TXLSVariant value;
-};
-
-struct Case {
-  std::vector<Cell> cells;
-  const char* formula;
-  const char* expected;  // as Show gives it
-  int code;
-};
-
-// Each case in a fresh workbook, evaluated on Sheet1 through the calculator
-// and read back as a formula cell through the range interface.
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    CalcBook book;
-    for (const Cell& cell : c.cells) book.Set(cell.name, cell.value);
-    int code = 0;
-    const TXLSVariant value = book.Eval(c.formula, code);
-    EXPECT_EQ(code, c.code) << c.formula;
-    EXPECT_EQ(Show(value), c.expected) << c.formula;
-    book.Set("Z99", S(std::string("=") + c.formula));
-    EXPECT_EQ(Show(book.Get("Z99")), c.code == kCalcOk ? c.expected : "Null") << c.formula;
-  }
-}
 
 TEST(EvaluationTest, ArithmeticAndConversions) {
   RunCases({
@@ -190,17 +165,18 @@ TEST(EvaluationTest, ArgumentCountsAndFunctionsNotEvaluated) {
       {{}, "UPPER()", "Null", kCalcWrongValue},
       {{}, "ISBLANK()", "Null", kCalcWrongValue},
       {{}, "IF()", "Null", kCalcWrongValue},
-      {{}, "EXP(1)", "Null", kCalcNotEvaluated},
+      {{}, "EXP(1)", "n:2.71828182845905", kCalcOk},
       {{}, "EXP()", "Null", kCalcWrongValue},        // the count is checked first
       {{}, "EXP(1/0)", "Null", kCalcDivisionFault},  // then the argument
-      {{}, "LN(1)", "Null", kCalcNotEvaluated},
+      {{}, "LN(1)", "n:0", kCalcOk},
       {{}, "LN(1;2)", "Null", kCalcWrongValue},
-      {{}, "INT(1.5)", "Null", kCalcNotEvaluated},
+      {{}, "INT(1.5)", "n:1", kCalcOk},
       {{}, "INT(\"x\")", "Null", kCalcWrongValue},
       {{}, "RAND()", "Null", kCalcNotEvaluated},
       {{}, "NA()", "Null", kCalcNotEvaluated},
-      {{}, "ROUND(1.5;0)", "Null", kCalcNotEvaluated},
-      {{}, "VLOOKUP(1;A1:B2;2)", "Null", kCalcNotEvaluated},
+      {{}, "ROUND(1.5;0)", "n:2", kCalcOk},
+      {{}, "VLOOKUP(1;A1:B2;2)", "Null", kCalcNotAvailable},
+      {{}, "MEDIAN(1;2)", "Null", kCalcNotEvaluated},
       {{}, "1+RAND()", "Null", kCalcNotEvaluated},
   });
 }
@@ -410,12 +386,14 @@ TEST(EvaluationTest, ConvertTable) {
 TEST(EvaluationTest, NodesWithoutEvaluation) {
   CalcBook book;
   TXLSVariant value;
-  EXPECT_EQ(book.Calc().EvaluateNode(1, nullptr, kWantNone, value), kCalcMissingNode);
-  TXLSSyntaxItem unknown(4);
-  EXPECT_EQ(book.Calc().EvaluateNode(1, &unknown, kWantNone, value), kCalcUnknownNode);
-  TXLSSyntaxItem add(kNodeAdd);
-  add.AddChild(std::make_unique<TXLSSyntaxItem>(kNodeNumber));
-  EXPECT_EQ(book.Calc().EvaluateNode(1, &add, kWantNone, value), kCalcMissingNode);
+  TXLSCompiledFormula parentheses(std::make_unique<TXLSSyntaxItem>(kNodeParentheses));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, parentheses, value), kCalcMissingNode);
+  TXLSCompiledFormula unknown(std::make_unique<TXLSSyntaxItem>(4));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, unknown, value), kCalcUnknownNode);
+  auto add = std::make_unique<TXLSSyntaxItem>(kNodeAdd);
+  add->AddChild(std::make_unique<TXLSSyntaxItem>(kNodeNumber));
+  TXLSCompiledFormula half(std::move(add));
+  EXPECT_EQ(book.Calc().EvaluateFormula(1, half, value), kCalcMissingNode);
   TXLSCompiledFormula empty;
   EXPECT_EQ(book.Calc().EvaluateFormula(1, empty, value), kCalcMissingNode);
   EXPECT_FALSE(empty.Evaluating);

@@ -217,9 +217,7 @@ TEST(RecalculationTest, WholeSheetAreasCostWhatTheirCellsCost) {
 // order reaches the first cell outside; the cells before it are read.
 TEST(RecalculationTest, AreasBeyondTheSheetFailWhereTheReadingReachesThem) {
   CalcBook book;
-  auto area = [](int firstRow, int firstCol, int lastRow, int lastCol) {
-    auto sum = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
-    sum->Code = 4;
+  auto reference = [](int firstRow, int firstCol, int lastRow, int lastCol) {
     auto ref = std::make_unique<TXLSSyntaxItem>(kNodeReference);
     ref->Reference = std::make_unique<TXLSRangeItem>();
     ref->Reference->RefKind = kRefArea;
@@ -227,7 +225,12 @@ TEST(RecalculationTest, AreasBeyondTheSheetFailWhereTheReadingReachesThem) {
     ref->Reference->FirstCol = firstCol;
     ref->Reference->LastRow = lastRow;
     ref->Reference->LastCol = lastCol;
-    sum->AddChild(std::move(ref));
+    return ref;
+  };
+  auto area = [&reference](int firstRow, int firstCol, int lastRow, int lastCol) {
+    auto sum = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
+    sum->Code = 4;
+    sum->AddChild(reference(firstRow, firstCol, lastRow, lastCol));
     return sum;
   };
   struct Case {
@@ -249,12 +252,13 @@ TEST(RecalculationTest, AreasBeyondTheSheetFailWhereTheReadingReachesThem) {
   for (const Case& c : cases) {
     CalcBook fresh;
     if (c.failing) fresh.Set(c.failing, S("=1/0"));
-    auto tree = area(c.firstRow, c.firstCol, c.lastRow, c.lastCol);
+    TXLSCompiledFormula sum(area(c.firstRow, c.firstCol, c.lastRow, c.lastCol));
     TXLSVariant value;
-    EXPECT_EQ(fresh.Calc().EvaluateNode(1, tree.get(), kWantNone, value), c.code)
+    EXPECT_EQ(fresh.Calc().EvaluateFormula(1, sum, value), c.code)
         << c.firstRow << "," << c.firstCol << ":" << c.lastRow << "," << c.lastCol;
     // The same area as a single value (not a function argument).
-    EXPECT_EQ(fresh.Calc().EvaluateNode(1, &tree->Child(0), kWantNone, value), c.code);
+    TXLSCompiledFormula single(reference(c.firstRow, c.firstCol, c.lastRow, c.lastCol));
+    EXPECT_EQ(fresh.Calc().EvaluateFormula(1, single, value), c.code);
   }
 }
 

@@ -200,7 +200,7 @@ TEST(CliTest, ExitCodesTellWholePartialAndFailedReads) {
 TEST(CliTest, StatsPrintsTheCounts) {
   const TCliResult result = RunCli({"stats", test::FixturePath("lo_board.xls")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "cells=28 nums=19 numsum=1.0000000000e+20 strs=7 chars=20\n");
+  EXPECT_EQ(result.out, "cells=29 nums=20 numsum=1.0000000000e+20 strs=7 chars=20\n");
 }
 
 TEST(CliTest, SendReachesTheBoardStandIn) {

@@ -1,7 +1,7 @@
 // Damaged and hostile containers: each is a valid container from the test
-// writer with one fault put in, and each gives one clear outcome: -2 when
-// the container is unusable, -3 when the workbook stream cannot be found, or
-// the stream opens and reads as far as its chain holds.
+// writer with one fault put in, and each gives one clear outcome: -2 with
+// the reason when the container is unusable, -3 when the workbook stream
+// cannot be found, or the stream opens and reads as far as its chain holds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,15 +24,17 @@ using test::PutLe32;
 namespace cfb = test::cfb;
 
 struct Outcome {
-  int result;          // 1, -2 or -3, as the reader reports opening
-  uint64_t bytes = 0;  // read from the workbook stream when 1
-  bool prefix = true;  // and they are the first bytes of the original
+  int result;               // 1, -2 or -3, as the reader reports opening
+  uint64_t bytes = 0;       // read from the workbook stream when 1
+  bool prefix = true;       // and they are the first bytes of the original
+  const char* reason = "";  // why the container does not open, when -2
 };
 
 // Opens like the reader does: the file, then "workbook", then "book".
 Outcome OpenAndRead(std::vector<uint8_t> bytes, const std::vector<uint8_t>& original) {
-  auto file = TCompoundFile::OpenBuffer(std::move(bytes));
-  if (!file) return {-2};
+  TReadResult opened;
+  auto file = TCompoundFile::OpenBuffer(std::move(bytes), &opened);
+  if (!file) return {-2, 0, true, opened.Reason()};
   auto stream = file->OpenStream(u"workbook");
   if (!stream) stream = file->OpenStream(u"book");
   if (!stream) return {-3};
@@ -66,27 +68,42 @@ uint32_t Unit(const CfbLayout& l, uint32_t n) {
 
 TEST(DamagedContainer, EachGivesItsOutcome) {
   const Case cases[] = {
-      {"empty file", 3000, [](auto& b, auto&) { b.clear(); }, {-2}},
-      {"shorter than its header", 3000, [](auto& b, auto&) { b.resize(511); }, {-2}},
-      {"header only", 3000, [](auto& b, auto&) { b.resize(512); }, {-2}},
-      {"wrong signature", 3000, [](auto& b, auto&) { b[7] ^= 1; }, {-2}},
-      {"sector shift 10", 3000, [](auto& b, auto&) { b[0x1E] = 10; }, {-2}},
+      {"empty file",
+       3000,
+       [](auto& b, auto&) { b.clear(); },
+       {-2, 0, true, "file shorter than a compound file header"}},
+      {"shorter than its header",
+       3000,
+       [](auto& b, auto&) { b.resize(511); },
+       {-2, 0, true, "file shorter than a compound file header"}},
+      {"header only",
+       3000,
+       [](auto& b, auto&) { b.resize(512); },
+       {-2, 0, true, "compound file directory starts beyond the file"}},
+      {"wrong signature",
+       3000,
+       [](auto& b, auto&) { b[7] ^= 1; },
+       {-2, 0, true, "no compound file signature"}},
+      {"sector shift 10",
+       3000,
+       [](auto& b, auto&) { b[0x1E] = 10; },
+       {-2, 0, true, "compound file sector size other than 512 or 4096"}},
       {"directory start past the end",
        3000,
        [](auto& b, auto&) { PutLe32(b, 0x30, 100000); },
-       {-2}},
+       {-2, 0, true, "compound file directory starts beyond the file"}},
       {"directory start end of chain",
        3000,
        [](auto& b, auto&) { PutLe32(b, 0x30, cfb::kEndOfChain); },
-       {-2}},
+       {-2, 0, true, "compound file directory starts beyond the file"}},
       {"root entry unused",
        3000,
        [](auto& b, auto& l) { b[Entry(l, "", cfb::kEntryType)] = 0; },
-       {-2}},
+       {-2, 0, true, "first compound file directory entry is no root"}},
       {"root entry a plain storage",
        3000,
        [](auto& b, auto& l) { b[Entry(l, "", cfb::kEntryType)] = 1; },
-       {-2}},
+       {-2, 0, true, "first compound file directory entry is no root"}},
 
       {"stream name changed",
        3000,
@@ -214,6 +231,7 @@ TEST(DamagedContainer, EachGivesItsOutcome) {
     const Outcome got = OpenAndRead(std::move(bytes), original);
     EXPECT_EQ(got.result, c.expected.result);
     EXPECT_EQ(got.bytes, c.expected.bytes);
+    EXPECT_STREQ(got.reason, c.expected.reason);
     if (c.expected.prefix) {
       EXPECT_TRUE(got.prefix);
     }

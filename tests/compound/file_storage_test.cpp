@@ -88,7 +88,8 @@ TEST(FileStorage, MissingStorageLeavesNoTree) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(LoadFileStorageFrom(*file, u"_VBA_PROJECT"), nullptr);
   TXLSFileStorage storage(u"_VBA_PROJECT");
-  EXPECT_EQ(LoadFileStorage(storage, *file), -1);
+  uint64_t budget = file->FileBytes();
+  EXPECT_EQ(LoadFileStorage(storage, *file, budget), -1);
   EXPECT_EQ(storage.Count(), 0);
   // A stream of that name is no storage.
   EXPECT_EQ(LoadFileStorageFrom(*file, u"Workbook"), nullptr);
@@ -140,7 +141,8 @@ TEST(FileStorage, FailureStopsTheCopyAndLeavesNoTree) {
   auto file = TCompoundFile::OpenBuffer(std::move(bytes));
   ASSERT_NE(file, nullptr);
   TXLSFileStorage project(u"_VBA_PROJECT_CUR");
-  EXPECT_EQ(LoadFileStorage(project, *file), -1);
+  uint64_t budget = file->FileBytes();
+  EXPECT_EQ(LoadFileStorage(project, *file, budget), -1);
   EXPECT_EQ(Describe(project), "_VBA_PROJECT_CUR{VBA{dir=500/none}}");
   EXPECT_EQ(LoadFileStorageFrom(*file, u"_VBA_PROJECT_CUR"), nullptr);
 }

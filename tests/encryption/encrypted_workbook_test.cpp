@@ -46,7 +46,7 @@ ReadResult ReadFixture(const std::string& name) {
 ReadResult ReadBytes(std::vector<uint8_t> file) {
   ReadResult read;
   int format = 0;
-  read.result = ReadWorkbookBuffer(*read.book, std::move(file), format);
+  read.result = ReadCodeNumber(ReadWorkbookBuffer(*read.book, std::move(file), format).Code());
   return read;
 }
 

@@ -90,6 +90,7 @@ TEST_F(TokenReaderTest, TokenTableInBiff8Layouts) {
       {"ptgFunc without arguments", {0x21, 19, 0}, "PI()"},
       {"ptgInt is unsigned", {0x1E, 0xFF, 0xFF}, "65535"},
       {"ptgNum", {0x1F, 0, 0, 0, 0, 0, 0, 0x04, 0x40}, "2.5"},
+      {"ptgBool reads as TRUE or FALSE", {0x1D, 1, 0x1D, 0, 0x42, 2, 36, 0}, "AND(TRUE();FALSE())"},
       {"compressed ptgStr", {0x17, 3, 0, 'a', '"', 'b'}, "\"a\"\"b\""},
       {"UTF-16 ptgStr", {0x17, 2, 1, 'h', 0, 'i', 0}, "\"hi\""},
       {"operators in token order",
@@ -250,7 +251,7 @@ TEST_F(TokenReaderTest, UnreadableArrays) {
       {"two nodes left", {0x1E, 1, 0, 0x1E, 2, 0}, kBiff8},
       {"no node left", {}, kBiff8},
       {"only an attribute", {0x19, 0x10, 0, 0}, kBiff8},
-      {"ptgBool", {0x1D, 1}, kBiff8},
+      {"ptgBool without its byte", {0x1D}, kBiff8},
       {"ptgErr", {0x1C, 7}, kBiff8},
       {"ptgMissArg", {0x16}, kBiff8},
       {"ptgName", {0x23, 1, 0, 0, 0}, kBiff8},
@@ -276,7 +277,7 @@ TEST_F(TokenReaderTest, UnreadableArrays) {
 TEST_F(TokenReaderTest, EveryOtherTokenIdIsUnreadable) {
   auto known = [](int id) {
     if ((id >= 0x03 && id <= 0x0E) || (id >= 0x12 && id <= 0x15)) return true;
-    if (id == 0x17 || id == 0x19 || id == 0x1E || id == 0x1F) return true;
+    if (id == 0x17 || id == 0x19 || id == 0x1D || id == 0x1E || id == 0x1F) return true;
     if (id < 0x20 || id >= 0x80) return false;
     const int base = 0x20 | (id & 0x1F);
     return base == 0x21 || base == 0x22 || base == 0x24 || base == 0x25 || base == 0x2C ||
@@ -291,7 +292,7 @@ TEST_F(TokenReaderTest, EveryOtherTokenIdIsUnreadable) {
     EXPECT_FALSE(Read(tokens)) << "id " << id;
     EXPECT_FALSE(Read(tokens, kBiff5)) << "id " << id;
   }
-  EXPECT_EQ(unknown, 256 - 12 - 4 - 4 - 3 * 8);
+  EXPECT_EQ(unknown, 256 - 12 - 4 - 5 - 3 * 8);
 }
 
 TEST_F(TokenReaderTest, UnknownFunctionIdsReadWithoutAName) {

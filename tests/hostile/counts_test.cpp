@@ -252,7 +252,7 @@ TEST(HostileFormulaRecords, UnreadableTokensLeaveBlankCellsAndLengthsBeyondTheBo
   ReadOutcome outcome = ReadWorkbookBytes(OneSheetFile([&](BiffBuilder& b) {
     for (size_t i = 0; i < cases.size(); ++i) {
       ByteWriter w;
-      w.U16(static_cast<uint16_t>(i)).U16(0).U16(16).F64(0).U16(0).U32(0);
+      w.U16(static_cast<uint16_t>(i)).U16(0).U16(16).NoSavedResult().U16(0).U32(0);
       w.U16(cases[i].length).Raw(cases[i].tokens);
       b.Record(biff::kFormula, w.Data());
     }

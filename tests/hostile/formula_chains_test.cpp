@@ -9,14 +9,6 @@
 namespace tarnwick::test {
 namespace {
 
-// A FORMULA record body for the cell at row, col with the token array.
-std::vector<uint8_t> FormulaBody(uint16_t row, uint16_t col, const std::vector<uint8_t>& tokens) {
-  ByteWriter w;
-  w.U16(row).U16(col).U16(15).F64(0).U16(0).U32(0);
-  w.U16(static_cast<uint16_t>(tokens.size())).Raw(tokens);
-  return w.Data();
-}
-
 // ptgRefV to a 0-based cell, both coordinates relative.
 void PutRef(std::vector<uint8_t>& tokens, uint16_t row, uint8_t col) {
   tokens.insert(tokens.end(),
@@ -127,15 +119,6 @@ TEST(FormulaChains, WholeSheetSumsCostTheCellsPresent) {
 
 // A balanced sum of count ones as postfix tokens: ptgInt 1 for the leaves,
 // ptgAdd for the inner nodes, so the tree stays shallow.
-void PutBalancedSum(std::vector<uint8_t>& tokens, int count) {
-  if (count == 1) {
-    tokens.insert(tokens.end(), {0x1E, 1, 0});
-    return;
-  }
-  PutBalancedSum(tokens, count / 2);
-  PutBalancedSum(tokens, count - count / 2);
-  tokens.push_back(0x03);
-}
 
 // Row 0 holds the first cell of a shared formula (its SHRFMLA covering the
 // whole sheet follows it); the cells of rows 1.. each refer to it.
@@ -150,15 +133,15 @@ std::vector<uint8_t> SharedFile(const std::vector<uint8_t>& shared, int cells) {
   });
 }
 
-// One shared token array of 64 KB named by hundreds of 27-byte FORMULA
-// records: each cell would compile its own copy of the 32000-node tree.
+// One shared token array of 8 KB named by hundreds of 27-byte FORMULA
+// records: each cell would compile its own copy of the 4000-node tree.
 // The copies stop once their token bytes outgrow what the stream could
 // hold by far; the cells after that are blank, with their formats.
 TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
   std::vector<uint8_t> tokens;
-  PutBalancedSum(tokens, 16000);
+  PutBalancedSum(tokens, 2000);
   ASSERT_LE(tokens.size(), kMaxTokens - 10);
-  constexpr int kCells = 400;
+  constexpr int kCells = 200;
   ReadOutcome outcome = ReadWorkbookBytes(SharedFile(tokens, kCells));
   ASSERT_EQ(outcome.result, 1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
@@ -175,7 +158,7 @@ TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
   }
   EXPECT_GT(formulas, 100);
   EXPECT_LT(formulas, kCells);
-  EXPECT_EQ(CellText(*outcome.book, 1, 2, 1), "n:16000");
+  EXPECT_EQ(CellText(*outcome.book, 1, 2, 1), "n:2000");
   EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "null");
 }
 

@@ -23,13 +23,16 @@ namespace tarnwick::test {
 struct ReadOutcome {
   int result = 0;
   TXLSRef<TXLSWorkbook> book;
+  std::string reason;  // empty on success
 };
 
 // A fresh workbook read from the bytes of a compound document.
 inline ReadOutcome ReadWorkbookBytes(const std::vector<uint8_t>& file) {
-  ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook)};
+  ReadOutcome outcome{0, TXLSRef<TXLSWorkbook>(new TXLSWorkbook), ""};
   int format = 0;
-  outcome.result = ReadWorkbookBuffer(*outcome.book, file, format);
+  const TReadResult result = ReadWorkbookBuffer(*outcome.book, file, format);
+  outcome.result = ReadCodeNumber(result.Code());
+  outcome.reason = result.Reason();
   return outcome;
 }
 
@@ -150,6 +153,28 @@ inline std::vector<uint8_t> OneSheetFile(const std::function<void(BiffBuilder&)>
                                          uint16_t version = biff::kBiff8) {
   return WorkbookFile(SheetsStream(
       {u"Sheet1"}, 1, [&](BiffBuilder& b, int) { records(b); }, version));
+}
+
+// A FORMULA record body for the cell at row, col with the token array and
+// no saved result.
+inline std::vector<uint8_t> FormulaBody(uint16_t row, uint16_t col,
+                                        const std::vector<uint8_t>& tokens) {
+  ByteWriter w;
+  w.U16(row).U16(col).U16(15).NoSavedResult().U16(0).U32(0);
+  w.U16(static_cast<uint16_t>(tokens.size())).Raw(tokens);
+  return w.Data();
+}
+
+// Tokens summing count integers 1 (ptgInt, ptgAdd) as a balanced tree, so
+// that their depth stays about log2(count).
+inline void PutBalancedSum(std::vector<uint8_t>& tokens, int count) {
+  if (count == 1) {
+    tokens.insert(tokens.end(), {0x1E, 1, 0});
+    return;
+  }
+  PutBalancedSum(tokens, count / 2);
+  PutBalancedSum(tokens, count - count / 2);
+  tokens.push_back(0x03);
 }
 
 // Little-endian bytes of a record body written field by field.

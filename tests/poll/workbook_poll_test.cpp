@@ -71,11 +71,11 @@ class WorkbookPollTest : public testing::Test {
 
 // The board cells every board fixture holds, under the default host
 // settings; K2 differs by producer (an empty text kept or not). L3 holds
-// =LEN(I2), a function the calculator does not evaluate: a blank.
+// =LEN(I2).
 Board BoardFixture(const std::string& k2) {
   return {{"12.", "123", "0.1", "-7", "0.0", "1E-", "1E2", "0.3", "Hel", "AB", k2, " ", "Tru",
            "3/1", "3/1", "0.3"},
-          {"124", "124", "25.", "AB", "3/1", "Fal", "1:4", "=A2", "0", " ", "Hel", " ", "7", "Big",
+          {"124", "124", "25.", "AB", "3/1", "Fal", "1:4", "=A2", "0", " ", "Hel", "5", "7", "Big",
            "", "3.1"}};
 }
 
@@ -143,7 +143,7 @@ TEST_F(WorkbookPollTest, DayMonthYearHostWithDecimalComma) {
   ExpectBoard(snapshot_, {{"12,", "123", "0,1", "-7", "0,0", "1E-", "1E2", "0,3", "Hel", "AB", " ",
                            " ", "Tru", "15.", "15.", "0,3"},
                           {"124", "124", "25,", "AB", "16.", "Fal", "13:", "=A2", "0", " ", "Hel",
-                           " ", "7", "Big", "", "3,1"}});
+                           "5", "7", "Big", "", "3,1"}});
 
   EXPECT_EQ(Poll(test::FixturePath("lo_date1904.xls")), "Poll Complete.");
   ExpectBoard(snapshot_, {Starting({"15.", "439"}), Starting({"16."})});

@@ -24,11 +24,11 @@ constexpr uint16_t kEof = 0x000A;
 // the last EOF (records of id 0 without body).
 class Tracker : public IRecordGroupDispatcher {
  public:
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     const TXLSBlob* body = group.Blob(0);
     if (id == 0 && !body && group.Count() == 1) {
       ++padding;
-      return 1;
+      return {};
     }
     EXPECT_EQ(padding, 0u) << "padding before record " << id;
     if (groups == 0) {
@@ -39,7 +39,7 @@ class Tracker : public IRecordGroupDispatcher {
     last = id;
     if (id == kBof && body && (body->ReadWord(2) == 5 || body->ReadWord(2) == 0x10)) state = 1;
     if (id == kEof) state = 0;
-    return 1;
+    return {};
   }
   int SubstreamState() const override { return state; }
 
@@ -76,7 +76,7 @@ TEST(FixtureRecords, EachWorkbookCutsIntoRecordsFromBofToEof) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->Available(), stream->Size());
     Tracker tracker;
-    EXPECT_EQ(RunRecordLoop(*stream, tracker), 1);
+    EXPECT_EQ(ReadCodeNumber(RunRecordLoop(*stream, tracker).Code()), 1);
     EXPECT_EQ(tracker.first, kBof);
     EXPECT_EQ(tracker.last, kEof);
     EXPECT_EQ(tracker.version, biff5_name ? 0x0500 : 0x0600);

@@ -30,7 +30,7 @@ class Observer : public IRecordGroupDispatcher {
  public:
   explicit Observer(bool addPosition) : add_position_(addPosition) {}
 
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     std::string entry = std::to_string(id) + ":" + std::to_string(group.Count()) + "[";
     for (uint32_t i = 0; i < group.Count(); ++i) {
       const TXLSBlob* blob = group.Blob(i);
@@ -47,7 +47,7 @@ class Observer : public IRecordGroupDispatcher {
     }
     log += (log.empty() ? "" : " ") + entry + "]";
     if (add_position_) group.SetBlob(7, std::make_unique<TXLSBlob>(1));
-    return 1;
+    return {};
   }
   int SubstreamState() const override { return 0; }
 
@@ -71,7 +71,7 @@ TEST(RecordGroupReuse, EveryGroupSeesOnlyItsOwnBodies) {
 
   TMemorySource source(stream);
   Observer observer(false);
-  ASSERT_EQ(RunRecordLoop(source, observer), 1);
+  ASSERT_EQ(ReadCodeNumber(RunRecordLoop(source, observer).Code()), 1);
   EXPECT_EQ(observer.log,
             "1:1[300/161] 2:1[5/178] 3:1[-] 4:3[40/195,2/212,-] 5:1[1/229] 6:1[300/246] "
             "7:1[3/23]");
@@ -85,7 +85,7 @@ TEST(RecordGroupReuse, PositionsAHandlerAddsDoNotReachTheNextGroup) {
 
   TMemorySource source(stream);
   Observer observer(true);
-  ASSERT_EQ(RunRecordLoop(source, observer), 1);
+  ASSERT_EQ(ReadCodeNumber(RunRecordLoop(source, observer).Code()), 1);
   EXPECT_EQ(observer.log, "1:1[4/17] 2:1[4/34] 3:1[4/51]");
 }
 

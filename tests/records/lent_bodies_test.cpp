@@ -40,7 +40,7 @@ bool operator==(const Group& a, const Group& b) {
 // Copies each group it gets, then overwrites every body in place.
 class Collector : public IRecordGroupDispatcher {
  public:
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     Group copy{id, {}};
     for (uint32_t i = 0; i < group.Count(); ++i) {
       Body body;
@@ -53,7 +53,7 @@ class Collector : public IRecordGroupDispatcher {
       copy.bodies.push_back(std::move(body));
     }
     groups.push_back(std::move(copy));
-    return 1;
+    return {};
   }
   int SubstreamState() const override { return 0; }
 
@@ -108,13 +108,13 @@ TEST(LentBodies, GroupsHoldTheirOwnBytesAcrossTheEdgesOfTheReadAhead) {
     }
     TMemorySource source(stream);
     Collector collector;
-    ASSERT_EQ(RunRecordLoop(source, collector), 1);
+    ASSERT_EQ(ReadCodeNumber(RunRecordLoop(source, collector).Code()), 1);
     ASSERT_TRUE(collector.groups == Expected(stream));
     // Bytes the source lends are copied into the groups: writing into the
     // bodies leaves the source's bytes as they were.
     TMemorySource lending(stream, {65536, 40000, 3000, 16384, 50001});
     Collector lent;
-    ASSERT_EQ(RunRecordLoop(lending, lent), 1);
+    ASSERT_EQ(ReadCodeNumber(RunRecordLoop(lending, lent).Code()), 1);
     ASSERT_TRUE(lent.groups == Expected(stream));
     ASSERT_GT(lending.LentRuns(), 0);
     ASSERT_TRUE(lending.Bytes() == stream);

@@ -65,12 +65,13 @@ class Collector : public IRecordGroupDispatcher {
  public:
   explicit Collector(bool may_take) : may_take_(may_take), takes_(may_take) {}
 
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     Group copy{id, {}};
     for (uint32_t i = 0; i < group.Count(); ++i) copy.bodies.push_back(Copy(group.Blob(i)));
     groups.push_back(std::move(copy));
     if (id == kToggle && may_take_) takes_ = !takes_;
-    return id == kFails ? kFailResult : 1;
+    if (id == kFails) return {ReadCodeOf(kFailResult), "kFails"};
+    return {};
   }
   int SubstreamState() const override { return 1; }
 
@@ -150,10 +151,10 @@ int runs_taken = 0;
 int ExpectSameGroups(const Bytes& stream) {
   TMemorySource general_source(stream);
   Collector general(false);
-  const int general_result = RunRecordLoop(general_source, general);
+  const int general_result = ReadCodeNumber(RunRecordLoop(general_source, general).Code());
   TMemorySource lone_source(stream);
   Collector lone(true);
-  const int lone_result = RunRecordLoop(lone_source, lone);
+  const int lone_result = ReadCodeNumber(RunRecordLoop(lone_source, lone).Code());
   EXPECT_EQ(lone_result, general_result);
   EXPECT_TRUE(lone.groups == general.groups);
   // The same again from a source that lends runs of its bytes, some of
@@ -161,7 +162,7 @@ int ExpectSameGroups(const Bytes& stream) {
   // read, with pieces of other lengths.
   TMemorySource lending_source(stream, {70000, 5000, 16384, 30011, 65536, 1, 20000});
   Collector lent(true);
-  EXPECT_EQ(RunRecordLoop(lending_source, lent), general_result);
+  EXPECT_EQ(ReadCodeNumber(RunRecordLoop(lending_source, lent).Code()), general_result);
   EXPECT_TRUE(lent.groups == general.groups);
   EXPECT_EQ(lending_source.LentRuns() > 0, !stream.empty());
   runs_taken += lone.run_taken + lent.run_taken;
@@ -215,7 +216,7 @@ TEST(LoneRecords, CellRecordsAreTakenAloneUnlessContinued) {
   Put(stream, kTaken, 8, 12);  // the last record: no header after it
   TMemorySource source(stream);
   Collector lone(true);
-  EXPECT_EQ(RunRecordLoop(source, lone), 100);  // inside a substream
+  EXPECT_EQ(ReadCodeNumber(RunRecordLoop(source, lone).Code()), 100);  // inside a substream
   EXPECT_EQ(lone.taken, 6);
   EXPECT_EQ(lone.run_taken, 2);
   ExpectSameGroups(stream);

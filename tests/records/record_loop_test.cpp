@@ -26,7 +26,7 @@ class Recorder : public IRecordGroupDispatcher {
  public:
   Recorder(uint16_t fail_on, int fail_with) : fail_on_(fail_on), fail_with_(fail_with) {}
 
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     std::ostringstream out;
     out << std::hex << std::uppercase << id << ":";
     for (uint32_t i = 0; i < group.Count(); ++i) {
@@ -42,7 +42,8 @@ class Recorder : public IRecordGroupDispatcher {
     log_ += out.str();
     if (id == kBof) state_ = 1;
     if (id == kEof) state_ = 0;
-    return id == fail_on_ ? fail_with_ : 1;
+    if (id == fail_on_) return {ReadCodeOf(fail_with_), "dispatch failure"};
+    return {};
   }
   int SubstreamState() const override { return state_; }
   const std::string& Log() const { return log_; }
@@ -106,16 +107,16 @@ TEST(RecordLoop, GroupsAndResults) {
       {"longest body", Cat({Rec(kBof, 16), Rec(1, 65535), Rec(kEof, 0)}), 1, "809:16 1:65535 A:-"},
       {"dispatch failure ends the loop", Cat({Rec(kBof, 16), Rec(1, 2), Rec(2, 2), Rec(kEof, 0)}),
        -1, "809:16 1:2", 1, -1},
-      {"dispatch failure of the last group", Cat({Rec(kBof, 16), Rec(kEof, 0)}), 7, "809:16 A:-",
-       kEof, 7},
-      {"dispatch failure before a cut body", Cat({Rec(kBof, 16), Rec(1, 2), Header(2, 9)}), -5,
-       "809:16 1:2", 1, -5},
+      {"dispatch failure of the last group", Cat({Rec(kBof, 16), Rec(kEof, 0)}), -4, "809:16 A:-",
+       kEof, -4},
+      {"dispatch failure before a cut body", Cat({Rec(kBof, 16), Rec(1, 2), Header(2, 9)}), -3,
+       "809:16 1:2", 1, -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMemorySource source(c.stream);
     Recorder recorder(c.fail_on, c.fail_with);
-    EXPECT_EQ(RunRecordLoop(source, recorder), c.result);
+    EXPECT_EQ(ReadCodeNumber(RunRecordLoop(source, recorder).Code()), c.result);
     EXPECT_EQ(recorder.Log(), c.groups);
   }
 }
@@ -161,7 +162,7 @@ TEST(RecordLoop, EveryTruncation) {
   for (size_t length = 0; length <= stream.size(); ++length) {
     TMemorySource source(Bytes(stream.begin(), stream.begin() + length));
     Recorder recorder(0xFFFF, 1);
-    const int result = RunRecordLoop(source, recorder);
+    const int result = ReadCodeNumber(RunRecordLoop(source, recorder).Code());
     int expected = 0;
     if (length == stream.size() || length < 4) {
       expected = 1;

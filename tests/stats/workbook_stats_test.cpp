@@ -163,14 +163,14 @@ TEST(WorkbookStats, FileThatDoesNotOpenCountsNothing) {
 }
 
 TEST(WorkbookStats, BoardFixtureCountsDatesAndFormulaResults) {
-  // Rows 2 and 3 of the board: 19 numbers (dates and numeric formula
-  // results among them); 7 texts (Hello and AB twice each, the text =A2,
-  // Big and an empty text); two logical formula results that are neither.
-  // The empty K2, the BOOLERR L2, the blank J3 and the unevaluated
-  // =LEN(I2) read as Null.
+  // Rows 2 and 3 of the board: 20 numbers (dates and numeric formula
+  // results among them, =LEN(I2) too); 7 texts (Hello and AB twice each,
+  // the text =A2, Big and an empty text); two logical formula results that
+  // are neither. The empty K2, the BOOLERR L2 and the blank J3 read as
+  // Null.
   TWorkbookStats stats;
   ASSERT_EQ(CountWorkbookStats(test::FixturePath("lo_board.xls"), stats), 1);
-  EXPECT_EQ(stats.Line(), "cells=28 nums=19 numsum=1.0000000000e+20 strs=7 chars=20");
+  EXPECT_EQ(stats.Line(), "cells=29 nums=20 numsum=1.0000000000e+20 strs=7 chars=20");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr uint16_t kEof = 0x000A;
 // Decodes the SST group of the stream and counts the bodies it came in.
 class SstCollector : public IRecordGroupDispatcher {
  public:
-  int DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
+  TReadResult DispatchGroup(uint16_t id, TXLSBlobArray& group) override {
     if (id == kBof) ++depth_;
     if (id == kEof && depth_ > 0) --depth_;
     if (id == kSst) {
@@ -29,7 +29,7 @@ class SstCollector : public IRecordGroupDispatcher {
       while (group.Blob(bodies)) ++bodies;
       EXPECT_EQ(ReadSST(group, strings, completed, announced), 1);
     }
-    return 1;
+    return {};
   }
   int SubstreamState() const override { return depth_; }
 
@@ -68,7 +68,7 @@ TEST(ReadSSTFixture, LibreOfficeTableWithContinues) {
   std::unique_ptr<TCompoundStream> stream = file->OpenStream(u"Workbook");
   ASSERT_TRUE(stream);
   SstCollector collector;
-  EXPECT_EQ(RunRecordLoop(*stream, collector), 1);
+  EXPECT_EQ(ReadCodeNumber(RunRecordLoop(*stream, collector).Code()), 1);
   ASSERT_EQ(collector.sstGroups, 1);
   EXPECT_EQ(collector.bodies, 4u);
   EXPECT_EQ(collector.announced, 900u);

@@ -48,6 +48,10 @@ ByteWriter& ByteWriter::U32(uint32_t v) {
   return U16(static_cast<uint16_t>(v >> 16));
 }
 
+ByteWriter& ByteWriter::NoSavedResult() {
+  return U8(3).U8(0).U8(0).U8(0).U8(0).U8(0).U16(0xFFFF);
+}
+
 ByteWriter& ByteWriter::F64(double v) {
   const uint64_t bits = std::bit_cast<uint64_t>(v);
   U32(static_cast<uint32_t>(bits));
@@ -209,7 +213,12 @@ BiffBuilder& BiffBuilder::Label(uint16_t row, uint16_t col, uint16_t xf, std::u1
 BiffBuilder& BiffBuilder::Formula(uint16_t row, uint16_t col, uint16_t xf,
                                   std::span<const uint8_t> tokens, double cached) {
   ByteWriter w;
-  w.U16(row).U16(col).U16(xf).F64(cached).U16(0).U32(0);
+  w.U16(row).U16(col).U16(xf);
+  if (std::isnan(cached))
+    w.NoSavedResult();
+  else
+    w.F64(cached);
+  w.U16(0).U32(0);
   w.U16(static_cast<uint16_t>(tokens.size())).Raw(tokens);
   return Record(biff::kFormula, w.Data());
 }

@@ -6,12 +6,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tarnwick::test {
+
+// BiffBuilder::Formula without a saved result.
+inline constexpr double kNoSavedResult = std::numeric_limits<double>::quiet_NaN();
 
 // Appends little-endian values to a byte vector; used for record bodies.
 class ByteWriter {
@@ -20,6 +24,8 @@ class ByteWriter {
   ByteWriter& U16(uint16_t v);
   ByteWriter& U32(uint32_t v);
   ByteWriter& F64(double v);
+  // The 8 bytes of a FORMULA record's result that hold none.
+  ByteWriter& NoSavedResult();
   // Each character as one byte (its low 8 bits).
   ByteWriter& Latin1(std::u16string_view text);
   // Each character as two bytes, UTF-16LE.
@@ -125,10 +131,11 @@ class BiffBuilder {
   // LABEL: BIFF8 writes a 16-bit count, an option byte (0 8-bit, 1 UTF-16)
   // and the characters; BIFF5 a 16-bit count and 8-bit characters.
   BiffBuilder& Label(uint16_t row, uint16_t col, uint16_t xf, std::u16string_view text);
-  // FORMULA with a cached numeric result, option flags 0, then the token
+  // FORMULA with a cached numeric result (NaN: none, the empty-text result
+  // python3-xlwt writes for every formula), option flags 0, then the token
   // length and the tokens.
   BiffBuilder& Formula(uint16_t row, uint16_t col, uint16_t xf, std::span<const uint8_t> tokens,
-                       double cached = 0.0);
+                       double cached = kNoSavedResult);
   // SHRFMLA for the area, use count `uses`, then the token length and tokens.
   BiffBuilder& ShrFmla(const CellArea& area, uint8_t uses, std::span<const uint8_t> tokens);
   BiffBuilder& MergedCells(const std::vector<CellArea>& areas);

@@ -38,7 +38,7 @@ TEST_F(WindowWorkbookTest, PollNowSendsTheWorkbooksRowsTwoAndThree) {
   // Sixteen fields of four bytes per row, each the cell's first three
   // characters and blanks.
   const std::string row2 = "12. 123 0.1 -7  0.0 1E- 1E2 0.3 Hel AB          Tru 3/1 3/1 0.3 ";
-  const std::string row3 = "124 124 25. AB  3/1 Fal 1:4 =A2 0       Hel     7   Big     3.1 ";
+  const std::string row3 = "124 124 25. AB  3/1 Fal 1:4 =A2 0       Hel 5   7   Big     3.1 ";
   ASSERT_EQ(row2.size(), 64u);
   ASSERT_EQ(row3.size(), 64u);
   EXPECT_EQ(listener.TakeReceived(),

@@ -25,8 +25,7 @@ bool IsDate(IXLSWorksheet& sheet, int row, int col) {
 }
 
 // The board cells of rows 2 and 3 as every producer writes them; the
-// producers differ only in K2 (an empty text constant). L3 holds =LEN(I2),
-// a function the calculator does not evaluate: Null.
+// producers differ only in K2 (an empty text constant). L3 holds =LEN(I2).
 // clang-format off
 std::vector<std::string> BoardRow2(const std::string& k2) {
   return {"num:12.5",   "num:1234",  "num:0.1",    "num:-7",
@@ -38,7 +37,7 @@ std::vector<std::string> BoardRow2(const std::string& k2) {
 const std::vector<std::string> kBoardRow3 = {
     "num:1246.5", "num:1246.6", "num:25.1", "text:AB",
     "date:45367", "bool:0",     "date:0.5729166667", "text:=A2",
-    "num:0",      "null",       "text:Hello", "null",
+    "num:0",      "null",       "text:Hello", "num:5",
     "num:7",      "text:Big",   "text:",      "num:3.14159"};
 // clang-format on
 

@@ -291,10 +291,13 @@ TEST(GlobalsReader, WorkbookStreamIsPreferredToBook) {
   WriteGlobals(workbook, biff::kBiff8, {u"FromWorkbook"});
   TXLSRef<TXLSWorkbook> wb = NewWorkbook();
   int format = 0;
-  const int result = ReadWorkbookBuffer(
-      *wb,
-      CfbWriter().AddStream("Book", book.Bytes()).AddStream("Workbook", workbook.Bytes()).Build(),
-      format);
+  const int result = ReadCodeNumber(ReadWorkbookBuffer(*wb,
+                                                       CfbWriter()
+                                                           .AddStream("Book", book.Bytes())
+                                                           .AddStream("Workbook", workbook.Bytes())
+                                                           .Build(),
+                                                       format)
+                                        .Code());
   ASSERT_EQ(result, 1);
   EXPECT_EQ(format, 2);
   EXPECT_EQ(wb->Sheets().Item(1)->Name(), u"FromWorkbook");
@@ -307,9 +310,11 @@ TEST(GlobalsReader, OpenFailuresLeaveThePreviousContents) {
   ReadOutcome read = ReadBuilt(b);
   ASSERT_EQ(read.result, 1);
   int format = -7;
-  EXPECT_EQ(ReadWorkbookBuffer(read.Book(), {1, 2, 3, 4}, format), -2);
+  EXPECT_EQ(ReadCodeNumber(ReadWorkbookBuffer(read.Book(), {1, 2, 3, 4}, format).Code()), -2);
   EXPECT_EQ(
-      ReadWorkbookBuffer(read.Book(), CfbWriter().AddStream("Other", b.Bytes()).Build(), format),
+      ReadCodeNumber(
+          ReadWorkbookBuffer(read.Book(), CfbWriter().AddStream("Other", b.Bytes()).Build(), format)
+              .Code()),
       -3);
   EXPECT_EQ(format, -7);
   EXPECT_EQ(OpenWorkbook(read.Book(), u"/nonexistent/dir/missing.xls"), -2);
@@ -365,8 +370,10 @@ TEST(GlobalsReader, DateModeSelectsThe1904System) {
   BiffBuilder plain;
   WriteGlobals(plain, biff::kBiff8, {u"A"});
   int format = 0;
-  ASSERT_EQ(ReadWorkbookBuffer(read.Book(),
-                               CfbWriter().AddStream("Workbook", plain.Bytes()).Build(), format),
+  ASSERT_EQ(ReadCodeNumber(
+                ReadWorkbookBuffer(read.Book(),
+                                   CfbWriter().AddStream("Workbook", plain.Bytes()).Build(), format)
+                    .Code()),
             1);
   EXPECT_FALSE(read.Book().Date1904());
 }
@@ -469,13 +476,15 @@ TEST(GlobalsReader, MacroProjectIsKeptAfterASuccessfulRead) {
   WriteGlobals(b, biff::kBiff8, {u"A"});
   TXLSRef<TXLSWorkbook> wb = NewWorkbook();
   int format = 0;
-  ASSERT_EQ(ReadWorkbookBuffer(*wb,
-                               CfbWriter()
-                                   .AddStream("Workbook", b.Bytes())
-                                   .AddStream("_VBA_PROJECT_CUR/VBA/dir", PatternBytes(100))
-                                   .AddStream("_VBA_PROJECT_CUR/PROJECT", PatternBytes(10, 3))
-                                   .Build(),
-                               format),
+  ASSERT_EQ(ReadCodeNumber(
+                ReadWorkbookBuffer(*wb,
+                                   CfbWriter()
+                                       .AddStream("Workbook", b.Bytes())
+                                       .AddStream("_VBA_PROJECT_CUR/VBA/dir", PatternBytes(100))
+                                       .AddStream("_VBA_PROJECT_CUR/PROJECT", PatternBytes(10, 3))
+                                       .Build(),
+                                   format)
+                    .Code()),
             1);
   ASSERT_NE(wb->MacroStorage(), nullptr);
   EXPECT_EQ(wb->MacroStorage()->Name, u"_VBA_PROJECT_CUR");
@@ -484,13 +493,15 @@ TEST(GlobalsReader, MacroProjectIsKeptAfterASuccessfulRead) {
   // A failed read keeps none.
   std::vector<uint8_t> cut = b.Bytes();
   cut.resize(cut.size() - 4);
-  ASSERT_EQ(ReadWorkbookBuffer(*wb,
-                               CfbWriter()
-                                   .AddStream("Workbook", cut)
-                                   .AddStream("_VBA_PROJECT_CUR/PROJECT", PatternBytes(10))
-                                   .Build(),
-                               format),
-            100);
+  ASSERT_EQ(
+      ReadCodeNumber(ReadWorkbookBuffer(*wb,
+                                        CfbWriter()
+                                            .AddStream("Workbook", cut)
+                                            .AddStream("_VBA_PROJECT_CUR/PROJECT", PatternBytes(10))
+                                            .Build(),
+                                        format)
+                         .Code()),
+      100);
   EXPECT_EQ(wb->MacroStorage(), nullptr);
 }
 
@@ -499,10 +510,10 @@ TEST(GlobalsReader, MacroProjectIsKeptAfterASuccessfulRead) {
 TEST(GlobalsReader, RecordBodiesKnowTheirStreamOffsets) {
   class Collect : public IRecordGroupDispatcher {
    public:
-    int DispatchGroup(uint16_t, TXLSBlobArray& group) override {
+    TReadResult DispatchGroup(uint16_t, TXLSBlobArray& group) override {
       for (uint32_t i = 0; i < group.Count(); ++i)
         offsets.push_back(group.Blob(i) ? static_cast<int64_t>(group.Blob(i)->StreamOffset()) : -1);
-      return 1;
+      return {};
     }
     int SubstreamState() const override { return 0; }
     std::vector<int64_t> offsets;
@@ -522,7 +533,7 @@ TEST(GlobalsReader, RecordBodiesKnowTheirStreamOffsets) {
     size_t at = 0;
   } source(b.Bytes());
   Collect collect;
-  ASSERT_EQ(RunRecordLoop(source, collect), 1);
+  ASSERT_EQ(ReadCodeNumber(RunRecordLoop(source, collect).Code()), 1);
   EXPECT_EQ(collect.offsets, (std::vector<int64_t>{4, -1, 15, 24}));
 }
 

@@ -41,8 +41,10 @@ struct ReadOutcome {
 inline ReadOutcome ReadBuilt(const std::vector<uint8_t>& stream,
                              const std::string& streamName = "Workbook") {
   ReadOutcome outcome;
-  outcome.result = ReadWorkbookBuffer(
-      *outcome.workbook, CfbWriter().AddStream(streamName, stream).Build(), outcome.format);
+  outcome.result = ReadCodeNumber(
+      ReadWorkbookBuffer(*outcome.workbook, CfbWriter().AddStream(streamName, stream).Build(),
+                         outcome.format)
+          .Code());
   return outcome;
 }
 

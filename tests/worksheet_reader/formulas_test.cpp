@@ -66,13 +66,29 @@ TEST(FormulaCells, TokensAreCompiledAndComputedWhenRead) {
   EXPECT_EQ(read.Sheet(1).CellHeap().GetCell(0, 1)->Kind, ckFormula);
 }
 
-TEST(FormulaCells, TokensThatDoNotCompileLeaveAFormattedBlank) {
+// The file's saved result stands in where the calculator cannot evaluate:
+// tokens that do not read, an array and a table formula, a function not
+// evaluated. A number, a boolean and a text (in the STRING record after its
+// FORMULA) are kept; an error, or no result at all (python3-xlwt's empty
+// text), leaves the cell reading Null, unreadable tokens a formatted blank.
+TEST(FormulaCells, SavedResultsStandInForWhatIsNotEvaluated) {
+  const std::vector<uint8_t> median =
+      Join({Int(1), Int(2), ByteWriter().U8(0x42).U8(2).U16(227).Data()});  // MEDIAN(1;2)
+  auto saved = [](uint8_t type, uint8_t value) {
+    return ByteWriter().U8(type).U8(0).U8(value).U8(0).U8(0).U8(0).U16(0xFFFF).Data();
+  };
+  auto formula = [](uint16_t row, const std::vector<uint8_t>& result,
+                    const std::vector<uint8_t>& tokens) {
+    return Join({ByteWriter().U16(row).U16(0).U16(16).Data(), result,
+                 ByteWriter().U16(0).U32(0).U16(static_cast<uint16_t>(tokens.size())).Data(),
+                 tokens});
+  };
   ReadOutcome read = ReadOneSheet(
       biff::kBiff8,
       [](BiffBuilder& g) {
         for (int i = 0; i < 17; ++i) g.Xf(0, 0, i < 15);
       },
-      [](BiffBuilder& b) {
+      [&](BiffBuilder& b) {
         b.Formula(0, 0, 16, std::vector<uint8_t>{0xFF, 0xFF}, 5.0);
         // An array formula: ptgExp to its first cell, then ARRAY.
         b.Formula(1, 0, 16, Exp(1, 0), 6.0);
@@ -80,15 +96,26 @@ TEST(FormulaCells, TokensThatDoNotCompileLeaveAFormattedBlank) {
                                Int(4)}));
         // A table formula.
         b.Formula(2, 0, 16, ByteWriter().U8(0x02).U16(2).U16(0).Data(), 7.0);
+        b.Formula(3, 0, 16, median, 1.5);
+        b.Record(biff::kFormula, formula(4, saved(1, 1), median));  // TRUE
+        b.Record(biff::kFormula, formula(5, saved(0, 0), median));  // a text
+        b.Record(kString, ByteWriter().U16(3).U8(0).Latin1(u"mid").Data());
+        b.Record(biff::kFormula, formula(6, saved(2, 7), median));  // #DIV/0!
+        b.Formula(7, 0, 16, median);                                // none
+        b.Formula(8, 0, 16, std::vector<uint8_t>{0xFF, 0xFF});      // none
+        b.Formula(9, 0, 16, Join({Int(1), Int(2), {0x03}}), 99.0);  // evaluated: 3
       });
   ASSERT_EQ(read.result, 1);
-  for (int row = 0; row < 3; ++row) {
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 1), std::vector<std::string>{"num:5"});
+  const std::vector<std::string> expected = {"num:5",    "num:6", "num:7", "num:1.5", "bool:1",
+                                             "text:mid", "null",  "null",  "null",    "num:3"};
+  for (int row = 0; row < 10; ++row) {
     SCOPED_TRACE(row);
     const TXLSCellRef* cell = read.Sheet(1).CellHeap().GetCell(row, 0);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->Kind, ckBlank);
+    EXPECT_EQ(cell->Kind, row == 8 ? ckBlank : ckFormula);
     EXPECT_EQ(cell->XF, 16);
-    EXPECT_EQ(ValueAt(read.Sheet(1), row + 1, 1), "null");
+    EXPECT_EQ(RowValues(read.Sheet(1), row + 1, 1, 1), std::vector<std::string>{expected[row]});
   }
 }
 
@@ -266,7 +293,9 @@ TEST(FormulaCells, AReadMovesTheRecalculationStamp) {
   const uint32_t stamp = book->RecalcStamp();
 
   int format = 0;
-  ASSERT_EQ(ReadWorkbookBuffer(*book, CfbWriter().AddStream("Workbook", b.Bytes()).Build(), format),
+  ASSERT_EQ(ReadCodeNumber(ReadWorkbookBuffer(
+                               *book, CfbWriter().AddStream("Workbook", b.Bytes()).Build(), format)
+                               .Code()),
             1);
   EXPECT_NE(book->RecalcStamp(), stamp);
   IXLSWorksheet& sheet = *book->Sheets().Item(1);

@@ -1,0 +1,128 @@
+// The sheet's cells as the calculator reads them (formula/cell_source.h).
+#include <cmath>
+
+#include "formula/calc_results.h"
+#include "formula/cell_fold.h"
+#include "model/cell_values.h"
+#include "model/worksheet.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Numbers go to the fold as they are stored (FoldCells adds them itself)
+// and blank cells (like merged cells other than the first, which read as
+// Null) are skipped, as no fold takes Null; the other kinds give their
+// value as a cell read does.
+int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSCellFold& accumulator) {
+  if (cell.MergedNonMaster() || cell.Kind == ckBlank) return kCalcOk;
+  if (cell.Kind == ckNumber) return accumulator.AddNumber(cell.Number);
+  TXLSVariant value;
+  const int code = GetCellValue(cell, sheet, value);
+  return code == kCalcOk ? accumulator.Add(value) : code;
+}
+
+}  // namespace
+
+bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
+  const TXLSCellRef* cell = cell_heap_.GetCell(row, col);
+  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+    x = 0;
+    return true;
+  }
+  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
+    x = cell->Number;
+    return true;
+  }
+  return false;
+}
+
+int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulator) {
+  const TXLSCellHeap& cells = cell_heap_;
+  // Evaluating a cell creates no cells: the fold visits as a read.
+  auto visitCells = [&](auto&& visit) {
+    // A fold over one row (the usual SUM of a row) walks only that row.
+    if (area.FirstRow == area.LastRow)
+      cells.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol, visit);
+    else
+      cells.VisitCellsReadOnly(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, visit);
+  };
+  int code = kCalcOk;
+  if (!accumulator.Totals()) {
+    visitCells([&](TXLSCellRef& cell) {
+      code = cell.Kind != ckNumber || cell.MergedNonMaster() ? AddCell(cell, *this, accumulator)
+                                                             : accumulator.AddNumber(cell.Number);
+      return code == kCalcOk ? 1 : 0;
+    });
+    return code;
+  }
+  // SUM adds up the runs of number cells straight; the cells between them
+  // go to the fold after the run before them.
+  double sum = accumulator.RunStart();
+  int count = 0;
+  visitCells([&](TXLSCellRef& cell) {
+    if (cell.Kind == ckNumber && !cell.Merged) {
+      sum += cell.Number;
+      ++count;
+      return 1;
+    }
+    code = accumulator.AddRun(sum, count);
+    if (code == kCalcOk) code = AddCell(cell, *this, accumulator);
+    sum = accumulator.RunStart();
+    count = 0;
+    return code == kCalcOk ? 1 : 0;
+  });
+  return code == kCalcOk ? accumulator.AddRun(sum, count) : code;
+}
+
+// Number cells fold as one run started at -0 (RunStart) and taken by
+// AddRun.
+bool IXLSWorksheet::PlainRowSum(const TXLSTokenArea& area, double& result) const {
+  const TXLSCellHeap& heap = cell_heap_;
+  uint32_t present;
+  const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
+                                             static_cast<uint8_t>(area.FirstCol), present);
+  const unsigned first = area.FirstCol & 15;  // the column in its block of 16
+  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
+  if (first + width < 16) {
+    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
+    if ((present & wanted) == wanted) {
+      // Every cell of the area exists in one block: the same cells in the
+      // same order as the visit, read in place.
+      double sum = -0.0;
+      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
+        if (cell->Kind != ckNumber || cell->Merged) return false;
+        sum += cell->Number;
+      }
+      result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
+      return std::isfinite(result);
+    }
+  }
+  double sum = -0.0;
+  int count = 0;
+  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                                 [&](const TXLSCellRef& cell) {
+                                                   if (cell.Kind != ckNumber || cell.Merged)
+                                                     return 0;
+                                                   sum += cell.Number;
+                                                   ++count;
+                                                   return 1;
+                                                 });
+  if (visited != 1) return false;
+  if (count > 1) sum += 0.0;  // -0 becomes 0
+  result = count == 0 ? 0.0 : sum;
+  return std::isfinite(result);
+}
+
+void IXLSWorksheet::VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) {
+  cell_heap_.VisitCellsReadOnly(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                                [&](TXLSCellRef& cell) {
+                                  if (cell.MergedNonMaster() || cell.Kind == ckBlank) return 1;
+                                  TXLSVariant value;
+                                  if (GetCellValue(cell, *this, value) != kCalcOk)
+                                    value = TXLSVariant::Null();
+                                  return visit(cell.Row, cell.Col, value) ? 1 : 0;
+                                });
+}
+
+}  // namespace tarnwick

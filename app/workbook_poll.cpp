@@ -55,7 +55,11 @@ TPollOutcome PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
     // A file that gives no sheet is refused below; a partial read still
     // shows what was read.
     const int code = OpenWorkbook(*created, WorkbookFileName(view.FileNameText()));
-    if (code != kReadOk) outcome.reason = DescribeOpenResult(code);
+    if (code != kReadOk) {
+      outcome.reason = DescribeOpenResult(code);
+      const std::string& why = created->ReadReport().StopReason;
+      if (!why.empty()) outcome.reason += ": " + why;
+    }
     if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheetsMessage);
     const IXLSWorksheet& first = *workbook->Worksheets().Item(1);
     outcome.sheet = WideToUtf8(first.Name());

@@ -31,8 +31,9 @@ inline constexpr const char* kNoSheetsMessage = "Could not open file or invalid 
 
 struct TPollOutcome {
   TPollResult result = TPollResult::Failed;
-  // Why the read was partial or failed: the reader's result code and its
-  // meaning, or the message of the error; empty for a complete read.
+  // Why the read was partial or failed: the reader's result code, its
+  // meaning and the reader's reason ("code -2 (...): no compound file
+  // signature"), or the message of the error; empty for a complete read.
   std::string reason;
   std::string sheet;         // the name of the sheet read (UTF-8); empty when failed
   int cellsWithValue = 0;    // slots of the 32 that got a cell's text

@@ -280,7 +280,8 @@ TEST(PollCycleTest, AFailedPollIsToldAfterTheSend) {
   const TCycleRecord& record = *cycle.LastCycle();
   EXPECT_EQ(record.trigger, TCycleTrigger::Button);
   EXPECT_EQ(record.poll.result, TPollResult::Failed);
-  EXPECT_EQ(record.poll.reason, "code -2 (not a compound document, or the file cannot be read)");
+  EXPECT_EQ(record.poll.reason,
+            "code -2 (not a compound document, or the file cannot be read): file cannot be opened");
   EXPECT_EQ(record.message, *good);
   EXPECT_TRUE(record.send.sent);
   EXPECT_EQ(record.send.address, "127.0.0.1");

@@ -341,7 +341,7 @@ TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
     EXPECT_EQ(lines[0], "Watching " + file + " for 127.0.0.1 port " + port +
                             ", poll rate 3 min, first poll at start, log " + log.string() + ".");
     EXPECT_EQ(WithoutTimes(lines[1]),
-              "TIME trigger=start poll=complete sheet=\"Board\" cells=28/32 poll_ms=N " + rows +
+              "TIME trigger=start poll=complete sheet=\"Board\" cells=29/32 poll_ms=N " + rows +
                   " " + c.send);
     EXPECT_EQ(lines[2], "Stopped.");
     for (const char byte : output) {

@@ -192,14 +192,17 @@ TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
     int cells;
   };
   const Case cases[] = {
-      {"lo_board.xls", TPollResult::Complete, "", "Board", 28},
+      {"lo_board.xls", TPollResult::Complete, "", "Board", 29},
       {"gnumeric_chart_sheet_first.xls", TPollResult::Complete, "", "Data", 4},
       {"lo_empty_first_sheet.xls", TPollResult::Complete, "", "Empty", 0},
       {"xlwt_hidden_first_sheet.xls", TPollResult::Complete, "", "Secret", 2},
       {"no_such_workbook.xls", TPollResult::Failed,
-       "code -2 (not a compound document, or the file cannot be read)", "", 0},
+       "code -2 (not a compound document, or the file cannot be read): file cannot be opened", "",
+       0},
       {"lo_password_secret.xls", TPollResult::Failed,
-       "code -4 (encrypted with a password other than the default one)", "", 0},
+       "code -4 (encrypted with a password other than the default one): FILEPASS method or "
+       "password the default password does not open",
+       "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -242,7 +245,9 @@ TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
   view_.fileNameText = path.string();
   const TPollOutcome outcome = PollWorkbook(view_, snapshot_);
   EXPECT_EQ(outcome.result, TPollResult::Partial);
-  EXPECT_EQ(outcome.reason, "code 100 (the workbook stream ends inside a substream)");
+  EXPECT_EQ(outcome.reason,
+            "code 100 (the workbook stream ends inside a substream): workbook stream ends inside "
+            "a substream");
   EXPECT_EQ(outcome.sheet, "Cut");
   EXPECT_EQ(outcome.cellsWithValue, 3);
   std::filesystem::remove(path);

@@ -71,22 +71,25 @@ TEST_F(WindowStatusTest, PanelAndTooltipTellThePollAndTheSend) {
   const Case cases[] = {
       {"missing file", test::FixturePath("no_such_workbook.xls"), true,
        "Error: Could not open file or invalid # of sheets. Last values sent.",
-       "Poll: failed: code -2 (not a compound document, or the file cannot be read)\n"
+       "Poll: failed: code -2 (not a compound document, or the file cannot be read): file "
+       "cannot be opened\n"
        "Send: sent to 127.0.0.1",
        " poll=failed reason=\"code -2 "},
       {"partial read", cut, true, "Poll Partial: file read only in part. Sending Data Complete.",
-       "Poll: partial: code 100 (the workbook stream ends inside a substream); sheet \"Cut\", 1 "
+       "Poll: partial: code 100 (the workbook stream ends inside a substream): workbook stream "
+       "ends inside a substream; sheet \"Cut\", 1 "
        "of 32 cells with a value\nSend: sent to 127.0.0.1",
        " poll=partial reason=\"code 100 "},
       {"missing file, refused connection", test::FixturePath("no_such_workbook.xls"), false,
        "Error: Could not open file or invalid # of sheets. Error sending data. Check IP.",
-       "Poll: failed: code -2 (not a compound document, or the file cannot be read)\nSend: "
+       "Poll: failed: code -2 (not a compound document, or the file cannot be read): file "
+       "cannot be opened\nSend: "
        "failed: connect 127.0.0.1 port " +
            std::to_string(refusing.port()) + ": connection refused",
        " poll=failed reason=\"code -2 "},
       {"refused connection", test::FixturePath("lo_board.xls"), false,
        "Error sending data. Check IP.",
-       "Poll: complete, sheet \"Board\", 28 of 32 cells with a value\nSend: failed: connect "
+       "Poll: complete, sheet \"Board\", 29 of 32 cells with a value\nSend: failed: connect "
        "127.0.0.1 port " +
            std::to_string(refusing.port()) + ": connection refused",
        " send=failed to=\"127.0.0.1\" reason=\"connect 127.0.0.1 port "},

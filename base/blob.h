@@ -8,6 +8,7 @@
 // check Has() first.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,39 @@
 #include "base/little_endian.h"
 
 namespace tarnwick {
+
+// The bytes of a body as fields, for a decoder that tests Size() once
+// against the fields it reads and then reads each without a test of its
+// own: reads must stay inside Size(). A copy of the body's extent, so that
+// stores elsewhere never make it be read again; valid as long as the
+// body's bytes.
+class TXLSFields {
+ public:
+  uint32_t Size() const { return size_; }
+  uint8_t Byte(uint32_t offset) const {
+    assert(offset < size_);
+    return bytes_[offset];
+  }
+  uint16_t Word(uint32_t offset) const {
+    assert(uint64_t{offset} + 2 <= size_);
+    return LoadWord(bytes_ + offset);
+  }
+  uint32_t Long(uint32_t offset) const {
+    assert(uint64_t{offset} + 4 <= size_);
+    return LoadLong(bytes_ + offset);
+  }
+  double Double(uint32_t offset) const {
+    assert(uint64_t{offset} + 8 <= size_);
+    return LoadDouble(bytes_ + offset);
+  }
+
+ private:
+  friend class TXLSBlob;
+  TXLSFields(const uint8_t* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
+
+  const uint8_t* bytes_;
+  uint32_t size_;
+};
 
 class TXLSBlob {
  public:
@@ -58,6 +92,10 @@ class TXLSBlob {
 
   // True when count bytes from offset lie inside DataLength.
   bool Has(uint32_t offset, uint32_t count) const { return uint64_t{offset} + count <= length_; }
+
+  // The body's bytes as fields, for a decoder that tests Size() once
+  // against the fields it reads.
+  TXLSFields Fields() const { return TXLSFields(bytes_, length_); }
 
   uint8_t ReadByte(uint32_t offset) const { return Has(offset, 1) ? bytes_[offset] : 0; }
   uint16_t ReadWord(uint32_t offset) const {

@@ -1,5 +1,6 @@
 #include "model/cell_heap.h"
 
+#include "base/compiler_hints.h"
 #include "formula/compiled_formula.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
@@ -41,9 +42,8 @@ TXLSCellHeap::~TXLSCellHeap() {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
         const unsigned kind = cell.Kind;
         if (((held >> kind) & 1) == 0) continue;
-        // The cell's destructor would free the formula and do nothing else.
         if (kind == ckFormula)
-          delete cell.Formula();
+          std::destroy_at(&cell);
         else
           strings.ReleaseString(static_cast<int32_t>(cell.StringIndex));
       }
@@ -95,14 +95,14 @@ void TXLSCellHeap::FreeMarkedFormulas() {
     for (const ColumnBlock *block = block_slabs_[slab].get(), *end = slabEnd(slab); block != end;
          ++block) {
       if (fetchAhead) {
-        __builtin_prefetch(masks.at);
+        PrefetchForRead(masks.at);
         for (uint32_t bits = cells.at->formulas; bits != 0; bits &= bits - 1)
-          __builtin_prefetch(&cells.at->cells[std::countr_zero(bits)]);
+          PrefetchForRead(&cells.at->cells[std::countr_zero(bits)]);
         step(masks);
         step(cells);
       }
       for (uint32_t bits = block->formulas; bits != 0; bits &= bits - 1)
-        delete block->cells[std::countr_zero(bits)].Formula();
+        std::destroy_at(&block->cells[std::countr_zero(bits)]);
     }
   }
 }
@@ -146,6 +146,13 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
     GrowRows(row);
   }
   return *cols;
+}
+
+void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor) {
+  ColumnBlock* found = &BlockOf(row, col);
+  if (found == &no_columns_) found = &TakeBlock(row, col);
+  cursor.key_ = key;
+  cursor.block_ = found;
 }
 
 TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_ref.h"
 #include "model/merged_areas.h"
@@ -66,10 +67,11 @@ class TXLSCellHeap {
     if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
     return BlockOf(row, col).Cell(col & kBlockMask);
   }
-  // Where a reader last found a column block: the next lookup in the same
-  // row and block column takes the block from it without the table's three
-  // steps. It keeps only blocks that exist, which never move and live as
-  // long as the store, so it never goes stale; one serves one store.
+  // Where a reader or a sink last found a column block: the next lookup in
+  // the same row and block column takes the block from it without the
+  // table's three steps. It keeps only blocks that exist, which never move
+  // and live as long as the store, so it never goes stale; one serves one
+  // store.
   class TReadCursor {
     friend class TXLSCellHeap;
     uint32_t key_ = ~uint32_t{0};  // (row << 4) | block column of block_
@@ -129,116 +131,49 @@ class TXLSCellHeap {
     SetOwnXF(*cell, xf);
     return *cell;
   }
-  // GetOrCreateCellWithXF telling whether the cell is fresh: created by
-  // this call outside every merged area, a blank with no flags, which a
-  // store may fill without looking at what it held. Inline with its
-  // creation: a reader stores cell after cell this way.
-  [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf, bool& fresh) {
-    return CellWithXF(row, col, xf, fresh, [this](int taken) { xf_table_.TakeUse(taken); });
-  }
-  // The same leaving the use of xf by a new cell pending, for a reader
-  // that takes its pending uses before anything reads the XF table's
-  // counts.
-  [[gnu::always_inline]] TXLSCellRef& GetOrCreateCellWithXF(int row, int col, uint16_t xf,
-                                                            bool& fresh, TXLSPendingUses& pending) {
-    return CellWithXF(row, col, xf, fresh, [&pending](uint16_t taken) { pending.Take(taken); });
-  }
-  // The pending-use GetOrCreateCellWithXF for a cell about to be given a
-  // formula: a fresh cell is marked in its block as NoteFormula(cell) would
-  // mark it, with no second lookup of the block. A cell that is not fresh is
-  // left for the general store, which marks it.
-  [[gnu::always_inline]] TXLSCellRef& GetOrCreateFormulaCellWithXF(int row, int col, uint16_t xf,
-                                                                   bool& fresh,
-                                                                   TXLSPendingUses& pending) {
-    ColumnBlock* cols = &BlockOf(row, col);
-    const unsigned slot = col & kBlockMask;
-    if (TXLSCellRef* cell = cols->Cell(slot)) {
-      SetOwnXF(*cell, xf);
-      fresh = false;
-      return *cell;
-    }
-    pending.Take(xf);
-    if (cols == &no_columns_) cols = &TakeBlock(row, col);
-    ++cell_count_;
-    TXLSCellRef& cell = PlaceCell(*cols, row, col, xf);
-    fresh = merged_.Empty();
-    if (!fresh) return FlagMerged(cell);
-    MarkFormula(*cols, col);
-    return cell;
-  }
-  // The fresh cell GetOrCreateCellWithXF would give where the position's
-  // column block exists, the cell does not, the sheet has no merged areas
-  // and the XF table counts no uses of 0; otherwise nullptr, with nothing
-  // changed. Calls nothing.
-  TXLSCellRef* TryNewPlainCellWithXF(int row, int col, int xf) {
-    ColumnBlock& cols = BlockOf(row, col);
-    if ((cols.present >> (col & kBlockMask)) & 1 || &cols == &no_columns_ || !merged_.Empty() ||
-        xf_table_.ZeroCounted())
-      return nullptr;
-    xf_table_.AddUse(xf);
-    ++cell_count_;
-    return &PlaceCell(cols, row, col, xf);
-  }
-  // Where a reader making fresh cells one after another (TryNewPlainCell)
-  // stands: the column block of its last cell, which serves the next one in
-  // that block without the table's three steps, and the uses of the XF of
-  // the cells made last, counted at once when the XF changes or the run
-  // ends (EndPlainRun). It keeps only blocks that exist. Nothing may read
-  // the XF table's counts while uses are held in it.
-  class TPlainRun {
-    friend class TXLSCellHeap;
-    uint32_t key_ = ~uint32_t{0};  // row | first column << 16 of block_
-    ColumnBlock* block_ = nullptr;
-    int xf_ = 0;
-    int32_t uses_ = 0;  // of xf_, not yet counted
-  };
-  // Whether TryNewPlainCell may make cells: the sheet has no merged areas
-  // and the XF table counts no uses of 0. Neither changes while a reader
-  // makes cells this way.
-  bool TakesPlainRun() const { return merged_.Empty() && !xf_table_.ZeroCounted(); }
-  // TryNewPlainCellWithXF while TakesPlainRun holds, through run; it also
-  // takes the position's column block when that is absent.
-  [[gnu::always_inline]] TXLSCellRef* TryNewPlainCell(int row, int col, int xf, TPlainRun& run) {
-    ColumnBlock& cols = RunBlock(row, col, run);
-    const unsigned slot = static_cast<unsigned>(col) & kBlockMask;
-    const uint32_t bit = uint32_t{1} << slot;
-    if (cols.present & bit) return nullptr;
+  // The cell a file reader's store makes where nothing else needs a look
+  // (see TXLSCellSink): when the position has no cell and the sheet no
+  // merged areas, a new cell there with xf as its own XF, a blank with no
+  // flags, whose use of xf the caller counts; otherwise nullptr, with
+  // nothing changed. cursor keeps the position's column block (taken when
+  // absent; a cell is made in it then at once or by the general creation)
+  // for the next cell in it. Requires 0 <= row <= MaxRow and
+  // 0 <= col <= MaxCol.
+  TARNWICK_ALWAYS_INLINE TXLSCellRef* TryNewCell(int row, int col, int xf, TReadCursor& cursor) {
+    const uint32_t key =
+        (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(col)) >> kBlockBits;
+    if (key != cursor.key_) [[unlikely]]
+      CursorTakesBlock(row, col, key, cursor);
+    ColumnBlock& cols = *cursor.block_;
+    const uint32_t bit = uint32_t{1} << (static_cast<unsigned>(col) & kBlockMask);
+    if ((cols.present & bit) || !merged_.Empty()) return nullptr;
     cols.present |= bit;
     ++cell_count_;
-    return &ConstructCell(cols.cells[slot], row, col, xf, run);
+    return &ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
   }
-  // TryNewPlainCell for count (1..16) neighbours of a row from column
-  // first, left to right, when they lie in one column block and none of
-  // them exists: cell i is made with xfOf(i) and handed to store(cell, i).
-  // Otherwise false, with nothing changed.
+  // TryNewCell for count (1..16) neighbours of a row from column first,
+  // left to right, when they lie in one column block, none of them exists
+  // and the sheet has no merged areas: cell i is made with xfOf(i) and
+  // handed to store(cell, i). Otherwise false, with nothing changed but
+  // cursor. Requires 0 <= row <= MaxRow, 0 <= first and
+  // first + count - 1 <= MaxCol.
   template <typename XFOf, typename Store>
-  [[gnu::always_inline]] bool TryNewPlainCells(int row, int first, int count, XFOf&& xfOf,
-                                               Store&& store, TPlainRun& run) {
-    if (((first & kBlockMask) + count) > kBlockColumns) return false;
-    ColumnBlock& cols = RunBlock(row, first, run);
+  TARNWICK_ALWAYS_INLINE bool TryNewCells(int row, int first, int count, TReadCursor& cursor,
+                                          XFOf&& xfOf, Store&& store) {
+    if ((first & kBlockMask) + count > kBlockColumns) return false;
+    const uint32_t key =
+        (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(first)) >> kBlockBits;
+    if (key != cursor.key_) [[unlikely]]
+      CursorTakesBlock(row, first, key, cursor);
+    ColumnBlock& cols = *cursor.block_;
     const uint32_t slots = ((uint32_t{1} << count) - 1) << (first & kBlockMask);
-    if (cols.present & slots) return false;
+    if ((cols.present & slots) || !merged_.Empty()) return false;
     cols.present |= slots;
     cell_count_ += static_cast<uint32_t>(count);
     TXLSCellRef* slot = &cols.cells[first & kBlockMask];
-    for (int i = 0; i < count; ++i) store(ConstructCell(slot[i], row, first + i, xfOf(i), run), i);
+    for (int i = 0; i < count; ++i) store(ConstructCell(slot[i], row, first + i, xfOf(i)), i);
     return true;
   }
-  // Counts the uses run holds.
-  void EndPlainRun(TPlainRun& run) {
-    if (run.uses_ != 0) xf_table_.TakeUses(run.xf_, run.uses_);
-    run.uses_ = 0;
-  }
-  // GetOrCreateCellWithXF for count neighbours of a row from column first,
-  // left to right: store(cell, i, fresh) gets the cell of column first + i
-  // after xfOf(i) has been given to it, fresh as GetOrCreateCellWithXF tells
-  // it. The column block is found once for its columns rather than once per
-  // cell, and where the run's cells in a block are all new and fresh, the
-  // XF uses and the cell count of those cells are taken once the block's
-  // part is done and their bits set before it (store must not read them).
-  // Requires 0 <= row <= MaxRow and 0 <= first, first + count - 1 <= MaxCol.
-  template <typename XFOf, typename Store>
-  void CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
   // from nothing when it had none.
   void SetOwnXF(TXLSCellRef& cell, int xf) {
@@ -353,16 +288,16 @@ class TXLSCellHeap {
   void FreeMarkedFormulas();
   // TakeBlock making what it needs first: the row block, the block column,
   // a new slab.
-  [[gnu::noinline]] ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
+  TARNWICK_NOINLINE ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. A new block is taken, and the merge flags are
   // set, out of line; the usual creation calls nothing.
-  [[gnu::always_inline]] TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
     TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
     return merged_.Empty() ? cell : FlagMerged(cell);
   }
   // NewCell without the merge flags.
-  [[gnu::always_inline]] TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
     if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
     ++cell_count_;
     return PlaceCell(cols, row, col, xf);
@@ -372,54 +307,16 @@ class TXLSCellHeap {
     cols.formulas |= uint32_t{1} << (col & kBlockMask);
     marked_formulas_ = true;
   }
-  // GetOrCreateCellWithXF telling freshness, with takeUse(xf) counting a new
-  // cell's use of its XF.
-  template <typename XF, typename TakeUse>
-  [[gnu::always_inline]] TXLSCellRef& CellWithXF(int row, int col, XF xf, bool& fresh,
-                                                 TakeUse&& takeUse) {
-    ColumnBlock& cols = BlockOf(row, col);
-    if (TXLSCellRef* cell = cols.Cell(col & kBlockMask)) {
-      SetOwnXF(*cell, xf);
-      fresh = false;
-      return *cell;
-    }
-    takeUse(xf);
-    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
-    fresh = merged_.Empty();
-    return fresh ? cell : FlagMerged(cell);
-  }
-  // The column block of a position for a plain run, kept in run; taken
-  // when absent, for a cell made in it at once.
-  [[gnu::always_inline]] ColumnBlock& RunBlock(int row, int col, TPlainRun& run) {
-    const auto firstCol = static_cast<uint32_t>(col & ~kBlockMask);
-    const uint32_t key = static_cast<uint32_t>(row) | firstCol << 16;
-    if (key != run.key_) {
-      ColumnBlock* found = &BlockOf(row, col);
-      if (found == &no_columns_) [[unlikely]]
-        found = &TakeBlock(row, col);
-      run.key_ = key;
-      run.block_ = found;
-    }
-    return *run.block_;
-  }
-  // ConstructCell for a plain run.
-  [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf,
-                                                    TPlainRun& run) {
-    if (xf != run.xf_) {
-      EndPlainRun(run);
-      run.xf_ = xf;
-    }
-    ++run.uses_;
-    return ConstructCell(slot, row, col, xf);
-  }
+  // Points cursor at the position's column block, taken when absent.
+  TARNWICK_NOINLINE void CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor);
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.
-  [[gnu::always_inline]] TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
     cols.present |= uint32_t{1} << (col & kBlockMask);
     return ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
   }
   // PlaceCell without the bit, which the caller sets.
-  [[gnu::always_inline]] TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
+  TARNWICK_ALWAYS_INLINE TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
     // The box first: the cell's fields are then written together, with
     // whatever its caller stores in it next.
     if (!col_in_box_[col & MaxCol]) {
@@ -433,17 +330,16 @@ class TXLSCellHeap {
     return cell;
   }
   // NewPlainCell when the position's block is still to be taken.
-  [[gnu::noinline]] TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
+  TARNWICK_NOINLINE TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
   // Taking the inherited XF with its use and then moving that use to xf
-  // leaves the table as a single move from nothing to xf does. Inline: the
-  // reader creates cell after cell this way.
+  // leaves the table as a single move from nothing to xf does.
   TXLSCellRef& CreateCellWithXF(ColumnBlock& cols, int row, int col, int xf) {
     xf_table_.TakeUse(xf);
     return NewCell(cols, row, col, xf);
   }
   // Sets the merge flags of a new cell inside a merged area.
-  [[gnu::noinline]] TXLSCellRef& FlagMerged(TXLSCellRef& cell);
+  TARNWICK_NOINLINE TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.
   // A row enters it with its first column block, a column with its cell.
   bool BoxEmpty() const { return last_row_ < first_row_; }
@@ -467,7 +363,7 @@ class TXLSCellHeap {
   // the sheet (VisitCells' inner steps); growing: the visit may create
   // cells, whose masks are read again after each visit.
   template <bool growing, typename Visit>
-  [[gnu::always_inline]] static int VisitRow(const RowBlock& rows, int row, int firstCol,
+  TARNWICK_ALWAYS_INLINE static int VisitRow(const RowBlock& rows, int row, int firstCol,
                                              int lastCol, Visit& visit);
   template <bool growing, typename Visit>
   int VisitArea(int firstRow, int firstCol, int lastRow, int lastCol, Visit& visit) const;
@@ -499,55 +395,6 @@ class TXLSCellHeap {
   TXLSMergedAreas merged_;
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
-
-template <typename XFOf, typename Store>
-void TXLSCellHeap::CreateRunWithXF(int row, int first, int count, XFOf&& xfOf, Store&& store) {
-  const int end = first + count;
-  for (int col = first; col < end;) {
-    ColumnBlock* cols = &BlockOf(row, col);
-    const int blockEnd = std::min(end, (col | kBlockMask) + 1);
-    const uint32_t slots = ((uint32_t{1} << (blockEnd - col)) - 1) << (col & kBlockMask);
-    if ((cols->present & slots) == 0 && merged_.Empty()) {
-      // None of these cells exists yet and none is merged: each is made
-      // fresh, and the uses of each XF met in a row are taken at once.
-      if (cols == &no_columns_) cols = &TakeBlock(row, col);
-      cell_count_ += static_cast<uint32_t>(blockEnd - col);
-      cols->present |= slots;
-      TXLSCellRef* slot = &cols->cells[col & kBlockMask];
-      int runXF = xfOf(col - first);
-      int32_t uses = 0;
-      for (; col < blockEnd; ++col, ++slot) {
-        const int xf = xfOf(col - first);
-        if (xf != runXF) {
-          xf_table_.TakeUses(runXF, uses);
-          runXF = xf;
-          uses = 0;
-        }
-        ++uses;
-        store(ConstructCell(*slot, row, col, xf), col - first, true);
-      }
-      xf_table_.TakeUses(runXF, uses);
-      continue;
-    }
-    for (; col < blockEnd; ++col) {
-      const int xf = xfOf(col - first);
-      if (TXLSCellRef* cell = cols->Cell(col & kBlockMask)) {
-        SetOwnXF(*cell, xf);
-        store(*cell, col - first, false);
-        continue;
-      }
-      // The first cell of an absent block takes the block: look again.
-      const bool taking = cols == &no_columns_;
-      xf_table_.TakeUse(xf);
-      TXLSCellRef& cell = NewPlainCell(*cols, row, col, xf);
-      if (taking) cols = &BlockOf(row, col);
-      if (merged_.Empty())
-        store(cell, col - first, true);
-      else
-        store(FlagMerged(cell), col - first, false);
-    }
-  }
-}
 
 template <bool growing, typename Visit>
 inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, int lastCol,

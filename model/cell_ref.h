@@ -5,7 +5,7 @@
 //
 // The record is kept small (16 bytes) because a sheet can hold a million
 // of them: the number, the shared-string index and the formula share
-// storage (only the one the kind names is meaningful), the merged area
+// storage (only the one the kind names is live), the merged area
 // itself lives in the sheet's merged-area table, and comments live beside
 // the cells in the store.
 #pragma once
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tarnwick {
 
@@ -40,29 +41,33 @@ inline constexpr uint32_t kReleasedString = 0xFFFFFFFFu;
 
 // Only the cell store constructs and destroys cells.
 struct TXLSCellRef {
-  TXLSCellRef() = default;
+  TXLSCellRef() {}  // NOLINT: the value's union starts as the number 0
   TXLSCellRef(const TXLSCellRef&) = delete;
   TXLSCellRef& operator=(const TXLSCellRef&) = delete;
   // Frees the formula of a formula cell.
   ~TXLSCellRef();
 
   // The formula of a formula cell, nullptr for any other kind.
-  TXLSCompiledFormula* Formula() const { return Kind == ckFormula ? formula_ : nullptr; }
+  TXLSCompiledFormula* Formula() const { return Kind == ckFormula ? formula_.get() : nullptr; }
   // Makes the cell a formula cell holding formula; a formula it held is
   // freed first. Anything else it held must have been let go.
   void SetFormula(std::unique_ptr<TXLSCompiledFormula> formula);
-  // SetFormula for a blank cell, inline: it has nothing to free.
+  // SetFormula for a cell of any kind but ckFormula: it has nothing to free.
   void SetBlankFormula(std::unique_ptr<TXLSCompiledFormula>&& formula) {
+    std::construct_at(&formula_, std::move(formula));
     Kind = ckFormula;
-    formula_ = formula.release();
   }
   // Frees the formula of a formula cell, which becomes a blank.
   void ReleaseFormula();
 
+  // The value, of the member the kind names. The formula's owner is
+  // constructed when the cell becomes a formula cell and destroyed when it
+  // stops being one, so that it owns its formula exactly while Kind is
+  // ckFormula.
   union {
-    double Number = 0;              // ckNumber, ckDate
-    uint32_t StringIndex;           // ckString: 1-based index into the shared string table
-    TXLSCompiledFormula* formula_;  // ckFormula: owned
+    double Number = 0;     // ckNumber, ckDate
+    uint32_t StringIndex;  // ckString: 1-based index into the shared string table
+    std::unique_ptr<TXLSCompiledFormula> formula_;  // ckFormula
   };
   int32_t XF = 0;  // the cell's own XF index; 0 or less: no format of its own
   uint16_t Row = 0;
@@ -75,5 +80,7 @@ struct TXLSCellRef {
   // no value.
   bool MergedNonMaster() const { return Merged && !MergeMaster; }
 };
+
+static_assert(sizeof(TXLSCellRef) == 16, "a cell takes 16 bytes");
 
 }  // namespace tarnwick

@@ -3,47 +3,71 @@
 #include <utility>
 
 #include "formula/compiled_formula.h"
-#include "model/cell_values.h"
+#include "model/workbook.h"
 #include "model/worksheet.h"
+#include "styles/xf_list.h"
 
 namespace tarnwick {
 
-TXLSCellSink::TXLSCellSink(IXLSWorksheet& sheet) : sheet_(sheet) {}
+TXLSCellSink::TXLSCellSink(IXLSWorksheet& sheet)
+    : sheet_(sheet),
+      heap_(sheet.CellHeap()),
+      strings_(sheet.Workbook().Strings()),
+      xf_table_(sheet.Workbook().Styles()) {}
 
 TXLSCellSink::~TXLSCellSink() {
   Finish();
 }
 
-void TXLSCellSink::Finish() {}
+void TXLSCellSink::Finish() {
+  KeepUses(run_xf_, run_uses_);
+  pending_.TakeAll(xf_table_);
+}
 
-bool TXLSCellSink::Holds(int row, int col) {
+// An XF of 16 bits waits in the pending uses; a wider one, which no BIFF
+// record has, is counted at once (the counts do not depend on the order).
+void TXLSCellSink::KeepUses(int xf, int32_t& uses) {
+  if (uses == 0) return;
+  stored_any_ = true;
+  if (static_cast<unsigned>(xf) <= 0xFFFF)
+    pending_.Take(static_cast<uint16_t>(xf), uses);
+  else
+    xf_table_.TakeUses(xf, uses);
+  uses = 0;
+}
+
+TXLSCellRef* TXLSCellSink::AnyCell(int row, int col, int xf) {
   if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) {
     ++passed_over_;
-    return false;
+    return nullptr;
   }
   stored_any_ = true;
-  return true;
+  return &heap_.GetOrCreateCellWithXF(row, col, xf);
 }
 
-void TXLSCellSink::Blank(int row, int col, int xf) {
-  if (!Holds(row, col)) return;
-  sheet_.CellHeap().GetOrCreateCellWithXF(row, col, xf);
+void TXLSCellSink::StoreBlank(int row, int col, int xf) {
+  if (TXLSCellRef* cell = AnyCell(row, col, xf)) SetCellValue(*cell, sheet_, TXLSVariant::Null());
 }
 
-void TXLSCellSink::Number(int row, int col, int xf, double value) {
-  if (!Holds(row, col)) return;
-  SetCellNumber(sheet_.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet_, value);
+void TXLSCellSink::StoreNumber(int row, int col, int xf, double value) {
+  if (TXLSCellRef* cell = AnyCell(row, col, xf)) SetCellNumber(*cell, sheet_, value);
 }
 
 void TXLSCellSink::Text(int row, int col, int xf, std::u16string_view text) {
-  if (!Holds(row, col)) return;
-  SetCellString(sheet_.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet_, text);
+  TXLSCellRef* cell = NewCell(row, col, xf);
+  if (!cell) cell = AnyCell(row, col, xf);
+  if (cell) SetCellString(*cell, sheet_, text);
 }
 
 void TXLSCellSink::Formula(int row, int col, int xf, std::unique_ptr<TXLSCompiledFormula> formula) {
-  if (!Holds(row, col)) return;
-  TXLSCellRef& cell = sheet_.CellHeap().GetOrCreateCellWithXF(row, col, xf);
-  if (formula) sheet_.SetCellFormula(cell, std::move(formula));
+  if (TXLSCellRef* cell = NewCell(row, col, xf)) {
+    if (!formula) return;
+    cell->SetBlankFormula(std::move(formula));
+    heap_.NoteFormula(*cell);
+    return;
+  }
+  TXLSCellRef* cell = AnyCell(row, col, xf);
+  if (cell && formula) sheet_.SetCellFormula(*cell, std::move(formula));
 }
 
 }  // namespace tarnwick

@@ -1,7 +1,8 @@
 // Storing a value into one cell and reading it back, as ranges and the
 // cell sink store and read values. A cell's kind changes elsewhere too:
 // where a cell is copied (cell_copy.h), where it takes or lets go of a
-// formula (cell_ref.h), and in the worksheet reader's runs of plain cells.
+// formula (cell_ref.h), and where the cell sink stores a repeated text into
+// a new cell (cell_sink.h).
 #pragma once
 
 #include <cstdint>

@@ -21,19 +21,6 @@ namespace tarnwick {
 
 namespace {
 
-// Released range objects kept for reuse on this thread.
-struct TRangePool {
-  static constexpr int kLimit = 64;
-  void* blocks[kLimit];
-  int count = 0;
-  bool closed = false;
-  ~TRangePool() {
-    while (count > 0) ::operator delete(blocks[--count]);
-    closed = true;
-  }
-};
-thread_local TRangePool range_pool;
-
 // Days from 1899-12-30 to 1904-01-01: a 1904-system serial plus this is
 // the 1900-system serial of the same day.
 constexpr double kDate1904Offset = 1462;
@@ -88,20 +75,6 @@ std::vector<TPosition> ExistingPositions(const TXLSCellHeap& heap, int top, int 
 constexpr int kAllCellFlags = cfFormats | cfValues | cfComments;
 
 }  // namespace
-
-void* TXLSRange::operator new(std::size_t size) {
-  if (size == sizeof(TXLSRange) && range_pool.count > 0)
-    return range_pool.blocks[--range_pool.count];
-  return ::operator new(size);
-}
-
-void TXLSRange::operator delete(void* block, std::size_t size) {
-  if (size == sizeof(TXLSRange) && !range_pool.closed && range_pool.count < TRangePool::kLimit) {
-    range_pool.blocks[range_pool.count++] = block;
-    return;
-  }
-  ::operator delete(block);
-}
 
 TXLSRange::TXLSRange(IXLSWorksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                      TXLSRangeView view)

@@ -10,10 +10,10 @@
 // range object of its own with the same bounds.
 //
 // Ranges are counted and die with their last reference, except a sheet's
-// Cells range, which the sheet owns. Range objects are recycled through a
-// small per-thread pool, and a range keeps the last one-cell range it handed
-// out for the next Item once nobody holds it, so reading cell after cell
-// through Item neither goes to the heap nor builds a range each time.
+// Cells range, which the sheet owns. A range keeps the last one-cell range
+// it handed out for the next Item once nobody holds it, so reading cell
+// after cell through Item neither goes to the heap nor builds a range each
+// time.
 #pragma once
 
 #include <cstddef>
@@ -210,10 +210,6 @@ class TXLSRange final : public TXLSObject {
   void SetHidden(bool hidden);
   // Row or column i (1-based) by view; none when it lies outside the sheet.
   TXLSRef<IXLSRange> ItemAt(int i) const;
-
-  // Recycled storage (see above).
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size);
 
  private:
   TXLSRange(IXLSWorksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol,

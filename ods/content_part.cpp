@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 #include "model/cell_sink.h"
 #include "model/merged_areas.h"
@@ -156,10 +157,17 @@ class TContentHandler final : public IXmlPartHandler {
         sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
       }
       const auto [offset, length] = formula_texts_[formula.Text];
-      sink->Formula(
-          formula.Row, formula.Col, formula.XF,
+      std::unique_ptr<TXLSCompiledFormula> compiled =
           CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
-                             formula.Row, formula.Col));
+                             formula.Row, formula.Col);
+      // The saved result stands in where the calculator cannot evaluate,
+      // as an .xls FORMULA record's does.
+      const TXLSVariant& saved = formula_saved_[formula.Text];
+      if (saved.Type() != VarType::Null) {
+        if (!compiled) compiled = std::make_unique<TXLSCompiledFormula>();
+        if (!compiled->TokenArray()) compiled->SetSavedResult(saved);
+      }
+      sink->Formula(formula.Row, formula.Col, formula.XF, std::move(compiled));
     }
   }
 
@@ -258,6 +266,7 @@ class TContentHandler final : public IXmlPartHandler {
     const char* date_value = nullptr;
     const char* time_value = nullptr;
     const char* string_value = nullptr;
+    const char* boolean_value = nullptr;
   };
 
   static TCellAttributes CellAttributes(const char** attrs) {
@@ -286,6 +295,8 @@ class TContentHandler final : public IXmlPartHandler {
         found.time_value = value;
       else if (name == "string-value")
         found.string_value = value;
+      else if (name == "boolean-value")
+        found.boolean_value = value;
     }
     return found;
   }
@@ -309,6 +320,8 @@ class TContentHandler final : public IXmlPartHandler {
       formula_texts_.emplace_back(formula_bytes_.size(), text.size());
       formula_bytes_ += text;
       cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+      // The producer's result beside the formula, set as the cell ends.
+      formula_saved_.emplace_back(TXLSVariant::Null());
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -318,6 +331,8 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Kind = found.style || found.formula || covered ? TValueKind::Blank : TValueKind::None;
     if (error || kind == "boolean") {
       cell_.Kind = TValueKind::Blank;
+      if (kind == "boolean" && found.formula && found.boolean_value)
+        formula_saved_.back() = TXLSVariant::Bool(std::string_view(found.boolean_value) == "true");
     } else if (kind == "float" || kind == "percentage" || kind == "currency") {
       cell_.Kind =
           ParseOdsNumber(found.value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
@@ -380,6 +395,13 @@ class TContentHandler final : public IXmlPartHandler {
   std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
 
   void EndCell() {
+    if (cell_.Formula) {
+      if (cell_.Kind == TValueKind::Number)
+        formula_saved_.back() = TXLSVariant::Double(cell_.Number);
+      else if (cell_.Kind == TValueKind::Text)
+        formula_saved_.back() = TXLSVariant::Wide(
+            string_value_given_ && text_.empty() ? Utf8ToWide(string_value_) : text_);
+    }
     const int64_t first = col_;
     col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
     if (cell_.Kind == TValueKind::None && comment_.empty()) return;
@@ -500,6 +522,7 @@ class TContentHandler final : public IXmlPartHandler {
   // The formula texts side by side, each an offset and a length.
   std::string formula_bytes_;
   std::vector<std::pair<size_t, size_t>> formula_texts_;
+  std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

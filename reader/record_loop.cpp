@@ -121,7 +121,7 @@ TReadResult RunRecordLoop(TByteSource& source, IRecordGroupDispatcher& dispatche
         break;
       }
       result = stream.ReadHeader(id, length);
-      if (result != 1 || id != kRecordContinue) break;
+      if (result != 1 || !JoinsGroup(id)) break;
       std::unique_ptr<TXLSBlob> body;
       if (count == 1 && !KeepFirstBody(first->get())) {
         result = -1;

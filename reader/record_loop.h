@@ -4,7 +4,8 @@
 // Framing: a 4-byte header (id, body length, little-endian words), then the
 // body; records follow each other without padding. Id 60 (CONTINUE) joins
 // the group before it, whatever that group's record is; a CONTINUE as the
-// first record opens a group of its own with id 60.
+// first record opens a group of its own with id 60. Only this loop frames
+// records: its readers get whole records and groups.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@
 namespace tarnwick {
 
 class TXLSRecordStream;
+
+// Whether a record of this id joins the group before it.
+constexpr bool JoinsGroup(uint16_t id) {
+  return id == kRecordContinue;
+}
 
 // What the loop hands groups to: the substream state machine of the reader.
 class IRecordGroupDispatcher {
@@ -77,50 +83,41 @@ class TXLSRecordStream {
   }
 
   // With the header of a record read (id, length): hands that record and
-  // the ones after it to read(id, body, more), one by one, for as long as
-  // each is a group of its own whose body lies whole in the read-ahead with
-  // the next header after it (which shows it is no CONTINUE). The body is
+  // the ones after it to read(id, body), one by one, for as long as each is
+  // a group of its own whose body lies whole in the read-ahead with the next
+  // header after it (which shows that no CONTINUE joins it). The body is
   // lent in place into body, for the call only; read must not read from the
   // stream, nor write into the body (it may be bytes the source lent).
-  // read may also take records that follow the body, each of them such a
-  // group and ending with its next header at or before AheadEnd(): it then
-  // sets more to the bytes of those records, headers included, and the loop
-  // goes on after them.
   // Stops at a record that is not such a group or that read does not take
   // (0): id and length are then its header, its body not read yet, and the
   // result is 0. Otherwise the first result of read other than 0 and 1.
-  // A header is loaded as one word: id in its low half, length in its high.
   template <class Read>
   int ReadAlone(Read&& read, TXLSBlob& body, uint16_t& id, uint16_t& length) {
     const uint8_t* at = piece_bytes_ + piece_at_;  // the body of the record in header
     const uint8_t* const end = piece_bytes_ + piece_end_;
     // The stream offset of a byte of the piece, less its address.
     const uint64_t origin = piece_start_ - reinterpret_cast<uintptr_t>(piece_bytes_);
-    uint32_t header = id | (uint32_t{length} << 16);
+    // The header of the record at hand.
+    uint16_t record = id;
+    uint32_t size = length;
     int taken = 0;
     for (;;) {
-      const uint32_t size = header >> 16;
-      if (size + 4 > static_cast<size_t>(end - at)) break;
+      if (size + size_t{4} > static_cast<size_t>(end - at)) break;
       const uint8_t* next = at + size;  // the next header
-      if (LoadWord(next) == kRecordContinue) break;
+      if (JoinsGroup(LoadWord(next))) break;
       // read takes the body as const: lent bytes are never written.
       body.Borrow(const_cast<uint8_t*>(at), size, origin + reinterpret_cast<uintptr_t>(at));
-      uint32_t more = 0;
-      taken = read(static_cast<uint16_t>(header), body, more);
+      taken = read(record, static_cast<const TXLSBlob&>(body));
       if (taken != 1) break;
-      next += more;
-      header = LoadLong(next);
+      record = LoadWord(next);
+      size = LoadWord(next + 2);
       at = next + 4;
     }
     piece_at_ = static_cast<uint32_t>(at - piece_bytes_);
-    id = static_cast<uint16_t>(header);
-    length = static_cast<uint16_t>(header >> 16);
+    id = record;
+    length = static_cast<uint16_t>(size);
     return taken == 1 ? 0 : taken;
   }
-
-  // The end of the bytes read ahead: how far a read of ReadAlone may look
-  // past its body.
-  const uint8_t* AheadEnd() const { return piece_bytes_ + piece_end_; }
 
   // Bytes read ahead and not yet handed out: reads up to this many neither
   // call the source nor overwrite bytes lent before.

@@ -67,6 +67,7 @@ TReadResult TXLSReader::ReadAll(TCompoundFile& root) {
 TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   workbook_.Reset();
   const TReadResult result = RunRecordLoop(stream, *this);
+  cells_.reset();
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
@@ -91,6 +92,7 @@ TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
       in_nested_substream_ = false;
       return {};
     }
+    cells_.reset();
     state_ = kStateOutside;
     return {};
   }
@@ -126,6 +128,8 @@ TReadResult TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     ++sheet_counter_;
     sheet_ = sheet_counter_ <= INT32_MAX ? workbook_.Sheets().Item(static_cast<int>(sheet_counter_))
                                          : nullptr;
+    cells_.reset();
+    if (sheet_) cells_.emplace(*sheet_);
   }
   // Charts, macro sheets, modules and workspaces stay outside: their
   // records are passed over until their EOF.

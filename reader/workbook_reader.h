@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,7 +22,8 @@
 
 #include "base/blob_array.h"
 #include "base/byte_source.h"
-#include "base/key_list.h"
+#include "base/compiler_hints.h"
+#include "model/cell_sink.h"
 #include "model/read_result.h"
 #include "model/string_table.h"
 #include "reader/note_tracker.h"
@@ -87,7 +89,7 @@ class TXLSReader final : public IRecordGroupDispatcher {
   TReadResult ReadAll(TCompoundFile& root);
   // The state machine itself, for every group. Out of line, so that the
   // way of the worksheet records through DispatchGroup stays short.
-  [[gnu::noinline]] TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
+  TARNWICK_NOINLINE TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
   TReadResult ReadBOF(const TXLSBlobArray& group);
   void FinishRead();
 
@@ -112,9 +114,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
   // Worksheet substreams (worksheet_reader.cpp).
   TReadResult ReadWorksheet(uint16_t id, TXLSBlobArray& group);
-  [[gnu::noinline]] void ReadNestedBOF(const TXLSBlobArray& group);
+  TARNWICK_NOINLINE void ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
-  [[gnu::noinline]] void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  TARNWICK_NOINLINE void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell and row
   // records to ReadCellOrRow, the others to ReadSheetRecord.
   void ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
@@ -124,27 +126,22 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // record, which it passes by.
   int ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
-  void StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value, int xf);
-  // A double into a cell of the sheet, whose store is heap; col <= MaxCol.
-  // The caller sets cells_stored_.
-  void StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col, double value,
-                   int xf);
-  void StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text, int xf);
-  void ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // One decoder per cell record: each reads its fields through the body
+  // and stores its cells through cells_.
+  TARNWICK_NOINLINE void ReadFormula(const TXLSBlob& body);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadNumber(const TXLSBlob& body);
+  void ReadRK(const TXLSBlob& body);
+  void ReadMulRK(const TXLSBlob& body);
+  TARNWICK_NOINLINE void ReadBlank(const TXLSBlob& body);
+  TARNWICK_NOINLINE void ReadMulBlank(const TXLSBlob& body);
+  void ReadLabel(const TXLSBlobArray& group);
   // STRING: the text result of the FORMULA record before it.
   void ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet);
-  // The records ReadCellOrRow hands on directly. Out of line, as the calls
-  // they make need a frame.
-  [[gnu::noinline]] void ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet);
-  void ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet);
-  void ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet);
-  [[gnu::noinline]] void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadRString(const TXLSBlob& body);
+  void ReadLabelSST(const TXLSBlob& body);
+  void StoreText(int row, int col, std::u16string_view text, int xf);
+  TARNWICK_NOINLINE void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);
@@ -174,9 +171,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // A cell value was stored during this read: the recalculation stamp
   // advances once when the read ends.
   bool cells_stored_ = false;
-  // The XF uses of the number cells made since the last record of the
-  // general way: taken before any other record is read.
-  TXLSPendingUses pending_xf_uses_;
   uint16_t active_tab_ = 0;
   uint16_t first_visible_tab_ = 0;
   bool frozen_panes_ = false;
@@ -188,6 +182,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // The sheet of the worksheet substream being read (found at its BOF),
   // nullptr for a substream beyond the sheet list.
   IXLSWorksheet* sheet_ = nullptr;
+  // Where the cells of sheet_ go, while it is read: made at its BOF,
+  // finished at its EOF or at the end of the stream.
+  std::optional<TXLSCellSink> cells_;
   // A substream (an embedded chart) is open inside the current worksheet.
   // Such substreams do not nest further; a BOF repeated inside one (as
   // some producers write charts) opens nothing, and its first EOF closes it.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/compiler_hints.h"
 #include "base/little_endian.h"
 #include "formula/calculator.h"
 #include "model/cell_values.h"
@@ -32,228 +33,9 @@ bool FlagIsOne(const TXLSBlob& body) {
 }
 
 // The text of a LABELSST's shared-string index, out of line: a cell asks
-// for it only when its string's hint does not hold, and keeping it off the
-// way of the other cells leaves that way fewer values to hold.
-[[gnu::noinline]] std::u16string_view SharedText(const TXLSSharedStrings& shared, uint32_t index) {
+// for it only when its string's hint does not hold.
+TARNWICK_NOINLINE std::u16string_view SharedText(const TXLSSharedStrings& shared, uint32_t index) {
   return shared.Item(index + 1);
-}
-
-// A LABELSST of a completed string that TryNewPlainCellWithXF does not
-// take (a cell that held something before or lies in a merged area, a new
-// block): the general hinted store, out of line as it is rare.
-[[gnu::noinline]] void StoreSharedText(IXLSWorksheet& sheet, int row, int col, int xf,
-                                       TXLSStringTable& strings, TXLSStringHint& hint,
-                                       const TXLSSharedStrings& shared, uint32_t index) {
-  bool fresh;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf, fresh);
-  const auto textOf = [&shared, index] { return SharedText(shared, index); };
-  if (fresh)
-    SetNewCellString(cell, strings, hint, textOf);
-  else
-    SetCellString(cell, sheet, strings, hint, textOf);
-}
-
-// A fresh cell's string whose hint does not hold (its first use, or one
-// after an entry was freed), out of line as it is rare.
-[[gnu::noinline]] void StoreFirstUse(TXLSCellRef& cell, TXLSStringTable& strings,
-                                     TXLSStringHint& hint, const TXLSSharedStrings& shared,
-                                     uint32_t index) {
-  SetNewCellString(cell, strings, hint, [&shared, index] { return SharedText(shared, index); });
-}
-
-// A fresh cell given its completed shared string: through the hint, without
-// a call, unless the hint does not hold.
-[[gnu::always_inline]] inline void PutSharedText(TXLSCellRef& cell, TXLSStringTable& strings,
-                                                 TXLSStringHint& hint,
-                                                 const TXLSSharedStrings& shared, uint32_t index) {
-  // What SetNewCellString stores; the kind first, so that it is written
-  // with the fields of a cell just made.
-  cell.Kind = ckString;
-  // A copy, so that the store of the reference does not make the index be
-  // read again.
-  const TXLSStringHint held = hint;
-  if (!strings.Holds(held)) [[unlikely]]
-    return StoreFirstUse(cell, strings, hint, shared, index);
-  cell.StringIndex = static_cast<uint32_t>(strings.AddHeld(held));
-}
-
-// A LABELSST whose index names no completed string: the plain store of the
-// text there (the string a table ends inside, or none).
-[[gnu::noinline]] void StoreUnfinishedText(IXLSWorksheet& sheet, int row, int col, int xf,
-                                           const TXLSSharedStrings& shared, uint32_t index) {
-  SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet,
-                SharedText(shared, index));
-}
-
-// A number read into its cell: a fresh one (see GetOrCreateCellWithXF)
-// holds nothing to let go.
-inline void PutNumber(TXLSCellRef& cell, IXLSWorksheet& sheet, double value, bool fresh) {
-  if (fresh)
-    SetNewCellNumber(cell, value);
-  else
-    SetCellNumber(cell, sheet, value);
-}
-
-// What the plain cells of a run of records (ReadPlainCells) go into: the
-// sheet's store, the workbook's string table and the reader's shared
-// strings with their hints, completed of them finished.
-struct TPlainTarget {
-  TXLSCellHeap& Heap;
-  TXLSStringTable& Strings;
-  TXLSStringHint* Hints;
-  const TXLSSharedStrings& Shared;
-  uint32_t Completed;
-};
-
-// The records a run of plain cells reads.
-bool IsPlainCellRecord(uint16_t id) {
-  return id == kRecordLabelSST || id == kRecordNumber || id == kRecordMulRK || id == kRecordRK;
-}
-
-// A record's header as one word: the id in its low half, the length in its
-// high half.
-constexpr uint32_t HeaderOf(uint16_t id, uint16_t length) {
-  return id | uint32_t{length} << 16;
-}
-
-// The fresh cell of a cell record's position (its row and column the word
-// at p, its XF after them), as TryNewPlainCell makes it; nullptr for a
-// column past the sheet.
-[[gnu::always_inline]] inline TXLSCellRef* NewPlainCell(TXLSCellHeap& heap, const uint8_t* p,
-                                                        TXLSCellHeap::TPlainRun& run) {
-  const uint32_t position = LoadLong(p);  // row in the low half, column in the high one
-  if (position >> 16 > MaxCol) return nullptr;
-  return heap.TryNewPlainCell(static_cast<int>(position & 0xFFFF), static_cast<int>(position >> 16),
-                              LoadWord(p + 4), run);
-}
-
-// Moves from the record at p (header) to the one after it when that lies
-// whole before end with the header after it, and that header is no
-// CONTINUE: then true with p at its fields and header its own. Either way
-// stop is the header after the record at hand.
-[[gnu::always_inline]] inline bool NextRecord(const uint8_t*& p, uint32_t& header,
-                                              const uint8_t*& stop, const uint8_t* end) {
-  stop = p + (header >> 16);
-  if (end - stop < 8) return false;
-  header = LoadLong(stop);
-  if (static_cast<size_t>(end - stop) - 8 < (header >> 16) ||
-      LoadWord(stop + 4 + (header >> 16)) == kRecordContinue)
-    return false;
-  p = stop + 4;
-  return true;
-}
-
-constexpr uint32_t kTextHeader = HeaderOf(kRecordLabelSST, 10);
-constexpr uint32_t kNumberHeader = HeaderOf(kRecordNumber, 14);
-constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
-
-// The steps of ReadPlainCells: the header of the record not taken, nullptr
-// when that is the first. Stretches of records of one kind are read in a
-// loop of their own, each keeping at hand only what its kind needs.
-[[gnu::always_inline]] inline const uint8_t* TakePlainCells(const TPlainTarget& to, uint32_t header,
-                                                            const uint8_t* p, const uint8_t* end,
-                                                            TXLSCellHeap::TPlainRun& run) {
-  // Copies: the stores into cells do not make them be read again.
-  TXLSCellHeap& heap = to.Heap;
-  TXLSStringTable& strings = to.Strings;
-  TXLSStringHint* const hints = to.Hints;
-  const uint32_t completed = to.Completed;
-  const uint8_t* stop = nullptr;
-  for (;;) {
-    if (header == kTextHeader) {
-      for (;;) {
-        const uint32_t index = LoadLong(p + 6);
-        if (index >= completed) return stop;
-        TXLSCellRef* cell = NewPlainCell(heap, p, run);
-        if (!cell) return stop;
-        PutSharedText(*cell, strings, hints[index], to.Shared, index);
-        // Another text record, with the header after it, in one test.
-        stop = p + 10;
-        if (end - stop >= 18 && LoadLong(stop) == kTextHeader &&
-            LoadWord(stop + 14) != kRecordContinue) {
-          p = stop + 4;
-          continue;
-        }
-        if (!NextRecord(p, header, stop, end)) return stop;
-        break;
-      }
-    } else if (header == kNumberHeader || header == kRKHeader) {
-      do {
-        // The value first, so that it is written with the fields of the cell.
-        const double value =
-            header == kNumberHeader ? LoadDouble(p + 6) : DecodeRK(LoadLong(p + 6));
-        TXLSCellRef* cell = NewPlainCell(heap, p, run);
-        if (!cell) return stop;
-        SetNewCellNumber(*cell, value);
-        if (!NextRecord(p, header, stop, end)) return stop;
-      } while (header == kNumberHeader || header == kRKHeader);
-    } else {
-      const uint32_t length = header >> 16;
-      if (static_cast<uint16_t>(header) != kRecordMulRK || length < 6) return stop;
-      // The entries as ReadMulRK counts them.
-      const int firstCol = LoadWord(p + 2);
-      if (firstCol > MaxCol) return stop;
-      const int count = static_cast<int>(
-          std::min<uint32_t>((length - 6) / 6, static_cast<uint32_t>(MaxCol - firstCol + 1)));
-      const uint8_t* entries = p + 4;
-      if (count == 0 ||
-          !heap.TryNewPlainCells(
-              LoadWord(p), firstCol, count, [entries](int i) { return LoadWord(entries + 6 * i); },
-              [entries](TXLSCellRef& cell, int i) {
-                SetNewCellNumber(cell, DecodeRK(LoadLong(entries + 6 * i + 2)));
-              },
-              run))
-        return stop;
-      if (!NextRecord(p, header, stop, end)) return stop;
-    }
-  }
-}
-
-// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
-// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF. The
-// fields at p.
-[[gnu::always_inline]] inline void SetRow(TXLSRowInfoList& rows, const uint8_t* p) {
-  const uint16_t heightField = LoadWord(p + 6);
-  const bool customHeight = (heightField & 0x8000) == 0;
-  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
-  const uint32_t options = LoadLong(p + 12);
-  rows.SetRowInfo(LoadWord(p), height, (options & 0x20) != 0, (options & 0x80) != 0,
-                  (options >> 16) & 0xFFF, customHeight);
-}
-
-// ReadRow of the ROW record of 16 bytes at first (its fields) and of the
-// ones of 16 bytes right after it, each with the header after it before
-// end and no CONTINUE there, as a producer writes the rows of a block
-// together. Returns the bytes from first to the header of the first record
-// not read.
-[[gnu::noinline]] uint32_t ReadRows(TXLSRowInfoList& rows, const uint8_t* first,
-                                    const uint8_t* end) {
-  constexpr uint32_t kRowHeader = HeaderOf(kRecordRow, 16);
-  const uint8_t* p = first;
-  for (;;) {
-    SetRow(rows, p);
-    const uint8_t* const next = p + 16;
-    if (end - next < 24 || LoadLong(next) != kRowHeader || LoadWord(next + 20) == kRecordContinue)
-      return static_cast<uint32_t>(next - first);
-    p = next + 4;
-  }
-}
-
-// The plain cells of the record at first (header, its fields there) and of
-// the records after it, each with the header after it before end and no
-// CONTINUE there, up to the first that is not such a record: a LABELSST of
-// a completed string, a NUMBER or an RK of their usual lengths, or a MULRK,
-// whose cells lie in the sheet and in one column block, none of them there
-// yet. Each record taken stores what its handler would: its cells are made
-// fresh with their values. Requires TakesPlainRun of the store, and the
-// header after the first record before end. Returns the bytes from first
-// to the header of the record not taken: 0 when that is the first.
-[[gnu::noinline]] uint32_t ReadPlainCells(const TPlainTarget& to, uint32_t header,
-                                          const uint8_t* first, const uint8_t* end) {
-  TXLSCellHeap::TPlainRun run;
-  const uint8_t* stop = TakePlainCells(to, header, first, end, run);
-  to.Heap.EndPlainRun(run);
-  return stop ? static_cast<uint32_t>(stop - first) : 0;
 }
 
 }  // namespace
@@ -261,9 +43,7 @@ constexpr uint32_t kRKHeader = HeaderOf(kRecordRK, 10);
 // The cell records are nearly all the records of a sheet: they go to their
 // handlers at once, the others through ReadSheetRecord. The comment tracker
 // sees every record before its handler; no record handler reads or changes
-// what it tracks (a NOTE takes a text the tracker has stored before). The
-// way of a cell record needs no frame of its own: whatever calls more than
-// its handler is out of line.
+// what it tracks (a NOTE takes a text the tracker has stored before).
 TReadResult TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
   const TXLSBlob* body = group.Blob(0);
   if (in_nested_substream_ || !body) return {};
@@ -303,69 +83,40 @@ int TXLSReader::DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16
       (Biff8() && notes_.State() != 0))
     return 0;
   IXLSWorksheet& sheet = *sheet_;
-  TXLSCellHeap& heap = sheet.CellHeap();
-  const int read = stream.ReadAlone(
-      [this, &sheet, &heap, &stream](uint16_t record, const TXLSBlob& cell, uint32_t& more) {
-        // The runs take the other usual cells: formulas and rows come here
-        // most, and are told apart first.
-        if (record == kRecordFormula) {
-          ReadFormula(cell, sheet);
-          return kReadOk;
-        }
-        if (record == kRecordRow) {
-          if (cell.DataLength() == 16)
-            more = ReadRows(sheet.RowInfo(), cell.Data(), stream.AheadEnd()) - 16;
-          else
-            ReadRow(cell, sheet);
-          return kReadOk;
-        }
-        if (IsPlainCellRecord(record) && heap.TakesPlainRun()) {
-          const TPlainTarget to{heap, workbook_.Strings(), string_hints_.data(), shared_strings_,
-                                strings_completed_};
-          if (const uint32_t read =
-                  ReadPlainCells(to, HeaderOf(record, static_cast<uint16_t>(cell.DataLength())),
-                                 cell.Data(), stream.AheadEnd())) {
-            cells_stored_ = true;
-            more = read - cell.DataLength();
-            return kReadOk;
-          }
-        }
+  return stream.ReadAlone(
+      [this, &sheet](uint16_t record, const TXLSBlob& cell) {
         return ReadCellOrRow(record, cell, sheet);
       },
       body, id, length);
-  pending_xf_uses_.TakeAll(workbook_.Styles());
-  return read;
 }
 
 inline void TXLSReader::ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
                                       IXLSWorksheet& sheet) {
-  if (ReadCellOrRow(id, body, sheet)) {
-    pending_xf_uses_.TakeAll(workbook_.Styles());
-    return;
-  }
+  if (ReadCellOrRow(id, body, sheet)) return;
   ReadSheetRecord(id, group, sheet);
 }
 
 // The handlers read only the fields the body holds: an empty body stores
 // nothing. The records are told apart in the order of how often a sheet
 // has them (texts, numbers, formulas, rows), not by a search over ids.
-inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body, IXLSWorksheet& sheet) {
+TARNWICK_ALWAYS_INLINE inline int TXLSReader::ReadCellOrRow(uint16_t id, const TXLSBlob& body,
+                                                            IXLSWorksheet& sheet) {
   if (id == kRecordLabelSST)
-    ReadLabelSST(body, sheet);
+    ReadLabelSST(body);
   else if (id == kRecordNumber)
-    ReadNumber(body, sheet);
+    ReadNumber(body);
   else if (id == kRecordMulRK)
-    ReadMulRK(body, sheet);
+    ReadMulRK(body);
   else if (id == kRecordFormula)
-    ReadFormula(body, sheet);
+    ReadFormula(body);
   else if (id == kRecordRow)
     ReadRow(body, sheet);
   else if (id == kRecordRK)
-    ReadRK(body, sheet);
+    ReadRK(body);
   else if (id == kRecordBlank)
-    ReadBlank(body, sheet);
+    ReadBlank(body);
   else if (id == kRecordMulBlank)
-    ReadMulBlank(body, sheet);
+    ReadMulBlank(body);
   else
     return 0;
   return kReadOk;
@@ -379,13 +130,13 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
       ReadSharedFormula(body, sheet);
       break;
     case kRecordLabel:
-      ReadLabel(group, sheet);
+      ReadLabel(group);
       break;
     case kRecordString:
       ReadFormulaString(body, sheet);
       break;
     case kRecordRString:
-      ReadRString(body, sheet);
+      ReadRString(body);
       break;
     case kRecordProtect:
       ReadProtect(body);
@@ -486,58 +237,23 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
   }
 }
 
-// What any user of the model does to store a value: the value setter of
-// the cell's one-cell range (which gets or creates the cell and stores the
-// value), then the cell's format. The range is not built: the cell is
-// created with its format in one step (the value setters never touch the
-// format) and the value stored in it, once per cell of a large sheet. The
-// recalculation stamp the range would advance moves once for the whole
-// read (see ReadStream): nothing is evaluated while a file is read.
-void TXLSReader::StoreCell(IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value,
-                           int xf) {
-  if (col > MaxCol) return;
-  TXLSCellRef& cell = sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf);
-  SetCellValue(cell, sheet, value);
-  cells_stored_ = true;
-}
-
-// StoreCell of a double, without building the variant, into the sheet's
-// store at hand.
-inline void TXLSReader::StoreNumber(TXLSCellHeap& heap, IXLSWorksheet& sheet, int row, int col,
-                                    double value, int xf) {
-  bool fresh;
-  TXLSCellRef& cell =
-      heap.GetOrCreateCellWithXF(row, col, static_cast<uint16_t>(xf), fresh, pending_xf_uses_);
-  PutNumber(cell, sheet, value, fresh);
-}
-
-// A text as read, never taken for a formula or a quoted text: what the
-// value setter stores for the text with an apostrophe before it, stored
-// without building that text.
-void TXLSReader::StoreText(IXLSWorksheet& sheet, int row, int col, std::u16string_view text,
-                           int xf) {
-  if (col > MaxCol) return;
-  SetCellString(sheet.CellHeap().GetOrCreateCellWithXF(row, col, xf), sheet, text);
-  cells_stored_ = true;
-}
-
 namespace {
 
 // The result a FORMULA record stores at 6: a number, or with 0xFFFF at 12
 // a text (in the STRING record after it: textFollows), a boolean, an error
 // or an empty text. False for an error, an empty text (which python3-xlwt
 // writes for every formula, having no result) and a number that is not
-// finite.
-bool SavedResult(const uint8_t* result, TXLSVariant& value, bool& textFollows) {
+// finite. Requires the record's 22 fixed bytes.
+bool SavedResult(const TXLSFields& f, TXLSVariant& value, bool& textFollows) {
   textFollows = false;
-  if (LoadWord(result + 6) != 0xFFFF) {
-    const double x = LoadDouble(result);
+  if (f.Word(12) != 0xFFFF) {
+    const double x = f.Double(6);
     value = TXLSVariant::Double(x);
     return std::isfinite(x);
   }
-  if (result[0] == 0) textFollows = true;
-  if (result[0] != 1) return false;
-  value = TXLSVariant::Bool(result[2] != 0);
+  if (f.Byte(6) == 0) textFollows = true;
+  if (f.Byte(6) != 1) return false;
+  value = TXLSVariant::Bool(f.Byte(8) != 0);
   return true;
 }
 
@@ -551,18 +267,16 @@ bool SavedResult(const uint8_t* result, TXLSVariant& value, bool& textFollows) {
 // formula whose tokens do not read, and array and table formulas, keep an
 // empty formula with the saved result when there is one, else a blank cell
 // with the format.
-void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 22)) return;
-  // The fixed fields are read in place: the body holds them.
-  const uint8_t* fields = body.Data();
-  if (!body.Has(22, LoadWord(fields + 20))) return;
-  const int row = LoadWord(fields);
-  const int col = LoadWord(fields + 2);
-  const int xf = LoadWord(fields + 4);
+void TXLSReader::ReadFormula(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 22 || f.Size() - 22 < f.Word(20)) return;
+  const int row = f.Word(0);
+  const int col = f.Word(2);
+  const int xf = f.Word(4);
   if (col > MaxCol) return;
   TXLSVariant saved = TXLSVariant::Null();
   bool textFollows = false;
-  const bool hasSaved = SavedResult(fields + 6, saved, textFollows);
+  const bool hasSaved = SavedResult(f, saved, textFollows);
   string_row_ = textFollows ? row : -1;
   string_col_ = col;
   TXLSCalculator& calculator = workbook_.EnsureCalculator();
@@ -591,25 +305,10 @@ void TXLSReader::ReadFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   } else {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
-  TXLSCellHeap& heap = sheet.CellHeap();
-  if (!formula && !hasSaved && !textFollows) {
-    heap.GetOrCreateCellWithXF(row, col, xf);
-    return;
-  }
-  if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
+  if (!formula && (hasSaved || textFollows)) formula = std::make_unique<TXLSCompiledFormula>();
   // A formula of decoded tokens is always evaluated: it keeps none.
-  if (hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
-  // The cell is found once, for its format and its formula. A fresh cell
-  // is a blank, marked as holding a formula: it takes the formula as
-  // SetCellFormula would give it, with nothing to let go.
-  bool fresh;
-  TXLSCellRef& cell = heap.GetOrCreateFormulaCellWithXF(row, col, static_cast<uint16_t>(xf), fresh,
-                                                        pending_xf_uses_);
-  if (!fresh) {
-    sheet.SetCellFormula(cell, std::move(formula));
-    return;
-  }
-  cell.SetBlankFormula(std::move(formula));
+  if (formula && hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
+  cells_->Formula(row, col, xf, std::move(formula));
 }
 
 // SHRFMLA: the formula shared by a range of cells. The cells of the range
@@ -639,64 +338,73 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 }
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.
-void TXLSReader::ReadNumber(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 14)) return;
-  const uint8_t* p = body.Data();
-  const int col = LoadWord(p + 2);
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadNumber(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 14) return;
+  const int col = f.Word(2);
   if (col > MaxCol) return;
   cells_stored_ = true;
-  StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, LoadDouble(p + 6), LoadWord(p + 4));
+  cells_->Number(f.Word(0), col, f.Word(4), f.Double(6));
 }
 
 // RK: row 0, column 2, XF 4, the RK value at 6.
-void TXLSReader::ReadRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return;
-  const uint8_t* p = body.Data();
-  const int col = LoadWord(p + 2);
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadRK(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 10) return;
+  const int col = f.Word(2);
   if (col > MaxCol) return;
   cells_stored_ = true;
-  StoreNumber(sheet.CellHeap(), sheet, LoadWord(p), col, DecodeRK(LoadLong(p + 6)),
-              LoadWord(p + 4));
+  cells_->Number(f.Word(0), col, f.Word(4), DecodeRK(f.Long(6)));
 }
 
 // MULRK: row 0, first column 2, then (XF, RK value) entries of 6 bytes from
-// 4; the last column field closes the body and is not read. The cells of a
-// run are neighbours in one row: the store finds their column block once.
-void TXLSReader::ReadMulRK(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return;
-  const uint8_t* p = body.Data();
-  const int row = LoadWord(p);
-  const int first = LoadWord(p + 2);
+// 4; the last column field closes the body and is not read.
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadMulRK(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 6) return;
+  const int row = f.Word(0);
+  const int first = f.Word(2);
   if (first > MaxCol) return;
   // The entries the body holds, none of them beyond the last column.
   const int count = static_cast<int>(
-      std::min<uint32_t>((body.DataLength() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
+      std::min<uint32_t>((f.Size() - 6) / 6, static_cast<uint32_t>(MaxCol - first + 1)));
   if (count == 0) return;
   cells_stored_ = true;
-  const uint8_t* entries = p + 4;
-  sheet.CellHeap().CreateRunWithXF(
-      row, first, count, [entries](int i) { return LoadWord(entries + 6 * i); },
-      [entries, &sheet](TXLSCellRef& cell, int i, bool fresh) {
-        PutNumber(cell, sheet, DecodeRK(LoadLong(entries + 6 * i + 2)), fresh);
-      });
+  cells_->Numbers(
+      row, first, count, [f](int i) { return f.Word(4 + 6 * static_cast<uint32_t>(i)); },
+      [f](int i) { return DecodeRK(f.Long(6 + 6 * static_cast<uint32_t>(i))); });
 }
 
 // BLANK: row 0, column 2, XF 4.
-void TXLSReader::ReadBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.Has(0, 6))
-    StoreCell(sheet, body.ReadWord(0), body.ReadWord(2), TXLSVariant::Null(), body.ReadWord(4));
+void TXLSReader::ReadBlank(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 6) return;
+  const int col = f.Word(2);
+  if (col > MaxCol) return;
+  cells_stored_ = true;
+  cells_->Blank(f.Word(0), col, f.Word(4));
 }
 
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
 // the last column field closes the body and is not read.
-void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.DataLength() < 6) return;
-  const int row = body.ReadWord(0);
-  const int first = body.ReadWord(2);
-  const uint32_t count = (body.DataLength() - 6) / 2;
-  for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i)
-    StoreCell(sheet, row, first + static_cast<int>(i), TXLSVariant::Null(),
-              body.ReadWord(4 + 2 * i));
+void TXLSReader::ReadMulBlank(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 6) return;
+  const int row = f.Word(0);
+  const int first = f.Word(2);
+  const uint32_t count = (f.Size() - 6) / 2;
+  for (uint32_t i = 0; i < count && first + static_cast<int>(i) <= MaxCol; ++i) {
+    cells_stored_ = true;
+    cells_->Blank(row, first + static_cast<int>(i), f.Word(4 + 2 * i));
+  }
+}
+
+// A text as read, never taken for a formula or a quoted text: what the
+// value setter stores for the text with an apostrophe before it.
+void TXLSReader::StoreText(int row, int col, std::u16string_view text, int xf) {
+  if (col > MaxCol) return;
+  cells_stored_ = true;
+  cells_->Text(row, col, xf, text);
 }
 
 // LABEL: row 0, column 2, XF 4, character count at 6; BIFF8: option byte at
@@ -704,7 +412,7 @@ void TXLSReader::ReadMulBlank(const TXLSBlob& body, IXLSWorksheet& sheet) {
 // from 9; BIFF5: 8-bit characters from 8. Characters beyond the body go on
 // in the group's CONTINUE records; a text the group does not hold whole is
 // passed over.
-void TXLSReader::ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
+void TXLSReader::ReadLabel(const TXLSBlobArray& group) {
   const TXLSBlob& body = *group.Blob(0);
   if (!body.Has(0, Biff8() ? 9 : 8)) return;
   const uint32_t count = body.ReadWord(6);
@@ -715,7 +423,7 @@ void TXLSReader::ReadLabel(const TXLSBlobArray& group, IXLSWorksheet& sheet) {
     text = ReadContinuedText(group, Biff8() ? 9 : 8, count, options == 1, Biff8(), complete);
     if (!complete) return;
   }
-  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+  StoreText(body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
 }
 
 // STRING: a string with a 16-bit count (BIFF8 with its option byte).
@@ -733,38 +441,44 @@ void TXLSReader::ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet) {
 
 // RSTRING: row 0, column 2, XF 4, a string with a 16-bit count at 6 (BIFF8
 // with its option byte); the formatting runs after it are not read.
-void TXLSReader::ReadRString(const TXLSBlob& body, IXLSWorksheet& sheet) {
+void TXLSReader::ReadRString(const TXLSBlob& body) {
   if (!body.Has(0, 6)) return;
   uint32_t position = 6;
   const std::u16string text = body.ReadString(position, false, Biff8());
   if (position > body.DataLength()) return;
-  StoreText(sheet, body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
+  StoreText(body.ReadWord(0), body.ReadWord(2), text, body.ReadWord(4));
 }
 
 // LABELSST: row 0, column 2, XF 4, shared-string index at 6; an index beyond
 // the shared strings gives the empty text. A completed string goes through
 // its hint, so that its text is read only when the hint does not hold.
-void TXLSReader::ReadLabelSST(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (!body.Has(0, 10)) return;
-  const uint8_t* p = body.Data();
-  const int row = LoadWord(p);
-  const int col = LoadWord(p + 2);
-  const int xf = LoadWord(p + 4);
-  const uint32_t index = LoadLong(p + 6);
+TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadLabelSST(const TXLSBlob& body) {
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 10) return;
+  const int row = f.Word(0);
+  const int col = f.Word(2);
+  const int xf = f.Word(4);
+  const uint32_t index = f.Long(6);
   if (col > MaxCol) return;
   cells_stored_ = true;
   // The highest index wraps to position 0, which is empty.
-  if (index >= strings_completed_)
-    return StoreUnfinishedText(sheet, row, col, xf, shared_strings_, index);
-  TXLSCellRef* cell = sheet.CellHeap().TryNewPlainCellWithXF(row, col, xf);
-  if (!cell) [[unlikely]]
-    return StoreSharedText(sheet, row, col, xf, workbook_.Strings(), string_hints_[index],
-                           shared_strings_, index);
-  PutSharedText(*cell, workbook_.Strings(), string_hints_[index], shared_strings_, index);
+  if (index >= strings_completed_) [[unlikely]]
+    return cells_->Text(row, col, xf, SharedText(shared_strings_, index));
+  cells_->Text(row, col, xf, string_hints_[index],
+               [this, index] { return SharedText(shared_strings_, index); });
 }
 
+// ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
+// options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
 void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
-  if (body.Has(0, 16)) SetRow(sheet.RowInfo(), body.Data());
+  const TXLSFields f = body.Fields();
+  if (f.Size() < 16) return;
+  const uint16_t heightField = f.Word(6);
+  const bool customHeight = (heightField & 0x8000) == 0;
+  const uint16_t height = customHeight ? heightField : (heightField & 0x7FFF);
+  const uint32_t options = f.Long(12);
+  sheet.RowInfo().SetRowInfo(f.Word(0), height, (options & 0x20) != 0, (options & 0x80) != 0,
+                             (options >> 16) & 0xFFF, customHeight);
 }
 
 // COLINFO: first column 0, last column 2, width 4, XF 6, options 8 (bit 0

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 
 #include "base/iso_date.h"
@@ -285,23 +286,51 @@ class TWorksheetHandler final : public IXmlPartHandler {
     sink_.Blank(row, col, xf_);
   }
 
-  // Array and data-table cells keep only their format, as in .xls; a
-  // shared cell whose group has no master yet, and a text that does not
-  // compile, too.
+  // The result the producer saved beside the formula (`<v>`): a number, a
+  // text or a boolean; Null for none or an error.
+  TXLSVariant SavedResult() {
+    if (!has_value_) return TXLSVariant::Null();
+    double number = 0;
+    switch (type_) {
+      case TCellType::Number:
+        return ParseNumber(value_, number) ? TXLSVariant::Double(number) : TXLSVariant::Null();
+      case TCellType::FormulaText: {
+        std::u16string text;
+        AppendUnescapedText(text, value_);
+        return TXLSVariant::Wide(std::move(text));
+      }
+      case TCellType::Boolean: {
+        const std::string_view value = Trimmed(value_);
+        return TXLSVariant::Bool(value == "1" || value == "true");
+      }
+      default:
+        return TXLSVariant::Null();
+    }
+  }
+
+  // Array and data-table cells keep only their format and the saved
+  // result, as in .xls; a shared cell whose group has no master yet, and a
+  // text that does not compile, too. The saved result stands in where the
+  // calculator cannot evaluate.
   void StoreFormula(int row, int col) {
     if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0)
       masters_[shared_index_] = {formula_, row_, col_};
-    if (row > MaxRow || col > MaxCol || row < 0 || col < 0 || formula_kind_ == TFormulaKind::Array)
-      return sink_.Blank(row, col, xf_);
+    if (row > MaxRow || col > MaxCol || row < 0 || col < 0) return sink_.Blank(row, col, xf_);
     std::unique_ptr<TXLSCompiledFormula> formula;
     if (formula_kind_ == TFormulaKind::Normal) {
       formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
-    } else if (const auto master = masters_.find(shared_index_); master != masters_.end()) {
+    } else if (const auto master = masters_.find(shared_index_);
+               formula_kind_ == TFormulaKind::Shared && master != masters_.end()) {
       const TSharedMaster& group = master->second;
       if (group.Row <= MaxRow && group.Col <= MaxCol)
         formula =
             CompileOoxmlSharedFormula(context_.Calculator, group.Text, static_cast<int>(group.Row),
                                       static_cast<int>(group.Col), row, col);
+    }
+    const TXLSVariant saved = SavedResult();
+    if (saved.Type() != VarType::Null) {
+      if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
+      if (!formula->TokenArray()) formula->SetSavedResult(saved);
     }
     sink_.Formula(row, col, xf_, std::move(formula));
   }

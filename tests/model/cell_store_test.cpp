@@ -6,6 +6,7 @@
 
 #include "allocation_counter.h"
 #include "formula/calculator.h"
+#include "model/cell_sink.h"
 #include "model/cell_values.h"
 #include "model/units.h"
 #include "model_fixture.h"
@@ -430,74 +431,32 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
                     " merged " + std::to_string(merged) + " neighbour " +
                     std::to_string(neighbour) + " xf " + std::to_string(xf);
                 expectSame(steps, once, what);
-                // The cell told fresh is the same, and fresh exactly when it was
-                // made outside every merged area.
-                Book filled(zeroCounted);
-                prepare(filled, setup);
-                bool fresh = !(before == kAbsent && !merged);
-                TXLSCellRef& given =
-                    filled.s.Heap().GetOrCreateCellWithXF(kRow, kCol, filled.Resolve(xf), fresh);
-                EXPECT_EQ(&given, filled.s.Heap().GetCell(kRow, kCol)) << what;
-                EXPECT_EQ(fresh, before == kAbsent && !merged) << what;
-                expectSame(steps, filled, what + " filled");
-                // Leaving a new cell's use pending (XFs of 16 bits) ends the same
-                // once it is taken.
-                if (xf != kNegative) {
-                  Book pended(zeroCounted);
-                  prepare(pended, setup);
-                  TXLSPendingUses pending;
-                  bool pendedFresh = !fresh;
-                  TXLSCellRef& made = pended.s.Heap().GetOrCreateCellWithXF(
-                      kRow, kCol, static_cast<uint16_t>(pended.Resolve(xf)), pendedFresh, pending);
-                  pending.TakeAll(pended.s.book->Styles());
-                  EXPECT_EQ(&made, pended.s.Heap().GetCell(kRow, kCol)) << what;
-                  EXPECT_EQ(pendedFresh, fresh) << what;
-                  expectSame(steps, pended, what + " pending");
-                  // A cell made for a formula is the same cell, told fresh the
-                  // same way; given its formula as the reader gives it, it holds
-                  // it and frees it once with its sheet.
-                  Book formula(zeroCounted);
-                  prepare(formula, setup);
-                  TXLSPendingUses formulaPending;
-                  bool formulaFresh = !fresh;
-                  TXLSCellRef& holder = formula.s.Heap().GetOrCreateFormulaCellWithXF(
-                      kRow, kCol, static_cast<uint16_t>(formula.Resolve(xf)), formulaFresh,
-                      formulaPending);
-                  formulaPending.TakeAll(formula.s.book->Styles());
-                  EXPECT_EQ(&holder, formula.s.Heap().GetCell(kRow, kCol)) << what;
-                  EXPECT_EQ(formulaFresh, fresh) << what;
-                  expectSame(steps, formula, what + " formula");
-                  auto compiled = formula.s.book->EnsureCalculator().CompileFormula("2*3");
-                  ASSERT_TRUE(compiled) << what;
-                  if (formulaFresh)
-                    holder.SetBlankFormula(std::move(compiled));
-                  else
-                    formula.s.sheet.SetCellFormula(holder, std::move(compiled));
-                  EXPECT_NE(holder.Formula(), nullptr) << what;
-                }
-                // The creation that calls nothing makes the fresh cell of a taken
-                // block while XF 0 is not counted, and otherwise changes nothing:
-                // the general creation after it ends the same.
-                Book tried(zeroCounted), untouched(zeroCounted);
-                prepare(tried, setup);
-                prepare(untouched, setup);
-                const bool takes = before == kAbsent && !merged && neighbour && !zeroCounted;
-                TXLSCellRef* made =
-                    tried.s.Heap().TryNewPlainCellWithXF(kRow, kCol, tried.Resolve(xf));
-                EXPECT_EQ(made != nullptr, takes) << what;
-                if (made) {
-                  EXPECT_EQ(made, tried.s.Heap().GetCell(kRow, kCol)) << what;
-                  EXPECT_EQ(made->Kind, ckBlank) << what;
-                  expectSame(steps, tried, what + " tried");
-                } else {
-                  EXPECT_EQ(tried.s.Heap().GetCell(kRow, kCol) != nullptr, before != kAbsent)
-                      << what;
-                  EXPECT_EQ(tried.s.Heap().CellCount(), untouched.s.Heap().CellCount()) << what;
-                  EXPECT_EQ(tried.s.book->Styles().UsedCount(),
-                            untouched.s.book->Styles().UsedCount())
-                      << what;
-                  tried.s.Heap().GetOrCreateCellWithXF(kRow, kCol, tried.Resolve(xf));
-                  expectSame(steps, tried, what + " tried, then made");
+                // A reader's stores through the sink end the same: the format
+                // alone (a null formula), a number, a text, and a formula,
+                // which the cell then holds and frees once with its sheet.
+                for (int store = 0; store < 4; ++store) {
+                  Book sunk(zeroCounted);
+                  prepare(sunk, setup);
+                  {
+                    TXLSCellSink sink(sunk.s.sheet);
+                    const int given = sunk.Resolve(xf);
+                    if (store == 0) {
+                      sink.Formula(kRow, kCol, given, nullptr);
+                    } else if (store == 1) {
+                      sink.Number(kRow, kCol, given, 2.5);
+                    } else if (store == 2) {
+                      sink.Text(kRow, kCol, given, u"text");
+                    } else {
+                      auto compiled = sunk.s.book->EnsureCalculator().CompileFormula("2*3");
+                      ASSERT_TRUE(compiled) << what;
+                      sink.Formula(kRow, kCol, given, std::move(compiled));
+                    }
+                    EXPECT_TRUE(sink.StoredAny()) << what;
+                  }
+                  expectSame(steps, sunk, what + " sink store " + std::to_string(store));
+                  if (store == 3) {
+                    EXPECT_NE(sunk.s.Heap().GetCell(kRow, kCol)->Formula(), nullptr) << what;
+                  }
                 }
                 // The cell's next XF moves the use the same way too.
                 steps.s.sheet.SetCellXF(kRow, kCol, steps.first);
@@ -508,14 +467,12 @@ TEST(CellHeapTest, CellWithItsOwnXFMatchesCreationThenSetCellXF) {
   EXPECT_EQ(cases, 2 * 6 * 4 * 3 * 2 * 2 * 6);
 }
 
-// A run of neighbours created at once ends as creating them one by one
-// does: the same cells with the same XFs and uses, the same box and merge
-// flags, and each cell handed over once, left to right; with XFs changing
-// cell by cell, in stretches or not at all, and with XF 0 counted or not.
-// So does making them through a plain run, one by one or at once where they
-// lie in one block, with the general creation for each cell the run does
-// not take.
-TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
+// A run of neighbours stored through the sink at once ends as storing them
+// one by one does, and as creating them one by one the general way: the
+// same cells with the same XFs and uses, the same box and merge flags, the
+// same values; with XFs changing cell by cell, in stretches or not at all,
+// and with XF 0 counted or not.
+TEST(CellSinkTest, RunOfNeighboursMatchesCreationCellByCell) {
   struct Run {
     int first;
     int count;
@@ -536,55 +493,48 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
   };
   enum Pattern { kEveryCell, kStretches, kOne };
   int cases = 0;
-  int madeInRuns = 0;   // cells a plain run made
-  int spannedRuns = 0;  // runs a plain run made at once
   for (const Run& run : runs)
     for (bool existing : {false, true})
       for (bool merged : {false, true})
         for (bool zeroCounted : {false, true})
           for (Pattern pattern : {kEveryCell, kStretches, kOne}) {
-            // The same sheet four times: cells made one at a time, as a run,
-            // through a plain run cell by cell, and through a plain run at once.
-            OneSheet single, atOnce, byRun, bySpan;
+            // The same sheet three times: cells made one at a time the general
+            // way, through the sink as a run, and through the sink one by one.
+            OneSheet single, atOnce, byOne;
             if (zeroCounted)
-              for (OneSheet* s : {&single, &atOnce, &byRun, &bySpan}) {
+              for (OneSheet* s : {&single, &atOnce, &byOne}) {
                 s->book->Styles().SetFixedCount(0);
                 s->book->Styles().SetBaseIndex(0);
               }
             const int a = single.XFWithFormat(14), b = single.XFWithFormat(2);
-            for (OneSheet* s : {&atOnce, &byRun, &bySpan}) {
+            for (OneSheet* s : {&atOnce, &byOne}) {
               ASSERT_EQ(s->XFWithFormat(14), a);
               ASSERT_EQ(s->XFWithFormat(2), b);
             }
-            for (OneSheet* s : {&single, &atOnce, &byRun, &bySpan})
-              prepare(*s, existing, merged, b);
+            for (OneSheet* s : {&single, &atOnce, &byOne}) prepare(*s, existing, merged, b);
             auto xfOf = [&](int i) {
               const int step = pattern == kEveryCell   ? i % 3
                                : pattern == kStretches ? i / 4 % 3
                                                        : 0;
               return step == 0 ? a : step == 1 ? b : 0;
             };
-            std::vector<const TXLSCellRef*> handed;
-            // Fresh: made by the run outside every merged area.
-            std::vector<bool> fresh, expectFresh;
-            for (int i = 0; i < run.count; ++i) {
-              expectFresh.push_back(!merged && !single.Heap().GetCell(kRow, run.first + i));
-              single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
+            auto valueOf = [](int i) { return 0.5 + i; };
+            for (int i = 0; i < run.count; ++i)
+              SetCellNumber(single.Heap().GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i)),
+                            single.sheet, valueOf(i));
+            {
+              TXLSCellSink sink(atOnce.sheet);
+              sink.Numbers(kRow, run.first, run.count, xfOf, valueOf);
             }
-            atOnce.Heap().CreateRunWithXF(kRow, run.first, run.count, xfOf,
-                                          [&](TXLSCellRef& cell, int i, bool isFresh) {
-                                            EXPECT_EQ(static_cast<int>(handed.size()), i);
-                                            handed.push_back(&cell);
-                                            fresh.push_back(isFresh);
-                                          });
+            {
+              TXLSCellSink sink(byOne.sheet);
+              for (int i = 0; i < run.count; ++i)
+                sink.Number(kRow, run.first + i, xfOf(i), valueOf(i));
+            }
             const std::string what =
                 std::to_string(run.first) + "+" + std::to_string(run.count) + " existing " +
                 std::to_string(existing) + " merged " + std::to_string(merged) + " zero " +
                 std::to_string(zeroCounted) + " pattern " + std::to_string(pattern);
-            ASSERT_EQ(static_cast<int>(handed.size()), run.count) << what;
-            EXPECT_EQ(fresh, expectFresh) << what;
-            for (int i = 0; i < run.count; ++i)
-              EXPECT_EQ(handed[i], atOnce.Heap().GetCell(kRow, run.first + i)) << what << " " << i;
             auto expectAsSingle = [&](OneSheet& other, const std::string& how) {
               for (int col = 0; col <= MaxCol; ++col) {
                 const TXLSCellRef* l = single.Heap().GetCell(kRow, col);
@@ -596,6 +546,10 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
                 EXPECT_EQ(r->Col, col) << how;
                 EXPECT_EQ(l->Merged, r->Merged) << how << " column " << col;
                 EXPECT_EQ(l->MergeMaster, r->MergeMaster) << how << " column " << col;
+                EXPECT_EQ(l->Kind, r->Kind) << how << " column " << col;
+                if (l->Kind == ckNumber) {
+                  EXPECT_EQ(l->Number, r->Number) << how << " column " << col;
+                }
               }
               const TXLSXFList& left = single.book->Styles();
               const TXLSXFList& right = other.book->Styles();
@@ -614,64 +568,8 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
               EXPECT_EQ(single.Heap().FirstRow(), other.Heap().FirstRow()) << how;
               EXPECT_EQ(single.Heap().LastRow(), other.Heap().LastRow()) << how;
             };
-            expectAsSingle(atOnce, what);
-            // The same cells made one by one through a plain run where it takes
-            // them, and the general way where it does not.
-            TXLSCellHeap& heap = byRun.Heap();
-            EXPECT_EQ(heap.TakesPlainRun(), !merged && !zeroCounted) << what;
-            TXLSCellHeap::TPlainRun plain;
-            int made = 0;
-            for (int i = 0; i < run.count; ++i) {
-              const int col = run.first + i;
-              const bool absent = heap.GetCell(kRow, col) == nullptr;
-              TXLSCellRef* cell =
-                  heap.TakesPlainRun() ? heap.TryNewPlainCell(kRow, col, xfOf(i), plain) : nullptr;
-              if (cell) {
-                ++made;
-                EXPECT_TRUE(absent) << what << " " << i;
-                EXPECT_EQ(cell, heap.GetCell(kRow, col)) << what << " " << i;
-                EXPECT_EQ(cell->Kind, ckBlank) << what << " " << i;
-                continue;
-              }
-              heap.EndPlainRun(plain);
-              heap.GetOrCreateCellWithXF(kRow, col, xfOf(i));
-            }
-            heap.EndPlainRun(plain);
-            madeInRuns += made;
-            expectAsSingle(byRun, what + " plain run");
-            // The same cells made at once through a plain run where they lie in
-            // one block and none of them exists, and one by one the general way
-            // where not.
-            TXLSCellHeap& spanHeap = bySpan.Heap();
-            bool noneThere = true;
-            for (int i = 0; i < run.count; ++i)
-              noneThere = noneThere && spanHeap.GetCell(kRow, run.first + i) == nullptr;
-            const bool oneBlock = run.first % 16 + run.count <= 16;
-            TXLSCellHeap::TPlainRun span;
-            std::vector<int> stored;
-            const bool spanned = spanHeap.TakesPlainRun() &&
-                                 spanHeap.TryNewPlainCells(
-                                     kRow, run.first, run.count, xfOf,
-                                     [&](TXLSCellRef& cell, int i) {
-                                       EXPECT_EQ(&cell, spanHeap.GetCell(kRow, run.first + i))
-                                           << what << " " << i;
-                                       EXPECT_EQ(cell.Kind, ckBlank) << what << " " << i;
-                                       stored.push_back(i);
-                                     },
-                                     span);
-            spanHeap.EndPlainRun(span);
-            EXPECT_EQ(spanned, spanHeap.TakesPlainRun() && oneBlock && noneThere) << what;
-            if (spanned) {
-              spannedRuns += 1;
-              EXPECT_EQ(static_cast<int>(stored.size()), run.count) << what;
-              for (int i = 0; i < static_cast<int>(stored.size()); ++i)
-                EXPECT_EQ(stored[static_cast<size_t>(i)], i) << what;
-            } else {
-              EXPECT_TRUE(stored.empty()) << what;
-              for (int i = 0; i < run.count; ++i)
-                spanHeap.GetOrCreateCellWithXF(kRow, run.first + i, xfOf(i));
-            }
-            expectAsSingle(bySpan, what + " plain span");
+            expectAsSingle(atOnce, what + " run");
+            expectAsSingle(byOne, what + " one by one");
             int visited = 0;
             atOnce.Heap().VisitCells(kRow, 0, kRow, MaxCol,
                                      [&](TXLSCellRef&) { return ++visited, 1; });
@@ -679,8 +577,46 @@ TEST(CellHeapTest, RunOfNeighboursMatchesCreationCellByCell) {
             ++cases;
           }
   EXPECT_EQ(cases, 8 * 2 * 2 * 2 * 3);
-  EXPECT_GT(madeInRuns, 0);
-  EXPECT_GT(spannedRuns, 0);
+}
+
+// Every kind of store to a position beyond the model is passed over and
+// counted, stores nothing, and leaves the positions inside it to the stores
+// that follow; a run across the last column stores the cells up to it.
+TEST(CellSinkTest, PositionsBeyondTheModelArePassedOverAndCounted) {
+  struct Position {
+    int row;
+    int col;
+  };
+  const Position outside[] = {{-1, 0}, {0, -1}, {MaxRow + 1, 0}, {0, MaxCol + 1}, {-5, -5}};
+  for (int store = 0; store < 5; ++store)
+    for (const Position& at : outside) {
+      const std::string what = "store " + std::to_string(store) + " at " + std::to_string(at.row) +
+                               "," + std::to_string(at.col);
+      OneSheet s;
+      TXLSCellSink sink(s.sheet);
+      if (store == 0) sink.Blank(at.row, at.col, 0);
+      if (store == 1) sink.Number(at.row, at.col, 0, 1);
+      if (store == 2) sink.Text(at.row, at.col, 0, u"x");
+      if (store == 3)
+        sink.Formula(at.row, at.col, 0, s.book->EnsureCalculator().CompileFormula("1+1"));
+      if (store == 4)
+        sink.Numbers(
+            at.row, at.col, 1, [](int) { return 0; }, [](int) { return 1.0; });
+      EXPECT_EQ(sink.PassedOver(), 1u) << what;
+      EXPECT_FALSE(sink.StoredAny()) << what;
+      EXPECT_EQ(s.Heap().CellCount(), 0u) << what;
+      sink.Number(3, 4, 0, 2);
+      EXPECT_TRUE(sink.StoredAny()) << what;
+      EXPECT_EQ(s.Heap().CellCount(), 1u) << what;
+    }
+  OneSheet s;
+  TXLSCellSink sink(s.sheet);
+  sink.Numbers(
+      9, MaxCol - 5, 10, [](int) { return 0; }, [](int i) { return 1.0 * i; });
+  EXPECT_EQ(sink.PassedOver(), 4u);
+  EXPECT_EQ(s.Heap().CellCount(), 6u);
+  ASSERT_NE(s.Heap().GetCell(9, MaxCol), nullptr);
+  EXPECT_EQ(s.Heap().GetCell(9, MaxCol)->Number, 5.0);
 }
 
 struct StoreCase {

@@ -216,6 +216,32 @@ TEST(OdsReaderTest, SheetsSpansAndTheNullDate) {
   EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().MergedAreas().Count(), 1);
 }
 
+// What the calculator evaluates is evaluated; what it cannot reads the
+// producer's result saved beside the formula, as for .xls.
+TEST(OdsReaderTest, SavedResultsStandInForWhatIsNotEvaluated) {
+  const std::string row =
+      "<table:table-row>"
+      "<table:table-cell office:value-type='float' office:value='4'/>"
+      "<table:table-cell table:formula='of:=[.A1]*2' office:value-type='float'"
+      " office:value='99'/>"
+      "<table:table-cell table:formula='of:=MEDIAN([.A1])' office:value-type='float'"
+      " office:value='4'/>"
+      "<table:table-cell table:formula='of:=NOSUCH([.A1])' office:value-type='string'>"
+      "<text:p>saved text</text:p></table:table-cell>"
+      "<table:table-cell table:formula='of:=NOSUCH()' office:value-type='boolean'"
+      " office:boolean-value='true'/>"
+      "<table:table-cell table:formula='of:=NOSUCH()' office:value-type='string'"
+      " calcext:value-type='error'><text:p>#NAME?</text:p></table:table-cell>"
+      "</table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Saved", row)))), kReadOk);
+  EXPECT_EQ(At(workbook, 1, 1, 2), "number 8.000000") << "evaluated, not the saved 99";
+  EXPECT_EQ(At(workbook, 1, 1, 3), "number 4.000000");
+  EXPECT_EQ(At(workbook, 1, 1, 4), "text saved text");
+  EXPECT_EQ(workbook.Worksheets().Item(1)->Cells()->Item(1, 5)->Value().Type(), VarType::Boolean);
+  EXPECT_EQ(At(workbook, 1, 1, 6), "null") << "a saved error stands in for nothing";
+}
+
 TEST(OdsReaderTest, PackagesAreToldByMimetypeOrManifest) {
   const std::string content = Content(
       Table("S",

@@ -57,10 +57,9 @@ Body Copy(const TXLSBlob* blob) {
 
 // Copies each group it gets. One that may take records alone does so while
 // taking is on (from the start, switched by each kToggle group): kTaken and
-// kTakenToo records whenever the loop offers them, and after a kTakenToo
-// the kTakenToo records that follow it in the read-ahead, each with its
-// next header there and no CONTINUE after it. kFails ends the loop either
-// way.
+// kTakenToo records whenever the loop offers them, counting a kTakenToo
+// offered right after another one in the same run. kFails ends the loop
+// either way.
 class Collector : public IRecordGroupDispatcher {
  public:
   explicit Collector(bool may_take) : may_take_(may_take), takes_(may_take) {}
@@ -78,33 +77,16 @@ class Collector : public IRecordGroupDispatcher {
   int DispatchRecords(TXLSRecordStream& stream, TXLSBlob& body, uint16_t& id,
                       uint16_t& length) override {
     if (!takes_) return 0;
+    after_taken_too_ = false;
     return stream.ReadAlone(
-        [this, &stream](uint16_t record, const TXLSBlob& lent, uint32_t& more) {
+        [this](uint16_t record, const TXLSBlob& lent) {
           if (record != kTaken && record != kTakenToo && record != kFails) return 0;
           // An empty body is lent as one of no bytes; a group holds none.
           groups.push_back({record, {Copy(lent.DataLength() ? &lent : nullptr)}});
           ++taken;
-          if (record == kFails) return kFailResult;
-          if (record != kTakenToo) return 1;
-          const uint8_t* const first = lent.Data() + lent.DataLength();
-          const uint8_t* const end = stream.AheadEnd();
-          const uint8_t* next = first;
-          while (end - next >= 4 && LoadWord(next) == kTakenToo) {
-            const uint16_t size = LoadWord(next + 2);
-            if (end - next < size + 8 || LoadWord(next + 4 + size) == kRecordContinue) break;
-            Body copy;
-            if (size) {
-              copy.present = true;
-              copy.offset = lent.StreamOffset() + static_cast<uint64_t>(next + 4 - lent.Data());
-              copy.bytes.assign(next + 4, next + 4 + size);
-            }
-            groups.push_back({kTakenToo, {copy}});
-            ++taken;
-            ++run_taken;
-            next += size + 4;
-          }
-          more = static_cast<uint32_t>(next - first);
-          return 1;
+          if (record == kTakenToo && after_taken_too_) ++run_taken;
+          after_taken_too_ = record == kTakenToo;
+          return record == kFails ? kFailResult : 1;
         },
         body, id, length);
   }
@@ -116,6 +98,7 @@ class Collector : public IRecordGroupDispatcher {
  private:
   const bool may_take_;
   bool takes_;
+  bool after_taken_too_ = false;  // the record taken last was a kTakenToo
 };
 
 void Put(Bytes& out, uint16_t id, uint16_t length, uint32_t seed) {

@@ -223,17 +223,34 @@ TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
   }
 }
 
-TEST(XlsxReaderTest, SharedFormulaWithoutMasterAndArrayCellsStayBlank) {
+// A shared cell without its group's master, an array and a data-table
+// formula are not evaluated: they read the result the producer saved, and
+// Null without one, as their .xls records do.
+TEST(XlsxReaderTest, FormulasNotEvaluatedReadTheirSavedResults) {
   XlsxSpec spec;
   spec.sheets = {{"S", WorksheetXml("<row r='1'><c r='A1'><f t='shared' si='7'/><v>3</v></c>"
                                     "<c r='B1'><f t='array' ref='B1'>1+1</f><v>2</v></c>"
-                                    "<c r='C1'><f t='dataTable' ref='C1'/><v>2</v></c></row>")}};
+                                    "<c r='C1'><f t='dataTable' ref='C1'/><v>2</v></c>"
+                                    "<c r='D1' t='str'><f>_xlfn.NOSUCH(1)</f><v>saved</v></c>"
+                                    "<c r='E1' t='b'><f>NOSUCH()</f><v>1</v></c>"
+                                    "<c r='F1' t='e'><f>NOSUCH()</f><v>#NAME?</v></c>"
+                                    "<c r='G1'><f t='array' ref='G1'>1+1</f></c>"
+                                    "<c r='H1'><f>1+1</f><v>99</v></c></row>")}};
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1);
-  for (int col = 1; col <= 3; ++col) {
-    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, col)), "null") << col;
+  const char* expected[] = {"number 3.000000",
+                            "number 2.000000",
+                            "number 2.000000",
+                            "text saved",
+                            "other",
+                            "null",
+                            "null",
+                            "number 2.000000"};
+  for (int col = 1; col <= 8; ++col) {
+    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, col)), expected[col - 1]) << col;
     EXPECT_NE(workbook.Worksheets().Item(1)->CellHeap().GetCell(0, col - 1), nullptr);
   }
+  EXPECT_EQ(ValueAt(workbook, 1, 1, 5).Type(), VarType::Boolean);
 }
 
 // Packages that are refused or stop part way: the code, the reason and

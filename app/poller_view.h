@@ -21,7 +21,8 @@ class IPollerView {
   // Status reporting.
   virtual void SetPanelText(int panel, const std::string& text) = 0;
   // Handles pending front-end events once, so that a status text just set
-  // is shown; input pending then (a "Poll Now" click) runs at this point.
+  // is shown and the front end keeps answering; a tick or a "Poll Now"
+  // handled then finds the cycle under way and runs nothing.
   virtual void PumpMessages() = 0;
 
   // The three settings as currently shown.

@@ -1,6 +1,7 @@
 // The transmission step.
 #include "app/send_snapshot.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -19,21 +20,29 @@ std::string TrimControls(std::string_view text) {
 
 }  // namespace
 
-void SendSnapshot(IPollerView& view, const TCellSnapshot& snapshot, TTcpClient& client,
-                  int connectTimeoutMs) {
+TSendOutcome SendSnapshot(IPollerView& view, const TCellSnapshot& snapshot, TTcpClient& client,
+                          int connectTimeoutMs) {
+  TSendOutcome outcome;
   try {
     view.SetPanelText(kActivityPanel, "Sending Data...");
     view.PumpMessages();
-    client.SetHost(TrimControls(view.AddressText()));
-    client.Connect(connectTimeoutMs);
+    outcome.address = TrimControls(view.AddressText());
+    client.SetHost(outcome.address);
+    client.Connect(connectTimeoutMs, [&view] { view.PumpMessages(); });
     client.Write(BuildBoardMessage(snapshot));
     client.Disconnect();
-    view.SetPanelText(kActivityPanel, "Sending Data Complete.");
+    outcome.sent = true;
+    view.SetPanelText(kActivityPanel, kSendCompleteText);
+  } catch (const std::exception& error) {
+    // The panel tells the operator to check the address; the reason goes
+    // with the outcome. The next cycle tries again with a new connection.
+    outcome.reason = error.what();
+    view.SetPanelText(kActivityPanel, kSendErrorText);
   } catch (...) {
-    // Whatever went wrong, the operator is told to check the address; the
-    // next cycle tries again with a new connection.
-    view.SetPanelText(kActivityPanel, "Error sending data. Check IP.");
+    outcome.reason = "unknown failure";
+    view.SetPanelText(kActivityPanel, kSendErrorText);
   }
+  return outcome;
 }
 
 }  // namespace tarnwick

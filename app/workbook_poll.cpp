@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cell_text.h"
+#include "app/open_result.h"
 #include "base/utf8.h"
 #include "base/xls_object.h"
 #include "model/range.h"
@@ -17,20 +18,23 @@
 namespace tarnwick {
 namespace {
 
-constexpr char kNoSheets[] = "Could not open file or invalid # of sheets.";
-
 // One guarded read: the slot already holds its blank and keeps it unless
 // the cell's value has a text. Whatever fails in here only costs this slot.
-void ReadSlot(IXLSWorkbook& workbook, int row, int column, TSnapshotSlot& slot) {
+// Returns whether the cell gave a text.
+bool ReadSlot(IXLSWorkbook& workbook, int row, int column, TSnapshotSlot& slot) {
   try {
     IXLSWorksheet* sheet = workbook.Worksheets().Item(1);
-    if (!sheet) return;
+    if (!sheet) return false;
     const TXLSRef<IXLSRange> cells = sheet->Cells();
     const TXLSRef<IXLSRange> item = cells->Item(row, column);
-    if (!item) return;
-    if (const std::optional<std::string> text = CellValueToText(item->Value())) slot.Assign(*text);
+    if (!item) return false;
+    if (const std::optional<std::string> text = CellValueToText(item->Value())) {
+      slot.Assign(*text);
+      return true;
+    }
   } catch (...) {
   }
+  return false;
 }
 
 }  // namespace
@@ -39,33 +43,47 @@ std::u16string WorkbookFileName(std::string_view fileNameText) {
   return Utf8ToWide(fileNameText);
 }
 
-void PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
+TPollOutcome PollWorkbook(IPollerView& view, TCellSnapshot& snapshot) {
   view.SetPanelText(kActivityPanel, "Polling workbook...");
   view.PumpMessages();
 
+  TPollOutcome outcome;
   TXLSRef<IXLSWorkbook> workbook;
   try {
     const TXLSRef<TXLSWorkbook> created(new TXLSWorkbook());
     workbook = created;
-    // The code is not looked at: a file that gives no sheet is refused
-    // below, and a partial read still shows what was read.
-    OpenWorkbook(*created, WorkbookFileName(view.FileNameText()));
-    if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheets);
+    // A file that gives no sheet is refused below; a partial read still
+    // shows what was read.
+    const int code = OpenWorkbook(*created, WorkbookFileName(view.FileNameText()));
+    if (code != kReadOk) {
+      outcome.reason = DescribeOpenResult(code);
+      const std::string& why = created->ReadReport().StopReason;
+      if (!why.empty()) outcome.reason += ": " + why;
+    }
+    if (workbook->Worksheets().Count() < 1) throw EGeneralError(kNoSheetsMessage);
+    const IXLSWorksheet& first = *workbook->Worksheets().Item(1);
+    outcome.sheet = WideToUtf8(first.Name());
+    outcome.sheetHidden = first.SheetHidden();
 
     for (int i = 1; i <= TCellSnapshot::kEntries; ++i) {
       TSnapshotEntry& entry = snapshot.Entry(i);
       entry.first.Assign(" ");
-      ReadSlot(*workbook, 2, i, entry.first);
+      outcome.cellsWithValue += ReadSlot(*workbook, 2, i, entry.first);
       entry.second.Assign(" ");
-      ReadSlot(*workbook, 3, i, entry.second);
+      outcome.cellsWithValue += ReadSlot(*workbook, 3, i, entry.second);
     }
 
     workbook->Close();
-    view.SetPanelText(kActivityPanel, "Poll Complete.");
+    outcome.result = code == kReadOk ? TPollResult::Complete : TPollResult::Partial;
+    outcome.statusText = code == kReadOk ? kPollCompleteText : kPollPartialText;
   } catch (const std::exception& error) {
-    view.SetPanelText(kActivityPanel, std::string("Error: ") + error.what());
+    outcome =
+        TPollOutcome{TPollResult::Failed, outcome.reason.empty() ? error.what() : outcome.reason,
+                     "", 0, std::string("Error: ") + error.what()};
     if (workbook) workbook->Close();
   }
+  view.SetPanelText(kActivityPanel, outcome.statusText);
+  return outcome;
 }
 
 }  // namespace tarnwick

@@ -70,6 +70,7 @@ int CountWorkbookStats(const std::string& path, TWorkbookStats& stats) {
   TXLSRef<TXLSWorkbook> workbook(new TXLSWorkbook());
   const int result = OpenWorkbook(*workbook, Utf8ToWide(path));
   IXLSWorkSheets& sheets = workbook->Worksheets();
+  stats.Sheets = sheets.Count();
   for (int index = 1; index <= sheets.Count(); ++index) {
     IXLSWorksheet* sheet = sheets.Item(index);
     const TXLSRef<IXLSRange> cells = sheet->Cells();

@@ -16,6 +16,7 @@ struct TWorkbookStats {
   double NumSum = 0;   // their sum, sheet by sheet, rows down, columns across
   uint64_t Strs = 0;   // texts, wide or 8-bit
   uint64_t Chars = 0;  // the texts' total length in Unicode code points
+  int Sheets = 0;      // worksheets read, not part of the line
 
   // "cells=N nums=N numsum=%.10e strs=N chars=N", without a line end.
   std::string Line() const;

@@ -107,6 +107,10 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   void SetSheetId(int32_t id) { sheet_id_ = id; }
   bool Selected() const { return selected_; }
   void SetSelected(bool selected) { selected_ = selected; }
+  // Whether the workbook keeps the sheet off its tabs (hidden or very
+  // hidden); it is read like any other.
+  bool SheetHidden() const { return sheet_hidden_; }
+  void SetSheetHidden(bool hidden) { sheet_hidden_ = hidden; }
 
   // Makes the sheet the active one; selects it alone unless it already
   // belongs to the selected group.
@@ -161,6 +165,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   uint16_t first_visible_row_ = 0;
   uint16_t first_visible_col_ = 0;
   bool selected_ = false;
+  bool sheet_hidden_ = false;
   int32_t sheet_id_ = 0;
 };
 

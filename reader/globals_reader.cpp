@@ -131,15 +131,19 @@ void TXLSReader::ReadWindow1(const TXLSBlob& body) {
   first_visible_tab_ = body.ReadWord(12);
 }
 
-// BOUNDSHEET: sheet type at 5, name at 6 (8-bit count; BIFF8 adds the
-// option byte). Only worksheets are added; they meet their substreams by
-// order. A name that the collection refuses leaves the default name.
+// BOUNDSHEET: visibility at 4 (0 visible, 1 hidden, 2 very hidden), sheet
+// type at 5, name at 6 (8-bit count; BIFF8 adds the option byte). Only
+// worksheets are added; they meet their substreams by order. A name that
+// the collection refuses leaves the default name.
 void TXLSReader::ReadBoundSheet(const TXLSBlob& body) {
   if (!body.Has(0, 6) || body.ReadByte(5) != 0) return;
   uint32_t position = 6;
   const std::u16string name = body.ReadString(position, true, Biff8());
   if (position > body.DataLength()) return;
-  if (IXLSWorksheet* sheet = workbook_.Sheets().Add()) sheet->SetName(name);
+  if (IXLSWorksheet* sheet = workbook_.Sheets().Add()) {
+    sheet->SetName(name);
+    sheet->SetSheetHidden((body.ReadByte(4) & 0x03) != 0);
+  }
 }
 
 // PALETTE: entry count at 0, then red, green, blue and a spare byte per

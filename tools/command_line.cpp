@@ -2,6 +2,7 @@
 #include "tools/command_line.h"
 
 #include <charconv>
+#include <exception>
 #include <iostream>
 
 namespace tarnwick::cli {
@@ -29,7 +30,12 @@ void PrintProgramHelp(std::ostream& out, const std::vector<TCommand>& commands) 
     name.resize(8, ' ');
     out << "  " << name << command.summary << "\n";
   }
-  out << "\nRun '" << kProgram << " COMMAND --help' for a command's arguments and options.\n";
+  out << "\nRun '" << kProgram << " COMMAND --help' for a command's arguments and options,\n"
+      << "'" << kProgram << " --version' for the version.\n\n"
+      << "Exit status: 0 success; 1 a read that stopped part way (dump, board,\n"
+      << "stats, send), a failed send (send), or no listening socket or a\n"
+      << "malformed message (listen); 2 nothing could be read, a usage error or\n"
+      << "an unexpected failure. Each command's help has the details.\n";
 }
 
 void PrintCommandHelp(std::ostream& out, const TCommand& command) {
@@ -110,6 +116,10 @@ int RunCommandLine(const std::vector<TCommand>& commands, const std::vector<std:
     PrintProgramHelp(std::cout, commands);
     return 0;
   }
+  if (argv[0] == "--version") {
+    std::cout << kProgram << " " << TARNWICK_VERSION << "\n";
+    return 0;
+  }
   const TCommand* command = nullptr;
   for (const TCommand& candidate : commands) {
     if (candidate.name == argv[0]) command = &candidate;
@@ -157,7 +167,15 @@ int RunCommandLine(const std::vector<TCommand>& commands, const std::vector<std:
     return UsageError(*command,
                       "missing " + std::string(command->arguments[parsed.arguments.size()]));
   }
-  return command->run(parsed);
+  try {
+    return command->run(parsed);
+  } catch (const std::exception& error) {
+    std::cerr << kProgram << " " << command->name << ": unexpected failure: " << error.what()
+              << "\n";
+  } catch (...) {
+    std::cerr << kProgram << " " << command->name << ": unexpected failure\n";
+  }
+  return kUnexpectedFailure;
 }
 
 }  // namespace tarnwick::cli

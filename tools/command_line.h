@@ -12,6 +12,7 @@
 namespace tarnwick::cli {
 
 inline constexpr int kUsageError = 2;
+inline constexpr int kUnexpectedFailure = 2;
 
 struct TOptionSpec {
   std::string_view name;      // "--port"
@@ -43,7 +44,10 @@ struct TParsedArgs {
 // Runs the program: no command, an unknown command, an unknown option, a
 // missing or extra argument or an option without its value print a usage
 // message and return kUsageError; "--help" (or "-h") prints the program's
-// or the command's help and returns 0; otherwise the command's result.
+// or the command's help and returns 0; "--version" prints "tarnwick-cli"
+// and the version and returns 0; otherwise the command's result. An
+// exception out of a command is reported on standard error and returns
+// kUnexpectedFailure.
 int RunCommandLine(const std::vector<TCommand>& commands, const std::vector<std::string>& argv);
 
 // Reports a usage error found by a command itself (a value out of range)

@@ -1,8 +1,6 @@
 // Status texts on standard output.
 #include "tools/console_view.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace tarnwick::cli {
@@ -12,8 +10,7 @@ TConsoleView::TConsoleView(std::string fileName, std::string address, std::strin
     : file_name_(std::move(fileName)),
       address_(std::move(address)),
       poll_rate_(std::move(pollRate)),
-      print_activity_(printActivity),
-      terminal_(isatty(STDOUT_FILENO) == 1) {}
+      print_activity_(printActivity) {}
 
 void TConsoleView::SetPanelText(int panel, const std::string& text) {
   panels_.at(static_cast<size_t>(panel)) = text;
@@ -31,14 +28,9 @@ void TConsoleView::PumpMessages() {
 
 void TConsoleView::ShowCountdown() {
   const std::string line = Panel(kNextPollPanel) + " (" + Panel(kCountdownPanel) + ")";
-  if (terminal_) {
-    // Rewrites the line in place and clears what a longer one left.
-    std::printf("\r%s\x1b[K", line.c_str());
-    countdown_open_ = true;
-  } else if (Panel(kNextPollPanel) != last_next_poll_) {
-    std::printf("%s\n", line.c_str());
-  }
-  last_next_poll_ = Panel(kNextPollPanel);
+  // Rewrites the line in place and clears what a longer one left.
+  std::printf("\r%s\x1b[K", line.c_str());
+  countdown_open_ = true;
   std::fflush(stdout);
 }
 

@@ -1,7 +1,6 @@
 // The poll cycle's front end on a terminal: the settings come from the
 // command line, activity texts are printed as they are set, and the
-// countdown is shown on request (in place on a terminal, else as a line
-// whenever the minutes to the next poll change).
+// countdown is shown on request, in place on a terminal.
 #pragma once
 
 #include <array>
@@ -27,7 +26,8 @@ class TConsoleView final : public IPollerView {
   void SetButtonEnabled(bool) override {}
 
   const std::string& Panel(int panel) const { return panels_.at(static_cast<size_t>(panel)); }
-  // The countdown line: "Next Poll - N minutes (M:SS)".
+  // The countdown line "Next Poll - N minutes (M:SS)", rewritten in place
+  // with terminal control characters.
   void ShowCountdown();
   // Ends a countdown shown in place, so that what follows starts a line.
   void EndCountdownLine();
@@ -37,9 +37,7 @@ class TConsoleView final : public IPollerView {
   std::string address_;
   std::string poll_rate_;
   bool print_activity_;
-  bool terminal_;
   bool countdown_open_ = false;
-  std::string last_next_poll_;
   std::array<std::string, 3> panels_;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/open_result.h"
 #include "app/workbook_poll.h"
 #include "base/host_conversions.h"
 #include "base/utf8.h"
@@ -17,7 +18,6 @@
 #include "model/worksheets.h"
 #include "open/workbook_open.h"
 #include "tools/commands.h"
-#include "tools/open_result.h"
 
 namespace tarnwick::cli {
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/board_text.h"
+#include "app/board_text.h"
 #include "tools/commands.h"
 #include "tools/stop_signals.h"
 

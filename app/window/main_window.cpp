@@ -2,6 +2,7 @@
 #include "app/window/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -23,13 +24,14 @@ namespace {
 constexpr int kClientWidth = 481;
 constexpr int kClientHeight = 179;
 constexpr std::array<int, 3> kPanelWidths = {125, 300, 50};
+constexpr int kPlaceStep = 32;
 
 // The form's sizes are those of MS Sans Serif. Where the platform shows a
 // wider face instead, a text that would not fit its width is condensed
 // until it does, rather than cut off.
 void FitText(QLabel* label, int width) {
   QFont font = label->font();
-  for (int stretch = 99; stretch >= 70; --stretch) {
+  for (int stretch = 99; stretch >= 60; --stretch) {
     if (QFontMetrics(font).horizontalAdvance(label->text()) <= width) break;
     font.setStretch(stretch);
   }
@@ -49,10 +51,12 @@ std::string Local8Bit(const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(std::filesystem::path settingsFile, uint16_t boardPort, QWidget* parent)
+TForm1::TForm1(TWindowSetup setup, QWidget* parent)
     : QWidget(parent),
-      settings_file_(std::move(settingsFile)),
-      cycle_(*this, boardPort, kConnectTimeoutMs) {
+      settings_file_(std::move(setup.settingsFile)),
+      cycle_(*this, setup.boardPort, setup.connectTimeoutMs,
+             [this](const TCycleRecord& record) { CycleEnded(record); }) {
+  if (setup.logFile) log_.emplace(*setup.logFile);
   setObjectName("Form1");
   setWindowTitle("Tarnwick 1.2.1 Marrowfen");
   QFont font("MS Sans Serif");
@@ -60,8 +64,9 @@ TForm1::TForm1(std::filesystem::path settingsFile, uint16_t boardPort, QWidget* 
   setFont(font);
   setFixedSize(kClientWidth, kClientHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    const QRect centred =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry());
+    setGeometry(centred.translated(setup.placeIndex * kPlaceStep, setup.placeIndex * kPlaceStep));
   }
 
   AddLabel(this, "Label1", "Excel Workbook Filename:", {24, 12, 127, 13});
@@ -112,12 +117,39 @@ TForm1::TForm1(std::filesystem::path settingsFile, uint16_t boardPort, QWidget* 
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Timer1->start();
 
+  save_timer_ = new QTimer(this);
+  save_timer_->setSingleShot(true);
+  save_timer_->setInterval(setup.saveDelayMs);
+  connect(save_timer_, &QTimer::timeout, this, &TForm1::StoreSettingsIfChanged);
+  const auto changed = [this] {
+    last_shown_ = ShownSettings();
+    save_timer_->start();
+  };
+  connect(JvFilenameEdit1, &QLineEdit::textChanged, this, changed);
+  connect(Edit1, &QLineEdit::textChanged, this, changed);
+  connect(SpinEdit1, &QSpinBox::textChanged, this, changed);
+  connect(JvFilenameEdit1, &QLineEdit::editingFinished, this, &TForm1::StoreSettingsIfChanged);
+  connect(Edit1, &QLineEdit::editingFinished, this, &TForm1::StoreSettingsIfChanged);
+  connect(SpinEdit1, &QSpinBox::editingFinished, this, &TForm1::StoreSettingsIfChanged);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::StoreSettings);
+
+  last_shown_ = ShownSettings();
   // Runs as soon as the event loop does.
   QTimer::singleShot(0, this, &TForm1::RestoreSettings);
 }
 
 TForm1::~TForm1() {
+  // The fields go after this object; a focus lost as they go must not call
+  // back into it.
+  for (QObject* field : std::initializer_list<QObject*>{JvFilenameEdit1, SpinEdit1, Edit1}) {
+    field->disconnect(this);
+  }
   StoreSettings();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  StoreSettings();
+  event->accept();
 }
 
 void TForm1::RestoreSettings() {
@@ -128,12 +160,41 @@ void TForm1::RestoreSettings() {
   }
   if (found.pollRate) SpinEdit1->setValue(values.pollRate);
   if (found.address) Edit1->setText(QString::fromLocal8Bit(values.address));
+  // What the file holds now, so that only a change is written.
+  stored_ = ShownSettings();
+  last_shown_ = *stored_;
+  save_timer_->stop();
+}
+
+void TForm1::StoreLastShownSettings() {
+  SaveSettings(settings_file_, last_shown_);
+}
+
+TSettingsValues TForm1::ShownSettings() const {
+  return {FileNameText(), SpinEdit1->value(), AddressText()};
 }
 
 void TForm1::StoreSettings() {
   // A file that cannot be written loses this run's changes; there is no
   // one to tell as the window goes.
-  SaveSettings(settings_file_, {FileNameText(), SpinEdit1->value(), AddressText()});
+  const TSettingsValues shown = ShownSettings();
+  if (SaveSettings(settings_file_, shown)) stored_ = shown;
+}
+
+void TForm1::StoreSettingsIfChanged() {
+  save_timer_->stop();
+  // Before the restore, the controls hold the defaults, not the file.
+  if (!stored_) return;
+  const TSettingsValues shown = ShownSettings();
+  if (shown.fileName != stored_->fileName || shown.pollRate != stored_->pollRate ||
+      shown.address != stored_->address) {
+    StoreSettings();
+  }
+}
+
+void TForm1::CycleEnded(const TCycleRecord& record) {
+  if (log_) log_->Append(FormatCycleLine(record));
+  panels_[kActivityPanel]->setToolTip(QString::fromStdString(CycleDetailText(record)));
 }
 
 void TForm1::Timer1Timer() {

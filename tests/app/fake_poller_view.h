@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ class TFakePollerView : public IPollerView {
     log.push_back("panel" + std::to_string(panel) + " " + text);
     if (panel == kActivityPanel) activities.push_back({text, timerEnabled, buttonEnabled});
   }
-  void PumpMessages() override { log.push_back("pump"); }
+  void PumpMessages() override {
+    log.push_back("pump");
+    if (onPump) onPump();
+  }
   std::string PollRateText() const override { return pollRateText; }
   std::string AddressText() const override { return addressText; }
   std::string FileNameText() const override { return fileNameText; }
@@ -49,6 +53,8 @@ class TFakePollerView : public IPollerView {
   std::string fileNameText;
   bool timerEnabled = true;
   bool buttonEnabled = true;
+  // Runs at every pump, as events the front end handles then would.
+  std::function<void()> onPump;
 
   std::array<std::string, 3> panels;
   std::vector<std::string> log;

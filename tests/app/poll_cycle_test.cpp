@@ -9,6 +9,7 @@
 
 #include "app/board_message.h"
 #include "fake_poller_view.h"
+#include "support/fixtures.h"
 #include "support/loopback_listener.h"
 
 namespace tarnwick {
@@ -192,11 +193,98 @@ TEST(PollCycleTest, NewRateWaitsForTheNextReset) {
 TEST(PollCycleTest, FailedTransmissionStillEndsTheCycleEnabled) {
   test::TRefusingPort refusing;
   TFakePollerView view;
+  view.fileNameText = test::FixturePath("lo_board.xls");
   TPollCycle cycle(view, refusing.port(), 1000);
   cycle.Button1Click();
   EXPECT_EQ(view.panels[kActivityPanel], "Error sending data. Check IP.");
   EXPECT_TRUE(view.timerEnabled);
   EXPECT_TRUE(view.buttonEnabled);
+}
+
+// Events the front end handles while a cycle pumps (a "Poll Now", a tick)
+// run nothing, then or afterwards: one cycle per trigger, each in the log.
+TEST(PollCycleTest, ACycleNeverReenters) {
+  TLoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
+  TFakePollerView view;
+  view.pollRateText = "1";
+  std::vector<TCycleTrigger> cycles;
+  TPollCycle cycle(view, listener.port(), 1000,
+                   [&](const TCycleRecord& record) { cycles.push_back(record.trigger); });
+  int pumps = 0;
+  view.onPump = [&] {
+    ++pumps;
+    EXPECT_TRUE(cycle.Running());
+    cycle.Button1Click();
+    cycle.Timer1Timer();
+  };
+
+  cycle.Button1Click();
+  EXPECT_EQ(cycle.SecondsLeft(), 60) << "the ticks during the cycle counted nothing";
+  for (int i = 0; i < 60; ++i) cycle.Timer1Timer();
+
+  EXPECT_GE(pumps, 4);
+  EXPECT_FALSE(cycle.Running());
+  EXPECT_EQ(cycles, (std::vector<TCycleTrigger>{TCycleTrigger::Button, TCycleTrigger::Timer}));
+  EXPECT_EQ(view.CountActivity("Polling workbook..."), 2);
+  EXPECT_TRUE(listener.TakeReceived().has_value());
+  EXPECT_TRUE(listener.TakeReceived().has_value());
+  EXPECT_FALSE(listener.TakeReceived().has_value());
+}
+
+// The text a cycle ends on keeps the poll's failure beside the send's
+// outcome.
+TEST(PollCycleTest, EndTextTellsThePollAndTheSend) {
+  const TPollOutcome complete{TPollResult::Complete, "", "Board", 28, "Poll Complete."};
+  const TPollOutcome partial{TPollResult::Partial, "code 100", "Cut", 3,
+                             "Poll Partial: file read only in part."};
+  const TPollOutcome failed{TPollResult::Failed, "code -2", "", 0,
+                            "Error: Could not open file or invalid # of sheets."};
+  const TSendOutcome sent{true, "127.0.0.1", ""};
+  const TSendOutcome notSent{false, "127.0.0.1", "connection refused"};
+  struct Case {
+    TPollOutcome poll;
+    TSendOutcome send;
+    const char* text;
+  };
+  const Case cases[] = {
+      {complete, sent, "Sending Data Complete."},
+      {complete, notSent, "Error sending data. Check IP."},
+      {partial, sent, "Poll Partial: file read only in part. Sending Data Complete."},
+      {partial, notSent, "Poll Partial: file read only in part. Error sending data. Check IP."},
+      {failed, sent, "Error: Could not open file or invalid # of sheets. Last values sent."},
+      {failed, notSent,
+       "Error: Could not open file or invalid # of sheets. Error sending data. Check IP."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CycleEndText(c.poll, c.send), c.text);
+}
+
+// A cycle with a missing file ends on both outcomes, and its record tells
+// the poll's reason and the last values that went out.
+TEST(PollCycleTest, AFailedPollIsToldAfterTheSend) {
+  TLoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
+  TFakePollerView view;
+  view.fileNameText = test::FixturePath("lo_board.xls");
+  TPollCycle cycle(view, listener.port(), 1000);
+  cycle.Button1Click();
+  const std::optional<std::string> good = listener.TakeReceived();
+  ASSERT_TRUE(good.has_value());
+
+  view.fileNameText = test::FixturePath("no_such_workbook.xls");
+  cycle.Button1Click();
+  EXPECT_EQ(view.panels[kActivityPanel],
+            "Error: Could not open file or invalid # of sheets. Last values sent.");
+  EXPECT_EQ(listener.TakeReceived(), good) << "the last good values";
+  ASSERT_TRUE(cycle.LastCycle().has_value());
+  const TCycleRecord& record = *cycle.LastCycle();
+  EXPECT_EQ(record.trigger, TCycleTrigger::Button);
+  EXPECT_EQ(record.poll.result, TPollResult::Failed);
+  EXPECT_EQ(record.poll.reason,
+            "code -2 (not a compound document, or the file cannot be read): file cannot be opened");
+  EXPECT_EQ(record.message, *good);
+  EXPECT_TRUE(record.send.sent);
+  EXPECT_EQ(record.send.address, "127.0.0.1");
 }
 
 }  // namespace

@@ -94,5 +94,42 @@ TEST(TcpClientTest, WritingToAResetPeerFailsWithoutASignal) {
   EXPECT_EQ(listener.TakeReceived(), "again");
 }
 
+// What the operator reads when the board is not reached: the cause and the
+// address tried.
+TEST(TcpClientTest, FailuresNameTheirReasonAndAddress) {
+  test::TRefusingPort refusing;
+  test::TSilentListener silent;
+  ASSERT_TRUE(silent.full()) << "the listen queue never filled";
+  struct Case {
+    const char* what;
+    uint16_t port;
+    const char* host;
+    std::string message;
+    bool waits;  // the connect waited for an answer
+  };
+  const Case cases[] = {
+      {"refused", refusing.port(), "127.0.0.1",
+       "connect 127.0.0.1 port " + std::to_string(refusing.port()) + ": connection refused", false},
+      {"no answer", silent.port(), "127.0.0.1",
+       "connect 127.0.0.1 port " + std::to_string(silent.port()) + ": no answer within " +
+           std::to_string(kTestTimeoutMs) + " ms",
+       true},
+      {"no host", refusing.port(), "", "no address given", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTcpClient client(c.port);
+    client.SetHost(c.host);
+    int waited = 0;
+    try {
+      client.Connect(kTestTimeoutMs, [&] { ++waited; });
+      ADD_FAILURE() << "connected";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+    EXPECT_EQ(waited > 0, c.waits) << waited;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 extern char** environ;
 
@@ -24,21 +25,34 @@ constexpr int kGuardMs = 60000;
 
 }  // namespace
 
-TCliProcess::TCliProcess(const std::vector<std::string>& args) {
+TCliProcess::TCliProcess(const std::vector<std::string>& args)
+    : TCliProcess(TARNWICK_CLI, args, {}) {}
+
+TCliProcess::TCliProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& edits) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-  std::vector<std::string> argv = {TARNWICK_CLI};
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  // The environment as it is, with the C locale for every category.
-  std::string cLocale = "LC_ALL=C";
+  // The environment as it is, with the C locale for every category and the
+  // edits made.
+  std::vector<std::string> settings = {"LC_ALL=C"};
+  std::vector<std::string> removed = {"LC_ALL"};
+  for (const std::string& edit : edits) {
+    removed.push_back(edit.substr(0, edit.find('=')));
+    if (edit.find('=') != std::string::npos) settings.push_back(edit);
+  }
   std::vector<char*> environment;
   for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) environment.push_back(*entry);
+    const std::string_view name(*entry, std::strcspn(*entry, "="));
+    bool keep = true;
+    for (const std::string& gone : removed) keep = keep && name != gone;
+    if (keep) environment.push_back(*entry);
   }
-  environment.push_back(cLocale.data());
+  for (std::string& setting : settings) environment.push_back(setting.data());
   environment.push_back(nullptr);
 
   pid_ = fork();
@@ -92,6 +106,16 @@ bool TCliProcess::WaitForOutput(std::string_view text) {
   return true;
 }
 
+bool TCliProcess::WaitForLineWith(std::string_view text) {
+  for (;;) {
+    const size_t found = result_.out.find(text);
+    if (found != std::string::npos && result_.out.find('\n', found) != std::string::npos) {
+      return true;
+    }
+    if (out_ < 0 || !ReadSome()) return false;
+  }
+}
+
 void TCliProcess::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }
@@ -111,6 +135,11 @@ TCliResult TCliProcess::Finish() {
 
 TCliResult RunCli(const std::vector<std::string>& args) {
   return TCliProcess(args).Finish();
+}
+
+TCliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& edits) {
+  return TCliProcess(program, args, edits).Finish();
 }
 
 uint16_t FreeLoopbackPort() {

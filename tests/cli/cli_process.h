@@ -22,6 +22,10 @@ struct TCliResult {
 class TCliProcess {
  public:
   explicit TCliProcess(const std::vector<std::string>& args);
+  // Runs program instead, with the environment changed by edits: "NAME"
+  // removes a variable, "NAME=VALUE" sets one.
+  TCliProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& edits);
   TCliProcess(const TCliProcess&) = delete;
   TCliProcess& operator=(const TCliProcess&) = delete;
   // Kills a process still running.
@@ -31,6 +35,10 @@ class TCliProcess {
   // first or nothing comes for a long while (a hung process fails the test
   // instead of hanging it).
   bool WaitForOutput(std::string_view text);
+  // The same until a whole line (its line end read) holds text.
+  bool WaitForLineWith(std::string_view text);
+  // Standard output read so far.
+  const std::string& Output() const { return result_.out; }
   void Signal(int signal);
   // Reads both outputs to their end and waits for the exit.
   TCliResult Finish();
@@ -48,6 +56,9 @@ class TCliProcess {
 
 // Runs tarnwick-cli with args to its end.
 TCliResult RunCli(const std::vector<std::string>& args);
+// Runs program with args and the environment edits to its end.
+TCliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& edits);
 
 // A port on 127.0.0.1 that was free a moment ago.
 uint16_t FreeLoopbackPort();

@@ -1,6 +1,7 @@
 // tarnwick-cli as an operator runs it: previews of fixture workbooks against
-// checked-in outputs, exit codes of files that do not read, a send to its
-// own board stand-in, a watch ended by a signal, and usage errors.
+// checked-in outputs, the exit codes of whole, partial and failed reads, a
+// send to its own board stand-in, a watch under a service manager ended by a
+// signal, usage errors, help and version.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -9,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,38 @@ std::string LastLine(const std::string& text) {
   while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
   const size_t start = trimmed.rfind('\n');
   return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+// The last count lines of a text, with their line ends.
+std::string LastLines(const std::string& text, int count) {
+  size_t start = text.size() - 1;
+  for (int i = 0; i < count && start != std::string::npos && start > 0; ++i) {
+    start = text.rfind('\n', start - 1);
+  }
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// A cycle log line with its time stamp as TIME and its durations as N,
+// after checking that they have the form of a time and of numbers.
+std::string WithoutTimes(std::string line) {
+  const std::string form = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (line.size() < form.size()) return line;
+  for (size_t i = 0; i < form.size(); ++i) {
+    const char c = line[i];
+    const bool fits =
+        form[i] == 'd' ? c >= '0' && c <= '9' : c == form[i] || (form[i] == '+' && c == '-');
+    if (!fits) return line;
+  }
+  line.replace(0, form.size(), "TIME");
+  for (const char* key : {" poll_ms=", " send_ms="}) {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) continue;
+    const size_t start = at + std::string(key).size();
+    size_t end = start;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end > start) line.replace(start, end - start, "N");
+  }
+  return line;
 }
 
 // A file in the test's temporary folder, removed with the object.
@@ -74,6 +110,8 @@ TEST(CliTest, PreviewsMatchTheirExpectedOutputs) {
       {{"board", test::FixturePath("lo_board.xls")}, "lo_board.board"},
       {{"board", test::FixturePath("gnumeric_biff5_board.xls")}, "gnumeric_biff5_board.board"},
       {{"board", "--raw", test::FixturePath("lo_board.xls")}, "lo_board.raw"},
+      {{"board", test::FixturePath("xlwt_hidden_first_sheet.xls")},
+       "xlwt_hidden_first_sheet.board"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -84,42 +122,78 @@ TEST(CliTest, PreviewsMatchTheirExpectedOutputs) {
   }
 }
 
-TEST(CliTest, FilesThatDoNotReadGiveTheirExitCodes) {
+// Every command that reads a workbook tells a whole read (0), a read that
+// stopped part way (1) and a file of which nothing could be read (2) apart.
+TEST(CliTest, ExitCodesTellWholePartialAndFailedReads) {
   const TTempFile cut("cut.xls", CutWorkbook());
+  const std::string blankRow = "|" + std::string(4, ' ');
   struct Case {
     const char* what;
     std::string file;
-    int dumpStatus;
+    int status;  // of dump, board, stats and send alike
     const char* dumpOut;
     const char* errorPart;
+    const char* boardFirstLine;
   };
   const Case cases[] = {
-      {"missing file", test::FixturePath("no_such_workbook.xls"), 2, "", "code -2"},
-      {"not a compound document", test::FixturePath("lo_board.txt"), 2, "", "code -2"},
+      {"whole file", test::FixturePath("lo_board.xls"), 0, nullptr, nullptr, "Poll Complete."},
+      {"missing file", test::FixturePath("no_such_workbook.xls"), 2, "", "code -2",
+       "Error: Could not open file or invalid # of sheets."},
+      {"not a compound document", test::FixturePath("lo_board.txt"), 2, "", "code -2",
+       "Error: Could not open file or invalid # of sheets."},
       {"encrypted with a real password", test::FixturePath("lo_password_secret.xls"), 2, "",
-       "code -4"},
+       "code -4", "Error: Could not open file or invalid # of sheets."},
       {"stream ends inside the worksheet", cut.path(), 1,
        "1\tCut\tA2\tnumber\t12.5\t\n1\tCut\tB3\tstring\tTab\\there\\\\back\\r\\nline "
        "\xce\xb1\xce\xb2\t\n",
-       "code 100"},
+       "code 100", "Poll Partial: file read only in part."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TCliResult dump = RunCli({"dump", c.file});
-    EXPECT_EQ(dump.status, c.dumpStatus);
-    EXPECT_EQ(dump.out, c.dumpOut);
-    EXPECT_NE(dump.err.find(c.errorPart), std::string::npos) << dump.err;
+    EXPECT_EQ(dump.status, c.status);
+    if (c.dumpOut) {
+      EXPECT_EQ(dump.out, c.dumpOut);
+    }
 
     const TCliResult stats = RunCli({"stats", c.file});
-    EXPECT_EQ(stats.status, 1);
-    EXPECT_NE(stats.err.find(c.errorPart), std::string::npos) << stats.err;
+    EXPECT_EQ(stats.status, c.status);
+    EXPECT_EQ(stats.out.empty(), c.status == 2) << "a line only for a file that was read";
 
-    // The board shows what the poll shows; it always exits 0.
+    // The board shows what the poll shows, whatever it found.
     const TCliResult board = RunCli({"board", c.file});
-    EXPECT_EQ(board.status, 0);
-    const std::string firstLine = board.out.substr(0, board.out.find('\n'));
-    EXPECT_EQ(firstLine, c.dumpStatus == 2 ? "Error: Could not open file or invalid # of sheets."
-                                           : "Poll Complete.");
+    EXPECT_EQ(board.status, c.status);
+    EXPECT_EQ(board.out.substr(0, board.out.find('\n')), c.boardFirstLine);
+    EXPECT_NE(board.out.find("|A   |B   |"), std::string::npos) << board.out;
+
+    for (const TCliResult* result : {&dump, &stats, &board}) {
+      if (c.errorPart) {
+        EXPECT_NE(result->err.find(c.errorPart), std::string::npos) << result->err;
+      } else {
+        EXPECT_EQ(result->err, "");
+      }
+    }
+
+    // send sends nothing of a file it could not read, unless told to.
+    test::TLoopbackListener listener;
+    ASSERT_TRUE(listener.ok());
+    const std::string port = std::to_string(listener.port());
+    const TCliResult send = RunCli({"send", c.file, "127.0.0.1", "--port", port});
+    EXPECT_EQ(send.status, c.status);
+    const std::optional<std::string> received = listener.TakeReceived();
+    EXPECT_EQ(received.has_value(), c.status != 2);
+    const TCliResult anyway =
+        RunCli({"send", c.file, "127.0.0.1", "--port", port, "--send-anyway"});
+    EXPECT_EQ(anyway.status, c.status);
+    const std::optional<std::string> sentAnyway = listener.TakeReceived();
+    ASSERT_TRUE(sentAnyway.has_value());
+    if (c.status == 2) {
+      EXPECT_EQ(LastLine(anyway.out),
+                "Error: Could not open file or invalid # of sheets. Last values sent.");
+      EXPECT_EQ(sentAnyway->substr(3, 8), "        ") << "the blank board";
+    } else {
+      EXPECT_EQ(sentAnyway, received);
+    }
   }
 }
 
@@ -144,7 +218,8 @@ TEST(CliTest, SendReachesTheBoardStandIn) {
   const TCliResult shown = board.Finish();
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.out, "Listening on 127.0.0.1 port " + std::to_string(port) +
-                           ".\nmessage from 127.0.0.1:\n" + Expected("lo_board.board").substr(15));
+                           ".\nmessage from 127.0.0.1:\n" +
+                           LastLines(Expected("lo_board.board"), 2));
 }
 
 TEST(CliTest, ListenReportsAMalformedMessage) {
@@ -199,21 +274,86 @@ TEST(CliTest, SendToARefusedPortFails) {
   EXPECT_EQ(
       send.out,
       "Polling workbook...\nPoll Complete.\nSending Data...\nError sending data. Check IP.\n");
+  EXPECT_EQ(send.err, "tarnwick-cli send: connect 127.0.0.1 port " +
+                          std::to_string(refusing.port()) + ": connection refused\n");
 }
 
-TEST(CliTest, WatchEndsCleanlyOnASignal) {
+// Under a service manager standard output is no terminal but a file or a
+// pipe: watch writes its settings, one log line a cycle (the first at once
+// with --poll-at-start) and, once a signal ends it, "Stopped.", with no
+// control characters; --log gets the same cycle lines.
+TEST(CliTest, WatchWritesPlainLinesAndEndsOnASignal) {
+  test::TLoopbackListener board;
+  ASSERT_TRUE(board.ok());
   test::TRefusingPort refusing;
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal);
-    TCliProcess watch({"watch", test::FixturePath("lo_board.xls"), "127.0.0.1", "--minutes", "3",
-                       "--port", std::to_string(refusing.port())});
-    ASSERT_TRUE(watch.WaitForOutput("Next Poll - 3 minutes (2:59)\n"));
-    watch.Signal(signal);
-    const TCliResult result = watch.Finish();
+  const std::filesystem::path folder = testing::TempDir();
+  const std::filesystem::path log = folder / "tarnwick_watch.log";
+  const std::filesystem::path out = folder / "tarnwick_watch.out";
+  const std::string file = test::FixturePath("lo_board.xls");
+  const std::string rows = "row1=\"" + LastLines(Expected("lo_board.board"), 2).substr(0, 81) +
+                           "\" row2=\"" + LastLines(Expected("lo_board.board"), 1).substr(0, 81) +
+                           "\"";
+  struct Case {
+    int signal;
+    bool toFile;  // standard output a file, else a pipe
+    uint16_t port;
+    std::string send;
+  };
+  const Case cases[] = {
+      {SIGTERM, true, board.port(), "send=ok to=\"127.0.0.1\" send_ms=N"},
+      {SIGINT, false, refusing.port(),
+       "send=failed to=\"127.0.0.1\" reason=\"connect 127.0.0.1 port " +
+           std::to_string(refusing.port()) + ": connection refused\" send_ms=N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    std::filesystem::remove(log);
+    std::filesystem::remove(out);
+    const std::string port = std::to_string(c.port);
+    const std::vector<std::string> args = {"watch", file,        "127.0.0.1", "--minutes",
+                                           "3",     "--port",    port,        "--poll-at-start",
+                                           "--log", log.string()};
+    std::unique_ptr<TCliProcess> watch;
+    if (c.toFile) {
+      // The shell gives way to tarnwick-cli with its output on the file.
+      std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > " + out.string(), TARNWICK_CLI};
+      shell.insert(shell.end(), args.begin(), args.end());
+      watch = std::make_unique<TCliProcess>("/bin/sh", shell, std::vector<std::string>{});
+      for (int i = 0; i < 600000; ++i) {
+        const std::string written = test::ReadFileBytes(out.string());
+        const size_t at = written.find(" send_ms=");
+        if (at != std::string::npos && written.find('\n', at) != std::string::npos) break;
+        usleep(100);
+      }
+    } else {
+      watch = std::make_unique<TCliProcess>(args);
+      ASSERT_TRUE(watch->WaitForLineWith(" send_ms="));
+    }
+    watch->Signal(c.signal);
+    const TCliResult result = watch->Finish();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(LastLine(result.out), "Stopped.");
     EXPECT_EQ(result.err, "");
+    const std::string output = c.toFile ? test::ReadFileBytes(out.string()) : result.out;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0], "Watching " + file + " for 127.0.0.1 port " + port +
+                            ", poll rate 3 min, first poll at start, log " + log.string() + ".");
+    EXPECT_EQ(WithoutTimes(lines[1]),
+              "TIME trigger=start poll=complete sheet=\"Board\" cells=29/32 poll_ms=N " + rows +
+                  " " + c.send);
+    EXPECT_EQ(lines[2], "Stopped.");
+    for (const char byte : output) {
+      EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+          << static_cast<int>(byte);
+    }
+    EXPECT_EQ(test::ReadFileBytes(log.string()), lines[1] + "\n");
   }
+  EXPECT_EQ(board.TakeReceived(), Expected("lo_board.raw")) << "the first poll at start";
+  EXPECT_FALSE(board.TakeReceived().has_value());
+  std::filesystem::remove(log);
+  std::filesystem::remove(out);
 }
 
 TEST(CliTest, UsageErrorsExitWithTwo) {
@@ -247,6 +387,13 @@ TEST(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("usage: tarnwick-cli"), std::string::npos) << result.err;
   }
+}
+
+TEST(CliTest, VersionIsOneLine) {
+  const TCliResult result = RunCli({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("tarnwick-cli ") + TARNWICK_VERSION + "\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(CliTest, HelpForTheProgramAndEachCommand) {

@@ -47,14 +47,18 @@ TEST(CliUnreadablePaths, EndWithTheirCodeAndReason) {
               std::string::npos)
         << dump.err;
 
+    // Nothing read: 2 for stats (no line) and board (the blank board), with
+    // the reason too.
     const TCliResult stats = RunCli({"stats", c.path});
-    EXPECT_EQ(stats.status, 1);
+    EXPECT_EQ(stats.status, 2);
+    EXPECT_EQ(stats.out, "");
     EXPECT_NE(stats.err.find("code -2"), std::string::npos) << stats.err;
 
     const TCliResult board = RunCli({"board", c.path});
-    EXPECT_EQ(board.status, 0);
+    EXPECT_EQ(board.status, 2);
     EXPECT_EQ(board.out.substr(0, board.out.find('\n')),
               "Error: Could not open file or invalid # of sheets.");
+    EXPECT_NE(board.err.find(c.reason), std::string::npos) << board.err;
   }
 }
 

@@ -180,6 +180,43 @@ TEST_F(WorkbookPollTest, NoSheetLeavesTheTableAsItWas) {
   }
 }
 
+// What a poll tells beside the table: how far it got and why, the sheet it
+// read (a hidden first sheet is read, and known to be hidden) and how many
+// of the 32 cells gave a text.
+TEST_F(WorkbookPollTest, OutcomeTellsHowFarTheReadGot) {
+  struct Case {
+    const char* fixture;
+    TPollResult result;
+    const char* reason;
+    const char* sheet;
+    int cells;
+  };
+  const Case cases[] = {
+      {"lo_board.xls", TPollResult::Complete, "", "Board", 29},
+      {"gnumeric_chart_sheet_first.xls", TPollResult::Complete, "", "Data", 4},
+      {"lo_empty_first_sheet.xls", TPollResult::Complete, "", "Empty", 0},
+      {"xlwt_hidden_first_sheet.xls", TPollResult::Complete, "", "Secret", 2},
+      {"no_such_workbook.xls", TPollResult::Failed,
+       "code -2 (not a compound document, or the file cannot be read): file cannot be opened", "",
+       0},
+      {"lo_password_secret.xls", TPollResult::Failed,
+       "code -4 (encrypted with a password other than the default one): FILEPASS method or "
+       "password the default password does not open",
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    view_.fileNameText = test::FixturePath(c.fixture);
+    const TPollOutcome outcome = PollWorkbook(view_, snapshot_);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(outcome.sheet, c.sheet);
+    EXPECT_EQ(outcome.cellsWithValue, c.cells);
+    EXPECT_EQ(outcome.statusText, view_.panels[kActivityPanel]);
+    EXPECT_EQ(outcome.sheetHidden, std::string(c.sheet) == "Secret");
+  }
+}
+
 // Every slot is rewritten on each poll that finds a sheet: a slot whose cell
 // is gone becomes a blank.
 TEST_F(WorkbookPollTest, EveryPollRewritesEverySlot) {
@@ -189,7 +226,7 @@ TEST_F(WorkbookPollTest, EveryPollRewritesEverySlot) {
 }
 
 // A read that stops inside the worksheet keeps what it read: the poll
-// completes with those cells and blanks for the rest.
+// says it is partial and takes those cells, blanks for the rest.
 TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
   test::BiffBuilder book;
   book.Bof(test::biff::kBiff8, test::biff::kGlobals).BoundSheet(u"Cut").Eof();
@@ -203,8 +240,16 @@ TEST_F(WorkbookPollTest, PartlyReadWorkbookShowsWhatWasRead) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
 
-  EXPECT_EQ(Poll(path.string()), "Poll Complete.");
+  EXPECT_EQ(Poll(path.string()), "Poll Partial: file read only in part.");
   ExpectBoard(snapshot_, {Starting({"12.", "Hel"}), Starting({" ", " ", "7"})});
+  view_.fileNameText = path.string();
+  const TPollOutcome outcome = PollWorkbook(view_, snapshot_);
+  EXPECT_EQ(outcome.result, TPollResult::Partial);
+  EXPECT_EQ(outcome.reason,
+            "code 100 (the workbook stream ends inside a substream): workbook stream ends inside "
+            "a substream");
+  EXPECT_EQ(outcome.sheet, "Cut");
+  EXPECT_EQ(outcome.cellsWithValue, 3);
   std::filesystem::remove(path);
 }
 

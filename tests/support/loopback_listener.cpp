@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace tarnwick::test {
 namespace {
@@ -95,6 +96,22 @@ TRefusingPort::TRefusingPort() {
 
 TRefusingPort::~TRefusingPort() {
   if (fd_ >= 0) close(fd_);
+}
+
+TSilentListener::TSilentListener() {
+  if (!listener_.ok()) return;
+  // Each filler that connects takes a place; the first that gets no answer
+  // shows that the queue is full.
+  while (!full_ && fillers_.size() < 16) {
+    auto filler = std::make_unique<TTcpClient>(listener_.port());
+    filler->SetHost("127.0.0.1");
+    try {
+      filler->Connect(300);
+      fillers_.push_back(std::move(filler));
+    } catch (const std::runtime_error&) {
+      full_ = true;
+    }
+  }
 }
 
 }  // namespace tarnwick::test

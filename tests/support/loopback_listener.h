@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/tcp_client.h"
 
 namespace tarnwick::test {
 
@@ -49,6 +53,22 @@ class TRefusingPort {
  private:
   int fd_ = -1;
   uint16_t port_ = 0;
+};
+
+// A loopback port that takes connections into its queue and never answers
+// once the queue is full: a listener with a backlog of 0 whose one place is
+// taken by a connection of its own, as a board that hangs would behave.
+// full() is false when the queue never filled.
+class TSilentListener {
+ public:
+  TSilentListener();
+  bool full() const { return full_; }
+  uint16_t port() const { return listener_.port(); }
+
+ private:
+  TLoopbackListener listener_{"127.0.0.1", 0};
+  std::vector<std::unique_ptr<TTcpClient>> fillers_;
+  bool full_ = false;
 };
 
 }  // namespace tarnwick::test

@@ -30,7 +30,7 @@ using test::PanelText;
 using MainWindowTest = test::WindowTest;
 
 TEST_F(MainWindowTest, IsTheFixedSizeFormWithItsCaption) {
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Tarnwick 1.2.1 Marrowfen");
   EXPECT_EQ(form.size(), QSize(481, 179));
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
       {"Button1", {12, 108, 75, 25}, "Poll Now"},
       {"StatusBar1", {0, 160, 481, 19}, nullptr},
   };
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget* control = Control(form, c.name);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
 }
 
 TEST_F(MainWindowTest, StartsWithItsPanelsSpinEditAndRunningTimer) {
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   const int widths[] = {125, 300, 50};
   const char* texts[] = {"Next Poll - 0 minutes", "", ""};
   auto* status = Control<QStatusBar>(form, "StatusBar1");
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, StartsWithItsPanelsSpinEditAndRunningTimer) {
 }
 
 TEST_F(MainWindowTest, TabOrderRunsThroughTheFourInputs) {
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   std::vector<QString> order;
   QWidget* start = Control(form, "JvFilenameEdit1");
   QWidget* widget = start;
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, TabOrderRunsThroughTheFourInputs) {
 }
 
 TEST_F(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   auto* edit = Control<TFilenameEdit>(form, "JvFilenameEdit1");
   ASSERT_NE(edit->BrowseAction(), nullptr);
   EXPECT_TRUE(edit->actions().contains(edit->BrowseAction()));
@@ -134,13 +134,13 @@ TEST_F(MainWindowTest, BrowseDialogOpensExistingWorkbooks) {
 }
 
 TEST_F(MainWindowTest, TickShowsTheCountdown) {
-  TForm1 form(SettingsPath());
+  TForm1 form(Setup());
   ASSERT_TRUE(QMetaObject::invokeMethod(&form, "Timer1Timer"));
   EXPECT_EQ(PanelText(form, 2), "19:59");
   EXPECT_EQ(PanelText(form, 0), "Next Poll - 20 minutes");
   EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
 
-  TForm1 slowest(SettingsPath());
+  TForm1 slowest(Setup());
   Control<QSpinBox>(slowest, "SpinEdit1")->setValue(999);
   ASSERT_TRUE(QMetaObject::invokeMethod(&slowest, "Timer1Timer"));
   EXPECT_EQ(PanelText(slowest, 2), "998:59");
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TickShowsTheCountdown) {
 TEST_F(MainWindowTest, PollNowRunsOneCycle) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(SettingsPath(), listener.port());
+  TForm1 form(Setup(listener.port()));
   form.show();
   Control<QLineEdit>(form, "Edit1")->setText(" 127.0.0.1 ");
   auto* button = Control<QPushButton>(form, "Button1");
@@ -173,11 +173,13 @@ TEST_F(MainWindowTest, PollNowRunsOneCycle) {
   EXPECT_FALSE(buttonDuringCycle);
   EXPECT_FALSE(timerDuringCycle);
   EXPECT_EQ(activityDuringCycle, "Polling workbook...");
-  EXPECT_EQ(PanelText(form, 1), "Sending Data Complete.");
+  // No workbook named: the poll's failure and the send's outcome both stay.
+  EXPECT_EQ(PanelText(form, 1),
+            "Error: Could not open file or invalid # of sheets. Last values sent.");
   EXPECT_EQ(PanelText(form, 0), "Next Poll - 0 minutes");
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(timer->isActive());
-  // No workbook named: the poll fails and the blank table goes out.
+  // The blank table of start-up goes out.
   EXPECT_EQ(listener.TakeReceived(), BuildBoardMessage(TCellSnapshot()));
   EXPECT_FALSE(listener.TakeReceived().has_value());
 }

@@ -1,7 +1,7 @@
 // What the window tests share: finding a control by its object name,
-// reading a status panel, and a settings file of the test's own in the
-// temporary folder, so that no test reads or leaves a file beside the test
-// binary.
+// reading a status panel, and a settings file and a cycle log of the test's
+// own in the temporary folder, so that no test reads or leaves a file
+// beside the test binary or in the user's folders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/window/main_window.h"
 #include "base/host_conversions.h"
 
 namespace tarnwick::test {
@@ -35,14 +36,30 @@ class WindowTest : public testing::Test {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     settings_ = std::filesystem::path(testing::TempDir()) /
                 (std::string("tarnwick_") + info->test_suite_name() + "_" + info->name() + ".oxp");
+    log_ = settings_;
+    log_.replace_extension(".log");
     std::filesystem::remove(settings_);
+    std::filesystem::remove(log_);
   }
-  void TearDown() override { std::filesystem::remove(settings_); }
+  void TearDown() override {
+    std::filesystem::remove(settings_);
+    std::filesystem::remove(log_);
+  }
 
   const std::filesystem::path& SettingsPath() const { return settings_; }
+  const std::filesystem::path& LogPath() const { return log_; }
+  // The window of the test: its settings file and log, the board on port.
+  TWindowSetup Setup(uint16_t port = kBoardPort) const {
+    TWindowSetup setup;
+    setup.settingsFile = settings_;
+    setup.logFile = log_;
+    setup.boardPort = port;
+    return setup;
+  }
 
  private:
   std::filesystem::path settings_;
+  std::filesystem::path log_;
 };
 
 }  // namespace tarnwick::test

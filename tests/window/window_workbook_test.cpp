@@ -23,7 +23,7 @@ using WindowWorkbookTest = test::WindowTest;
 TEST_F(WindowWorkbookTest, PollNowSendsTheWorkbooksRowsTwoAndThree) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(SettingsPath(), listener.port());
+  TForm1 form(Setup(listener.port()));
   form.show();
   Control<QLineEdit>(form, "JvFilenameEdit1")
       ->setText(QString::fromStdString(test::FixturePath("lo_board.xls")));
@@ -50,7 +50,7 @@ TEST_F(WindowWorkbookTest, PollNowSendsTheWorkbooksRowsTwoAndThree) {
 TEST_F(WindowWorkbookTest, AnXlsxWorkbookSendsWhatItsXlsTwinSends) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(SettingsPath(), listener.port());
+  TForm1 form(Setup(listener.port()));
   Control<QLineEdit>(form, "Edit1")->setText("127.0.0.1");
   std::optional<std::string> sent[2];
   const char* const files[] = {"lo_numbers_rk.xlsx", "lo_numbers_rk.xls"};
@@ -71,7 +71,7 @@ TEST_F(WindowWorkbookTest, AnXlsxWorkbookSendsWhatItsXlsTwinSends) {
 TEST_F(WindowWorkbookTest, AFailedPollSendsTheLastTable) {
   test::TLoopbackListener listener;
   ASSERT_TRUE(listener.ok());
-  TForm1 form(SettingsPath(), listener.port());
+  TForm1 form(Setup(listener.port()));
   auto* file = Control<QLineEdit>(form, "JvFilenameEdit1");
   Control<QLineEdit>(form, "Edit1")->setText("127.0.0.1");
   auto* button = Control<QPushButton>(form, "Button1");
@@ -84,7 +84,8 @@ TEST_F(WindowWorkbookTest, AFailedPollSendsTheLastTable) {
 
   file->setText(QString::fromStdString(test::FixturePath("no_such_workbook.xls")));
   button->click();
-  EXPECT_EQ(PanelText(form, 1), "Sending Data Complete.");
+  EXPECT_EQ(PanelText(form, 1),
+            "Error: Could not open file or invalid # of sheets. Last values sent.");
   EXPECT_EQ(listener.TakeReceived(), first);
 }
 

@@ -111,14 +111,20 @@ std::vector<std::string> Comparable(const std::string& dump, const char* differs
   return lines;
 }
 
-// The board's text with the slot of the differing cell (row 2 or 3,
-// columns A..P) blanked.
+// The board's text without its sheet line (which counts the cells with a
+// value and tells a hidden sheet, which only the .xls reader keeps), with
+// the slot of the differing cell (row 2 or 3, columns A..P) blanked.
 std::string ComparableBoard(std::string board, const char* differs) {
+  const size_t sheetLine = board.find("\nSheet \"");
+  if (sheetLine != std::string::npos) {
+    board.erase(sheetLine + 1, board.find('\n', sheetLine + 1) - sheetLine);
+  }
   if (!differs) return board;
   const int col = differs[0] - 'A';
   const int row = differs[1] - '2';
-  // Lines: the status, then the two rows of 16 fields "|xxxx".
-  size_t at = 0;
+  // Lines: the status, the column labels, then the two rows of 16 fields
+  // "|xxxx".
+  size_t at = board.find('\n') + 1;
   for (int line = 0; line <= row; ++line) at = board.find('\n', at) + 1;
   board.replace(at + 1 + 5 * static_cast<size_t>(col), 4, "????");
   return board;

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace tarnwick::cli {
+namespace tarnwick {
 
 // "code N (meaning)", e.g. "code -2 (not a compound document, or the file
 // cannot be read)".
 std::string DescribeOpenResult(int code);
 
-}  // namespace tarnwick::cli
+}  // namespace tarnwick

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwick::cli {
+namespace tarnwick {
 
 // Whether bytes are a board message: 136 bytes, STX "01", 64 field bytes,
 // ETX, STX "02", 64 field bytes, ETX.
@@ -20,4 +20,4 @@ bool IsBoardMessage(std::string_view bytes);
 // when bytes are no board message.
 std::optional<std::string> ShownBoard(std::string_view message);
 
-}  // namespace tarnwick::cli
+}  // namespace tarnwick

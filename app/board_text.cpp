@@ -1,11 +1,11 @@
 // Showing the board's rows on a terminal.
-#include "tools/board_text.h"
+#include "app/board_text.h"
 
 #include "app/board_message.h"
 #include "base/host_conversions.h"
 #include "base/utf8.h"
 
-namespace tarnwick::cli {
+namespace tarnwick {
 namespace {
 
 constexpr size_t kRowFields = 64;
@@ -44,4 +44,4 @@ std::optional<std::string> ShownBoard(std::string_view message) {
          ShownRow(message.substr(kSecondRow + 3, kRowFields));
 }
 
-}  // namespace tarnwick::cli
+}  // namespace tarnwick

@@ -1,9 +1,9 @@
 // Meanings of the reader's result codes.
-#include "tools/open_result.h"
+#include "app/open_result.h"
 
 #include "open/workbook_open.h"
 
-namespace tarnwick::cli {
+namespace tarnwick {
 
 std::string DescribeOpenResult(int code) {
   const char* meaning = "an unknown failure";
@@ -33,4 +33,4 @@ std::string DescribeOpenResult(int code) {
   return "code " + std::to_string(code) + " (" + meaning + ")";
 }
 
-}  // namespace tarnwick::cli
+}  // namespace tarnwick

@@ -216,6 +216,8 @@ class TContentHandler final : public IXmlPartHandler {
     sheets_.push_back(sheet_);
     stored_any_ = true;
     if (const char* name = FindAttribute(attrs, "name")) sheet_->SetName(Utf8ToWide(name));
+    if (const char* style = FindAttribute(attrs, "style-name"))
+      sheet_->SetSheetHidden(styles_.HidesTable(style));
     sink_ = std::make_unique<TXLSCellSink>(*sheet_);
     row_ = 0;
     column_xfs_.clear();

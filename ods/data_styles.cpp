@@ -71,6 +71,7 @@ void TOdsStyles::Start(std::string_view name, const char** attrs) {
     const char* style_name = FindAttribute(attrs, "name");
     if (!family || !style_name) return;
     const std::string_view kind(family);
+    if (kind == "table") table_style_ = style_name;
     if (kind == "table-cell" && cell_styles_.size() < kMaxCellStyles &&
         !cell_style_index_.contains(std::string_view(style_name))) {
       const char* parent = FindAttribute(attrs, "parent-style-name");
@@ -78,6 +79,9 @@ void TOdsStyles::Start(std::string_view name, const char** attrs) {
       cell_style_index_.emplace(style_name, cell_styles_.size());
       cell_styles_.push_back({style_name, parent ? parent : "", data ? data : ""});
     }
+  } else if (name == "table-properties" && !table_style_.empty()) {
+    const char* display = FindAttribute(attrs, "display");
+    if (display && std::string_view(display) == "false") hiding_tables_.insert(table_style_);
   } else if (name.ends_with("-style") && name != "default-style" && name != "page-layout") {
     const char* style_name = FindAttribute(attrs, "name");
     if (!style_name) return;
@@ -137,6 +141,11 @@ void TOdsStyles::End(std::string_view name) {
     in_data_style_ = false;
     data_styles_.emplace(std::move(data_name_), std::move(data_text_));
   }
+  if (name == "style") table_style_.clear();
+}
+
+bool TOdsStyles::HidesTable(std::string_view tableStyle) const {
+  return hiding_tables_.find(tableStyle) != hiding_tables_.end();
 }
 
 void TOdsStyles::Text(std::string_view text) {

@@ -4,7 +4,8 @@
 // `boolean-style`) written as number-format texts of the kind the style
 // tables hold for .xls (so that a date style gives a text the date-format
 // test takes for a date), the cell styles (`style:style` of the family
-// `table-cell`) with their parents.
+// `table-cell`) with their parents, and the table styles that hide their
+// sheet (`table:display="false"`).
 //
 // Elements are fed as they come, from `styles.xml` and from the automatic
 // styles of `content.xml`; the collector ignores what is no style.
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ class TOdsStyles {
   // The number-format text of a cell style, through its parents ("" for
   // the general format).
   std::u16string FormatOf(const TCellStyle& style) const;
+  // Whether the table style hides its sheet.
+  bool HidesTable(std::string_view tableStyle) const;
 
  private:
   void StartDataPart(std::string_view name, const char** attrs);
@@ -43,6 +47,8 @@ class TOdsStyles {
   std::vector<TCellStyle> cell_styles_;
   std::map<std::string, size_t, std::less<>> cell_style_index_;
   std::map<std::string, std::u16string, std::less<>> data_styles_;
+  std::set<std::string, std::less<>> hiding_tables_;
+  std::string table_style_;  // the table style being read
 
   // The data style being read.
   std::string data_name_;

@@ -98,6 +98,7 @@ int ReadXlsxWorkbook(TXLSWorkbook& workbook, const TZipArchive& opened) {
     IXLSWorksheet* added = workbook.Sheets().Add();
     if (!added) break;
     added->SetName(sheet.Name);
+    added->SetSheetHidden(!sheet.State.empty() && sheet.State != "visible");
     sheets.emplace_back(added, archive->Find(relationship->Target));
   }
 

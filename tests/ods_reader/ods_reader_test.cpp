@@ -64,8 +64,9 @@ std::string Content(const std::string& tables, const std::string& styles = "",
          tables + "</office:spreadsheet></office:body></office:document-content>";
 }
 
-std::string Table(const std::string& name, const std::string& rows) {
-  return "<table:table table:name='" + name + "'>" + rows + "</table:table>";
+std::string Table(const std::string& name, const std::string& rows, const std::string& style = "") {
+  const std::string styled = style.empty() ? "" : " table:style-name='" + style + "'";
+  return "<table:table table:name='" + name + "'" + styled + ">" + rows + "</table:table>";
 }
 
 std::string Describe(const TXLSVariant& value) {
@@ -203,12 +204,21 @@ TEST(OdsReaderTest, SheetsSpansAndTheNullDate) {
             " office:date-value='1904-01-02' table:style-name='ce1'/>"
             "<table:covered-table-cell/></table:table-row>"
             "<table:table-row><table:covered-table-cell table:number-columns-repeated='2'/>"
-            "</table:table-row>");
-  const std::string second = Table("Second one", "");
+            "</table:table-row>",
+            "ta2");
+  const std::string second = Table("Second one", "", "ta1");
+  const std::string tableStyles =
+      "<style:style style:name='ta1' style:family='table'><style:table-properties/>"
+      "</style:style><style:style style:name='ta2' style:family='table'>"
+      "<style:table-properties table:display='false'/></style:style>";
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, Package(Content(first + second, kDateStyles, settings))), kReadOk);
+  ASSERT_EQ(
+      OpenBytes(workbook, Package(Content(first + second, kDateStyles + tableStyles, settings))),
+      kReadOk);
   ASSERT_EQ(workbook.Worksheets().Count(), 2);
   EXPECT_EQ(workbook.Worksheets().Item(2)->Name(), u"Second one");
+  EXPECT_TRUE(workbook.Worksheets().Item(1)->SheetHidden());
+  EXPECT_FALSE(workbook.Worksheets().Item(2)->SheetHidden());
   EXPECT_TRUE(workbook.Date1904());
   // Stored as the 1904 serial 1, read as the 1900 serial, as for .xls.
   EXPECT_EQ(At(workbook, 1, 1, 1), "date 1463.000000");

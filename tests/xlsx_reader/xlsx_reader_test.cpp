@@ -253,6 +253,17 @@ TEST(XlsxReaderTest, FormulasNotEvaluatedReadTheirSavedResults) {
   EXPECT_EQ(ValueAt(workbook, 1, 1, 5).Type(), VarType::Boolean);
 }
 
+// A sheet's state in workbook.xml: LibreOffice's cases workbook hides its
+// first sheet, which is still the board's.
+TEST(XlsxReaderTest, HiddenSheetsAreMarked) {
+  TXLSWorkbook workbook;
+  const std::string path = std::string(TARNWICK_FIXTURES) + "/lo_cases.xlsx";
+  ASSERT_EQ(OpenWorkbook(workbook, std::u16string(path.begin(), path.end())), 1);
+  ASSERT_GE(workbook.Worksheets().Count(), 2);
+  EXPECT_TRUE(workbook.Worksheets().Item(1)->SheetHidden());
+  EXPECT_FALSE(workbook.Worksheets().Item(2)->SheetHidden());
+}
+
 // Packages that are refused or stop part way: the code, the reason and
 // what the workbook kept.
 TEST(XlsxReaderTest, HostilePackagesGiveTheirCodeAndReason) {

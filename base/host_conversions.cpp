@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/civil_date.h"
+
 namespace tarnwick {
 
 namespace {
@@ -51,36 +53,6 @@ constexpr int64_t kUnixEpochSerial = 25569;
 // 0001-01-01 and 10000-01-01 as date serials: the years a date is shown for.
 constexpr int64_t kFirstSerialDay = -693593;
 constexpr int64_t kEndSerialDay = 2958466;
-
-struct TCivilDate {
-  int64_t year;
-  int month;
-  int day;
-};
-
-// Proleptic Gregorian calendar conversions on days since 1970-01-01.
-TCivilDate CivilFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t day_of_era = days - era * 146097;
-  const int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int64_t mp = (5 * day_of_year + 2) / 153;
-  const int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {year_of_era + era * 400 + (month <= 2), month, day};
-}
-
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
 
 struct TDateTimeFields {
   int64_t year = 0;
@@ -418,9 +390,9 @@ std::string DateToText(double serial) {
 
   const TCivilDate date = CivilFromDays(day - kUnixEpochSerial);
   const int64_t seconds = ms / 1000;
-  const TDateTimeFields fields{date.year,
-                               date.month,
-                               date.day,
+  const TDateTimeFields fields{date.Year,
+                               date.Month,
+                               date.Day,
                                static_cast<int>(seconds / 3600),
                                static_cast<int>(seconds / 60 % 60),
                                static_cast<int>(seconds % 60)};

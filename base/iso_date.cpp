@@ -4,19 +4,11 @@
 #include <charconv>
 #include <cstdint>
 
+#include "base/civil_date.h"
+
 namespace tarnwick {
 
 namespace {
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 bool Number(std::string_view text, size_t& at, size_t digits, int& value) {
   if (text.size() - at < digits) return false;

@@ -3,33 +3,11 @@
 
 #include <cmath>
 
+#include "base/civil_date.h"
+
 namespace tarnwick {
 
 namespace {
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-TXLSCivilDate CivilFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t shifted = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), month, day};
-}
 
 const int64_t kDay1899_12_30 = DaysFromCivil(1899, 12, 30);
 const int64_t kDay1904_01_01 = DaysFromCivil(1904, 1, 1);
@@ -63,14 +41,18 @@ bool DateOfSerial(double serial, bool date1904, TXLSCivilDate& date) {
   if (!(serial >= 0) || serial >= (date1904 ? kMaxDateSerial1904 : kMaxDateSerial1900) + 1)
     return false;
   const auto days = static_cast<int64_t>(std::floor(serial));
+  const auto civil = [&date](int64_t since1970) {
+    const TCivilDate found = CivilFromDays(since1970);
+    date = {static_cast<int>(found.Year), found.Month, found.Day};
+  };
   if (date1904) {
-    date = CivilFromDays(kDay1904_01_01 + days);
+    civil(kDay1904_01_01 + days);
   } else if (days == 0) {
     date = {1900, 1, 0};
   } else if (days == 60) {
     date = {1900, 2, 29};
   } else {
-    date = CivilFromDays(kDay1899_12_30 + (days < 60 ? days + 1 : days));
+    civil(kDay1899_12_30 + (days < 60 ? days + 1 : days));
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
+#include "fuzz/read_back.h"
 #include "fuzz/stored_archive.h"
 #include "model/range.h"
 #include "model/workbook.h"
@@ -27,20 +28,7 @@ void RunContentInput(std::span<const uint8_t> bytes) {
   TOdsStyles styles;
   ReadOdsContent(*archive, archive->Entries().front(), styles, *book, 8 << 20);
   book->AdvanceRecalcStamp();
-  for (int index = 1; index <= book->Sheets().Count(); ++index) {
-    std::vector<std::pair<int, int>> cells;
-    book->ForEachSheetCell(index, 0, 0, 65535, 255, [&](int row, int col) {
-      cells.emplace_back(row, col);
-      return cells.size() < 4096;
-    });
-    IXLSWorksheet* sheet = book->Sheets().Item(index);
-    for (const auto& [row, col] : cells) {
-      TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row + 1, col + 1);
-      FuzzCheck(bool(cell), "an existing cell has no range");
-      FuzzCheck(cell->Value().Type() != VarType::Array, "one cell reads as an array");
-      cell->Formula();
-    }
-  }
+  for (int index = 1; index <= book->Sheets().Count(); ++index) ReadBackSheetCells(*book, index);
 }
 
 }  // namespace tarnwick::fuzz

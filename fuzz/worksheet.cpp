@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
+#include "fuzz/read_back.h"
 #include "fuzz/stored_archive.h"
 #include "model/range.h"
 #include "model/workbook.h"
@@ -101,17 +102,7 @@ void RunWorksheetInput(std::span<const uint8_t> bytes) {
                                   8 << 20};
   ReadWorksheet(*archive, archive->Entries().front(), context, *sheet);
   book->AdvanceRecalcStamp();
-  std::vector<std::pair<int, int>> cells;
-  book->ForEachSheetCell(2, 0, 0, 65535, 255, [&](int row, int col) {
-    cells.emplace_back(row, col);
-    return cells.size() < 4096;
-  });
-  for (const auto& [row, col] : cells) {
-    TXLSRef<IXLSRange> cell = sheet->Cells()->Item(row + 1, col + 1);
-    FuzzCheck(bool(cell), "an existing cell has no range");
-    FuzzCheck(cell->Value().Type() != VarType::Array, "one cell reads as an array");
-    cell->Formula();
-  }
+  ReadBackSheetCells(*book, 2);
 }
 
 }  // namespace tarnwick::fuzz

@@ -52,7 +52,9 @@ void XMLCALL OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, co
   Stop(*static_cast<TParseState*>(data), TXmlStatus::Doctype);
 }
 
-std::string Describe(TXmlStatus status) {
+}  // namespace
+
+std::string DescribeXmlStatus(TXmlStatus status) {
   switch (status) {
     case TXmlStatus::Ok:
       return "";
@@ -72,8 +74,6 @@ std::string Describe(TXmlStatus status) {
   return "unknown";
 }
 
-}  // namespace
-
 std::string_view LocalName(std::string_view name) {
   const size_t colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -91,7 +91,7 @@ TXmlResult ReadXmlPart(const TZipArchive& archive, const TZipEntry& entry, IXmlP
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) {
     result.Status = TXmlStatus::OutOfMemory;
-    result.Reason = entry.Name + ": " + Describe(result.Status);
+    result.Reason = entry.Name + ": " + DescribeXmlStatus(result.Status);
     return result;
   }
   TParseState state{parser, handler};
@@ -126,7 +126,7 @@ TXmlResult ReadXmlPart(const TZipArchive& archive, const TZipEntry& entry, IXmlP
   if (result.Status == TXmlStatus::PartFailed)
     result.Reason = entry.Name + ": " + DescribePartStatus(result.Part);
   else if (result.Status != TXmlStatus::Ok)
-    result.Reason = entry.Name + ": " + Describe(result.Status);
+    result.Reason = entry.Name + ": " + DescribeXmlStatus(result.Status);
   return result;
 }
 

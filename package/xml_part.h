@@ -45,6 +45,9 @@ enum class TXmlStatus {
   OutOfMemory,
 };
 
+// A phrase for a status ("" for Ok), naming the bound for TooDeep.
+std::string DescribeXmlStatus(TXmlStatus status);
+
 struct TXmlResult {
   TXmlStatus Status = TXmlStatus::Ok;
   TPartStatus Part = TPartStatus::End;

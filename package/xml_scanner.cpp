@@ -301,26 +301,6 @@ class TScanner {
   std::string scratch_;
 };
 
-std::string Describe(TXmlStatus status) {
-  switch (status) {
-    case TXmlStatus::Ok:
-      return "";
-    case TXmlStatus::Stopped:
-      return "stopped";
-    case TXmlStatus::Malformed:
-      return "not well-formed XML";
-    case TXmlStatus::Doctype:
-      return "a document type declaration (refused)";
-    case TXmlStatus::TooDeep:
-      return "elements nested more than " + std::to_string(kMaxDepth) + " deep";
-    case TXmlStatus::PartFailed:
-      return "the part cannot be inflated";
-    case TXmlStatus::OutOfMemory:
-      return "out of memory";
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 TXmlResult ScanXmlPart(const TZipArchive& archive, const TZipEntry& entry, IXmlPartHandler& handler,
@@ -343,7 +323,8 @@ TXmlResult ScanXmlPart(const TZipArchive& archive, const TZipEntry& entry, IXmlP
         scanner.Feed(std::string_view(reinterpret_cast<const char*>(data), length), last);
     if (result.Status != TXmlStatus::Ok || last) break;
   }
-  if (result.Status != TXmlStatus::Ok) result.Reason = entry.Name + ": " + Describe(result.Status);
+  if (result.Status != TXmlStatus::Ok)
+    result.Reason = entry.Name + ": " + DescribeXmlStatus(result.Status);
   return result;
 }
 
@@ -359,7 +340,7 @@ TXmlResult ScanXmlText(std::string_view text, size_t pieceSize, IXmlPartHandler&
     if (result.Status != TXmlStatus::Ok || last) break;
   }
   if (result.Status != TXmlStatus::Ok)
-    result.Reason = std::string(name) + ": " + Describe(result.Status);
+    result.Reason = std::string(name) + ": " + DescribeXmlStatus(result.Status);
   return result;
 }
 

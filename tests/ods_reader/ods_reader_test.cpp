@@ -14,6 +14,7 @@
 #include "model/worksheet.h"
 #include "model/worksheets.h"
 #include "open/workbook_open.h"
+#include "support/open_bytes.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
@@ -25,17 +26,7 @@ using test::ZipEntrySpec;
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
-  // One file per test: ctest runs the tests of this binary side by side.
-  const std::string path = testing::TempDir() + "/ods_reader_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".ods";
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
-  std::remove(path.c_str());
-  return result;
+  return test::OpenBytes(workbook, bytes, "ods");
 }
 
 // A package with the mimetype first, stored, as OpenDocument requires.

@@ -16,6 +16,7 @@
 #include "open/workbook_open.h"
 #include "reader/workbook_reader.h"
 #include "support/cfb_writer.h"
+#include "support/open_bytes.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
@@ -25,19 +26,8 @@ using test::BuildXlsx;
 using test::WorksheetXml;
 using test::XlsxSpec;
 
-// Opens the bytes through OpenWorkbook, as every caller does.
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
-  // One file per test: ctest runs the tests of this binary side by side.
-  const std::string path = testing::TempDir() + "/xlsx_reader_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".xlsx";
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  const int result = OpenWorkbook(workbook, std::u16string(path.begin(), path.end()));
-  std::remove(path.c_str());
-  return result;
+  return test::OpenBytes(workbook, bytes, "xlsx");
 }
 
 TXLSVariant ValueAt(TXLSWorkbook& workbook, int sheet, int row, int col) {

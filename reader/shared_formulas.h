@@ -89,12 +89,18 @@ class TXLSSharedFormulas {
   // bytes of tree, so the trees stay within about 64 MB plus 64 bytes per
   // byte of the stream. Sound files stay far below: their cells' records
   // are about as long as the formulas they share. Not reset by Clear.
+  // A refused cell is counted (Refused).
   bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
     const uint64_t tokens = formula.TokenBytes;
-    if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) return false;
+    if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) {
+      ++refused_;
+      return false;
+    }
     charged_ += tokens;
     return true;
   }
+  // How many cells Charge refused over the whole read.
+  uint64_t Refused() const { return refused_; }
 
   static constexpr uint64_t kSharedTokensBase = 1u << 20;
   static constexpr uint64_t kSharedTokensPerByte = 1;
@@ -106,6 +112,7 @@ class TXLSSharedFormulas {
   std::unordered_map<uint32_t, TXLSSharedFormula> formulas_;
   std::unordered_map<uint32_t, std::vector<TXLSCellPosition>> waiting_;
   uint64_t charged_ = 0;  // token bytes compiled for shared cells so far
+  uint64_t refused_ = 0;
   // The formula Find gave last (entries keep their place in the map), and
   // its key.
   TXLSSharedFormula* last_ = nullptr;

@@ -71,7 +71,13 @@ TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   // Once for all the values the read stored: nothing reads the stamp
   // while a file is read.
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
-  if (result.Ok()) FinishRead();
+  if (!result.Ok()) return result;
+  FinishRead();
+  // Cells of shared formulas refused by the budget keep only their format:
+  // the read is not whole, and says so.
+  if (shared_formulas_.Refused() > 0)
+    return {TReadCode::Malformed,
+            "shared formulas beyond the read's budget: some of their cells keep only their format"};
   return result;
 }
 

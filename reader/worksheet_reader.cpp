@@ -285,14 +285,17 @@ void TXLSReader::ReadFormula(const TXLSBlob& body) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
+      if (shared->Contains(row, col) && !shared->ShapeRead) {
+        shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
+        if (!shared->Tokens)
+          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
+        shared->ShapeRead = true;
+      }
+      // A cell holding the group's token array costs no tree of its own:
+      // only the others are charged.
       if (shared->Contains(row, col) &&
-          shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
-        if (!shared->ShapeRead) {
-          shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
-          if (!shared->Tokens)
-            shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
-          shared->ShapeRead = true;
-        }
+          (shared->Tokens ||
+           shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))) {
         formula = shared->Tokens
                       ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
                   : shared->Shape

@@ -200,7 +200,9 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
       b.Record(biff::kFormula, FormulaBody(static_cast<uint16_t>(i), 0, exp));
   });
   ReadOutcome outcome = ReadWithinBound(file);
-  ASSERT_EQ(outcome.result, 1);
+  // The cells beyond the budget keep only their format: the read says it
+  // is not whole.
+  ASSERT_EQ(outcome.result, -1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
   int formulas = 0;
   for (int row = 0; row <= kCells; ++row) formulas += heap.GetCell(row, 0)->Kind == ckFormula;

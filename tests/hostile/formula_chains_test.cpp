@@ -136,14 +136,15 @@ std::vector<uint8_t> SharedFile(const std::vector<uint8_t>& shared, int cells) {
 // One shared token array of 8 KB named by hundreds of 27-byte FORMULA
 // records: each cell would compile its own copy of the 4000-node tree.
 // The copies stop once their token bytes outgrow what the stream could
-// hold by far; the cells after that are blank, with their formats.
+// hold by far; the cells after that are blank, with their formats, and the
+// read says it is not whole (-1).
 TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
   std::vector<uint8_t> tokens;
   PutBalancedSum(tokens, 2000);
   ASSERT_LE(tokens.size(), kMaxTokens - 10);
   constexpr int kCells = 200;
   ReadOutcome outcome = ReadWorkbookBytes(SharedFile(tokens, kCells));
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, -1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
   int formulas = 0;
   for (int row = 0; row <= kCells; ++row) {

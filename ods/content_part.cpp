@@ -36,6 +36,14 @@ constexpr size_t kMaxCellText = 32767;
 // The most merged areas and comments a sheet takes (repeats can name far
 // more positions than any sound sheet has areas or notes).
 constexpr size_t kMaxSheetAreas = 65536;
+// The most cells a read stores as copies of a repeated cell element (its
+// columns after the first, the rows of a repeated row after the first): a
+// few bytes of XML can name every position of a sheet. Values and formulas
+// past the bound end the read as partial; blanks with only a format are
+// passed over (they read as Null either way).
+constexpr uint64_t kMaxRepeatedValues = 4'000'000;  // about 64 MB of cells
+constexpr uint64_t kMaxRepeatedFormulas = 65'536;   // each is compiled
+constexpr uint64_t kMaxRepeatedBlanks = 4'000'000;
 constexpr uint16_t kFirstCustomFormat = 164;
 
 // A repeat or span count: 1 when absent or not a whole number above 0.
@@ -172,6 +180,7 @@ class TContentHandler final : public IXmlPartHandler {
   }
 
   uint64_t PassedOver() const { return passed_over_; }
+  bool RepeatsCut() const { return repeats_cut_; }
   bool StoredAny() const { return stored_any_; }
 
  private:
@@ -449,16 +458,31 @@ class TContentHandler final : public IXmlPartHandler {
         valued += static_cast<uint64_t>(cell.Count);
     passed_over_ += SaturatingProduct(valued, static_cast<uint64_t>(rows_repeated_ - held));
     if (sink_) {
-      for (int64_t k = 0; k < held; ++k) StoreRow(static_cast<int>(row_ + k));
+      for (int64_t k = 0; k < held; ++k) StoreRow(static_cast<int>(row_ + k), k == 0);
     }
     row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
     row_cells_.clear();
     row_text_count_ = 0;
   }
 
-  void StoreRow(int row) {
+  // Whether a copy of cell (a repeat after its element's first position)
+  // is within the read's bounds; counts it.
+  bool TakeCopy(const TRowCell& cell) {
+    const bool valued =
+        cell.Kind == TValueKind::Number || cell.Kind == TValueKind::Text || cell.Formula;
+    if (!valued && !cell.Comment && cell.RowSpan == 1 && cell.ColSpan == 1)
+      return ++repeated_blanks_ <= kMaxRepeatedBlanks;
+    const bool taken = ++repeated_values_ <= kMaxRepeatedValues &&
+                       (!cell.Formula || ++repeated_formulas_ <= kMaxRepeatedFormulas);
+    if (!taken) repeats_cut_ = true;
+    return taken;
+  }
+
+  // One copy of the row being read at row; firstRow for its own position.
+  void StoreRow(int row, bool firstRow) {
     for (const TRowCell& cell : row_cells_) {
       for (int col = cell.Col; col < cell.Col + cell.Count; ++col) {
+        if ((!firstRow || col != cell.Col) && !TakeCopy(cell)) continue;
         switch (cell.Kind) {
           case TValueKind::Number:
             sink_->Number(row, col, cell.XF, cell.Number);
@@ -528,6 +552,10 @@ class TContentHandler final : public IXmlPartHandler {
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;
+  uint64_t repeated_values_ = 0;
+  uint64_t repeated_formulas_ = 0;
+  uint64_t repeated_blanks_ = 0;
+  bool repeats_cut_ = false;
 };
 
 }  // namespace
@@ -542,6 +570,7 @@ TOdsContentResult ReadContentWith(TOdsStyles& styles, TXLSWorkbook& workbook, Sc
   handler.StoreFormulas();
   result.PassedOver = handler.PassedOver();
   result.StoredAny = handler.StoredAny();
+  result.RepeatsCut = handler.RepeatsCut();
   return result;
 }
 

@@ -5,7 +5,8 @@
 //
 // Repeated rows and cells are stored for the positions the model holds
 // only, from one copy of the row kept while it is read: an empty repeat
-// costs nothing, and no repeat count sizes anything. Formulas are compiled
+// costs nothing, no repeat count sizes anything, and the copies a read
+// stores are bounded (RepeatsCut says when copies were left out). Formulas are compiled
 // once every sheet has been added (a formula may name a later sheet); until
 // then their cells are blanks with their format.
 #pragma once
@@ -26,6 +27,7 @@ struct TOdsContentResult {
   TXmlResult Xml;
   uint64_t PassedOver = 0;  // cells with a value beyond the model's sheet
   bool StoredAny = false;   // a sheet was added
+  bool RepeatsCut = false;  // copies of repeated cells were left out
 };
 
 // Reads the part into workbook (reset, with styles read so far from

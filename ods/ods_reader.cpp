@@ -86,9 +86,13 @@ class TStylesHandler final : public IXmlPartHandler {
 int Finish(TXLSWorkbook& workbook, TXLSReadReport report, const TOdsContentResult& read) {
   if (read.StoredAny) workbook.AdvanceRecalcStamp();
   report.PassedOverCells = read.PassedOver;
-  if (!read.Xml.ok()) report.StopReason = read.Xml.Reason;
+  if (!read.Xml.ok())
+    report.StopReason = read.Xml.Reason;
+  else if (read.RepeatsCut)
+    report.StopReason =
+        "content.xml: repeated cells beyond the read's bound: later copies left out";
   workbook.SetReadReport(report);
-  return read.Xml.ok() ? kReadOk : kReadMalformed;
+  return read.Xml.ok() && !read.RepeatsCut ? kReadOk : kReadMalformed;
 }
 
 }  // namespace

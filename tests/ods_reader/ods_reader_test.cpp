@@ -243,6 +243,43 @@ TEST(OdsReaderTest, SavedResultsStandInForWhatIsNotEvaluated) {
   EXPECT_EQ(At(workbook, 1, 1, 6), "null") << "a saved error stands in for nothing";
 }
 
+// A few bytes can repeat a cell over every position of a sheet: the copies
+// a read stores are bounded, and a read that left copies out says so.
+TEST(OdsReaderTest, RepeatedCopiesAreBoundedAndTold) {
+  const auto repeated = [](const std::string& cell) {
+    return Table(
+        "R", "<table:table-row table:number-rows-repeated='65536'>" + cell + "</table:table-row>");
+  };
+  struct TCase {
+    const char* name;
+    std::string cell;
+    int code;
+    const char* first;  // A1, kept whatever the bound left out
+  } cases[] = {
+      {"formulas",
+       "<table:table-cell table:formula='of:=1+1' office:value-type='float' office:value='2'"
+       " table:number-columns-repeated='256'/>",
+       kReadMalformed, "number 2.000000"},
+      {"numbers",
+       "<table:table-cell office:value-type='float' office:value='1'"
+       " table:number-columns-repeated='256'/>",
+       kReadMalformed, "number 1.000000"},
+      {"formatted blanks",
+       "<table:table-cell table:style-name='ce1' table:number-columns-repeated='256'/>", kReadOk,
+       "null"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    TXLSWorkbook workbook;
+    EXPECT_EQ(OpenBytes(workbook, Package(Content(repeated(test.cell), kDateStyles))), test.code);
+    EXPECT_LE(workbook.Worksheets().Item(1)->CellHeap().CellCount(), 4'000'001u);
+    EXPECT_EQ(At(workbook, 1, 1, 1), test.first);
+    if (test.code == kReadMalformed) {
+      EXPECT_NE(workbook.ReadReport().StopReason.find("repeated cells"), std::string::npos);
+    }
+  }
+}
+
 TEST(OdsReaderTest, PackagesAreToldByMimetypeOrManifest) {
   const std::string content = Content(
       Table("S",

@@ -7,7 +7,7 @@
 #include "model/range.h"
 #include "model/worksheet.h"
 #include "xlsx/cell_reference.h"
-#include "xlsx/escaped_text.h"
+#include "xlsx/rich_text.h"
 
 namespace tarnwick {
 
@@ -20,43 +20,33 @@ class TCommentsHandler final : public IXmlPartHandler {
   bool Start(std::string_view name, const char** attrs) override {
     if (name == "comment") {
       const char* ref = FindAttribute(attrs, "ref");
-      in_comment_ = ref && ParseCellReference(ref, position_);
-      raw_.clear();
-    } else if (name == "rPh") {
-      ++in_phonetic_;
-    } else if (name == "t" && in_comment_ && in_phonetic_ == 0) {
-      in_text_ = true;
+      if (ref && ParseCellReference(ref, position_)) item_.Begin();
+    } else {
+      item_.Start(name);
     }
     return true;
   }
   bool End(std::string_view name) override {
-    if (name == "t") {
-      in_text_ = false;
-    } else if (name == "rPh") {
-      if (in_phonetic_ > 0) --in_phonetic_;
-    } else if (name == "comment" && in_comment_) {
-      in_comment_ = false;
-      if (position_.Row > MaxRow || position_.Col > MaxCol) return true;
-      std::u16string text;
-      AppendUnescapedText(text, raw_);
-      if (TXLSRef<IXLSRange> cell = sheet_.Cells()->Item(static_cast<int>(position_.Row) + 1,
-                                                         static_cast<int>(position_.Col) + 1))
-        cell->AddComment(text);
+    if (name != "comment") {
+      item_.End(name);
+      return true;
     }
+    std::u16string text;
+    if (!item_.Finish(text) || position_.Row > MaxRow || position_.Col > MaxCol) return true;
+    if (TXLSRef<IXLSRange> cell = sheet_.Cells()->Item(static_cast<int>(position_.Row) + 1,
+                                                       static_cast<int>(position_.Col) + 1))
+      cell->AddComment(text);
     return true;
   }
   bool Text(std::string_view text) override {
-    if (in_text_) raw_ += text;
+    item_.Text(text);
     return true;
   }
 
  private:
   IXLSWorksheet& sheet_;
   TCellPosition position_;
-  std::string raw_;
-  bool in_comment_ = false;
-  bool in_text_ = false;
-  int in_phonetic_ = 0;
+  TRichText item_;
 };
 
 }  // namespace

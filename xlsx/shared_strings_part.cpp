@@ -2,7 +2,7 @@
 #include "xlsx/shared_strings_part.h"
 
 #include "package/zip_archive.h"
-#include "xlsx/escaped_text.h"
+#include "xlsx/rich_text.h"
 
 namespace tarnwick {
 
@@ -13,41 +13,26 @@ class TSharedStringsHandler final : public IXmlPartHandler {
   explicit TSharedStringsHandler(TSharedStrings& strings) : strings_(strings) {}
 
   bool Start(std::string_view name, const char**) override {
-    if (name == "si") {
-      in_item_ = true;
-      raw_.clear();
-    } else if (name == "rPh") {
-      ++in_phonetic_;
-    } else if (name == "t" && in_item_ && in_phonetic_ == 0) {
-      in_text_ = true;
-    }
+    if (name == "si")
+      item_.Begin();
+    else
+      item_.Start(name);
     return true;
   }
   bool End(std::string_view name) override {
-    if (name == "t") {
-      in_text_ = false;
-    } else if (name == "rPh") {
-      if (in_phonetic_ > 0) --in_phonetic_;
-    } else if (name == "si" && in_item_) {
-      in_item_ = false;
-      text_.clear();
-      AppendUnescapedText(text_, raw_);
-      if (!strings_.Add(text_)) return false;
-    }
+    if (name == "si") return !item_.Finish(text_) || strings_.Add(text_);
+    item_.End(name);
     return true;
   }
   bool Text(std::string_view text) override {
-    if (in_text_) raw_ += text;
+    item_.Text(text);
     return true;
   }
 
  private:
   TSharedStrings& strings_;
-  std::string raw_;
+  TRichText item_;
   std::u16string text_;
-  bool in_item_ = false;
-  bool in_text_ = false;
-  int in_phonetic_ = 0;
 };
 
 }  // namespace

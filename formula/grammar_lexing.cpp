@@ -180,6 +180,21 @@ size_t ReadOperator(std::string_view text, size_t pos, TGrammarToken& token) {
   }
 }
 
+bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token) {
+  token.Kind = TGrammarTokenKind::kOperand;
+  if (text[pos] == '"') {
+    std::string content;
+    if (!ReadQuoted(text, pos, '"', content)) return false;
+    token.Item = NewStringNode(content);
+    return true;
+  }
+  const size_t length = ReadErrorLiteral(text, pos);
+  if (length == 0) return false;
+  pos += length;
+  token.Item = NewUnevaluatedNode();
+  return true;
+}
+
 bool ReadQuoted(std::string_view text, size_t& pos, char quote, std::string& content) {
   content.clear();
   size_t at = pos + 1;

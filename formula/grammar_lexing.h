@@ -52,6 +52,12 @@ size_t ReadOperator(std::string_view text, size_t pos, TGrammarToken& token);
 // quote is not closed.
 bool ReadQuoted(std::string_view text, size_t& pos, char quote, std::string& content);
 
+// A string literal ('"' at pos) or an error literal ('#' at pos), which
+// both grammars spell alike, as an operand token: a string node, or a node
+// that reads as Null for an error; pos moves past it. False for an unclosed
+// string or an unknown error.
+bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token);
+
 // Whether text begins with prefix, ignoring ASCII letter case.
 bool StartsWithFolded(std::string_view text, std::string_view prefix);
 

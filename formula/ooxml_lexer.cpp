@@ -68,17 +68,9 @@ class TOoxmlLexer {
 
   bool Next(TGrammarToken& token) {
     switch (At(pos_)) {
-      case '"': {
-        std::string content;
-        if (!ReadQuoted(text_, pos_, '"', content)) return false;
-        return Operand(token, NewStringNode(content));
-      }
-      case '#': {
-        const size_t length = ReadErrorLiteral(text_, pos_);
-        if (length == 0) return false;
-        pos_ += length;
-        return Operand(token, NewUnevaluatedNode());
-      }
+      case '"':
+      case '#':
+        return ReadLiteralToken(text_, pos_, token);
       case '{':
         return ArrayConstant(token);
       case '(':

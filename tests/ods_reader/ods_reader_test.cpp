@@ -21,7 +21,7 @@ namespace tarnwick {
 namespace {
 
 using test::BuildZip;
-using test::ZipEntrySpec;
+using test::ZipEntryData;
 
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -32,7 +32,7 @@ int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
 // A package with the mimetype first, stored, as OpenDocument requires.
 std::vector<uint8_t> Package(const std::string& content, const std::string& styles = "",
                              const std::string& manifest = "") {
-  std::vector<ZipEntrySpec> entries = {{"mimetype", kMimeType, false}};
+  std::vector<ZipEntryData> entries = {{"mimetype", kMimeType, false}};
   entries.push_back({"content.xml", content});
   if (!styles.empty()) entries.push_back({"styles.xml", styles});
   if (!manifest.empty()) entries.push_back({"META-INF/manifest.xml", manifest});

@@ -17,7 +17,7 @@ namespace tarnwick {
 namespace {
 
 using test::BuildZip;
-using test::ZipEntrySpec;
+using test::ZipEntryData;
 using test::ZipLayout;
 using test::ZipOptions;
 

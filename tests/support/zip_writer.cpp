@@ -41,7 +41,7 @@ std::string RawDeflate(const std::string& data) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipOptions& options,
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntryData>& entries, const ZipOptions& options,
                               ZipLayout* layout) {
   ZipLayout where;
   std::vector<uint8_t> out;
@@ -50,7 +50,7 @@ std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const Zi
     uint64_t compressed, size;
   };
   std::vector<Written> written;
-  for (const ZipEntrySpec& entry : entries) {
+  for (const ZipEntryData& entry : entries) {
     const std::string data = entry.deflate ? RawDeflate(entry.data) : entry.data;
     const uint32_t crc =
         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
@@ -80,7 +80,7 @@ std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const Zi
   }
   where.directory_offset = out.size();
   for (size_t k = 0; k < entries.size(); ++k) {
-    const ZipEntrySpec& entry = entries[k];
+    const ZipEntryData& entry = entries[k];
     where.central_offsets.push_back(out.size());
     Le32(out, 0x02014B50);
     Le16(out, options.zip64 ? 45 : 20);
@@ -147,7 +147,7 @@ std::string WorksheetXml(const std::string& rows, const std::string& after) {
          rows + "</sheetData>" + after + "</worksheet>";
 }
 
-std::vector<uint8_t> BuildXlsx(const XlsxSpec& spec) {
+std::vector<uint8_t> BuildXlsx(const XlsxParts& parts) {
   const std::string ns = "http://schemas.openxmlformats.org/";
   const std::string rel = ns + "officeDocument/2006/relationships/";
   std::string types =
@@ -162,30 +162,30 @@ std::vector<uint8_t> BuildXlsx(const XlsxSpec& spec) {
                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   std::string workbook =
       "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" +
-      ns + "officeDocument/2006/relationships\"><workbookPr " + spec.workbook_pr + "/><sheets>";
+      ns + "officeDocument/2006/relationships\"><workbookPr " + parts.workbook_pr + "/><sheets>";
   std::string workbook_rels =
       "<?xml version=\"1.0\"?><Relationships xmlns=\"" + ns + "package/2006/relationships\">";
-  std::vector<ZipEntrySpec> entries;
-  for (size_t k = 0; k < spec.sheets.size(); ++k) {
+  std::vector<ZipEntryData> entries;
+  for (size_t k = 0; k < parts.sheets.size(); ++k) {
     const std::string id = "rId" + std::to_string(k + 10);
     const std::string part = "worksheets/sheet" + std::to_string(k + 1) + ".xml";
-    workbook += "<sheet name=\"" + spec.sheets[k].first + "\" sheetId=\"" + std::to_string(k + 1) +
+    workbook += "<sheet name=\"" + parts.sheets[k].first + "\" sheetId=\"" + std::to_string(k + 1) +
                 "\" r:id=\"" + id + "\"/>";
     workbook_rels +=
         "<Relationship Id=\"" + id + "\" Type=\"" + rel + "worksheet\" Target=\"" + part + "\"/>";
-    entries.push_back({"xl/" + part, spec.sheets[k].second});
+    entries.push_back({"xl/" + part, parts.sheets[k].second});
   }
   workbook += "</sheets></workbook>";
-  if (!spec.styles.empty()) {
+  if (!parts.styles.empty()) {
     workbook_rels += "<Relationship Id=\"rId1\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>";
-    entries.push_back({"xl/styles.xml", spec.styles});
+    entries.push_back({"xl/styles.xml", parts.styles});
   }
-  if (!spec.shared_strings.empty()) {
+  if (!parts.shared_strings.empty()) {
     workbook_rels += "<Relationship Id=\"rId2\" Type=\"" + rel +
                      "sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
     std::string strings =
         "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "spreadsheetml/2006/main\">";
-    for (const std::string& item : spec.shared_strings) strings += "<si>" + item + "</si>";
+    for (const std::string& item : parts.shared_strings) strings += "<si>" + item + "</si>";
     entries.push_back({"xl/sharedStrings.xml", strings + "</sst>"});
   }
   workbook_rels += "</Relationships>";
@@ -193,9 +193,9 @@ std::vector<uint8_t> BuildXlsx(const XlsxSpec& spec) {
                                    {"_rels/.rels", root_rels},
                                    {"xl/workbook.xml", workbook},
                                    {"xl/_rels/workbook.xml.rels", workbook_rels}});
-  for (const auto& [name, data] : spec.extra_parts) {
+  for (const auto& [name, data] : parts.extra_parts) {
     bool replaced = false;
-    for (ZipEntrySpec& entry : entries)
+    for (ZipEntryData& entry : entries)
       if (entry.name == name) {
         entry.data = data;
         replaced = true;

@@ -11,7 +11,7 @@
 
 namespace tarnwick::test {
 
-struct ZipEntrySpec {
+struct ZipEntryData {
   std::string name;
   std::string data;
   bool deflate = true;
@@ -32,13 +32,13 @@ struct ZipLayout {
   uint64_t end_offset = 0;  // of the (classic) end record
 };
 
-std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries,
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntryData>& entries,
                               const ZipOptions& options = {}, ZipLayout* layout = nullptr);
 
 // An .xlsx package: content types, the relationships, xl/workbook.xml with
 // one sheet per entry of sheets (name, worksheet XML), styles and shared
 // strings when given, and extra parts (name, data) as they are.
-struct XlsxSpec {
+struct XlsxParts {
   std::vector<std::pair<std::string, std::string>> sheets;
   std::string workbook_pr;                  // attributes of <workbookPr>
   std::string styles;                       // the whole styles.xml, or empty for none
@@ -46,7 +46,7 @@ struct XlsxSpec {
   std::map<std::string, std::string> extra_parts;
 };
 
-std::vector<uint8_t> BuildXlsx(const XlsxSpec& spec);
+std::vector<uint8_t> BuildXlsx(const XlsxParts& parts);
 
 // <worksheet><sheetData>rows</sheetData>after</worksheet>.
 std::string WorksheetXml(const std::string& rows, const std::string& after = "");

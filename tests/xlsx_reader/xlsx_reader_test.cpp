@@ -24,7 +24,7 @@ namespace {
 
 using test::BuildXlsx;
 using test::WorksheetXml;
-using test::XlsxSpec;
+using test::XlsxParts;
 
 int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
   return test::OpenBytes(workbook, bytes, "xlsx");
@@ -65,13 +65,13 @@ const char* kStyles =
     "<xf numFmtId='164' fontId='0'/></cellXfs></styleSheet>";
 
 TEST(XlsxReaderTest, CellsOfEveryKindReadAsTheirValues) {
-  XlsxSpec spec;
-  spec.styles = kStyles;
-  spec.shared_strings = {"<t>plain</t>",
-                         "<r><t>ri</t></r><r><rPr><b/></rPr><t xml:space='preserve'>ch </t></r>"
-                         "<rPh><t>PHONETIC</t></rPh>",
-                         "<t>a_x000D_b_x005F_x0041_</t>", "<t>\xce\xb1\xce\xb2\xe6\x97\xa5</t>"};
-  spec.sheets = {
+  XlsxParts parts;
+  parts.styles = kStyles;
+  parts.shared_strings = {"<t>plain</t>",
+                          "<r><t>ri</t></r><r><rPr><b/></rPr><t xml:space='preserve'>ch </t></r>"
+                          "<rPh><t>PHONETIC</t></rPh>",
+                          "<t>a_x000D_b_x005F_x0041_</t>", "<t>\xce\xb1\xce\xb2\xe6\x97\xa5</t>"};
+  parts.sheets = {
       {"One",
        WorksheetXml(
            "<row r='2'>"
@@ -91,7 +91,7 @@ TEST(XlsxReaderTest, CellsOfEveryKindReadAsTheirValues) {
            "</row>"
            "<row><c><v>1</v></c><c><v>2</v></c><c r='E3'><v>5</v></c><c><v>6</v></c></row>")}};
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1) << workbook.ReadReport().StopReason;
   EXPECT_EQ(workbook.FileFormat(), kFormatOfficeOpenXml);
   EXPECT_EQ(workbook.LoadedFormat(), kFormatOfficeOpenXml);
   struct Cell {
@@ -128,27 +128,27 @@ TEST(XlsxReaderTest, CellsOfEveryKindReadAsTheirValues) {
 }
 
 TEST(XlsxReaderTest, WorkbookSheetsDatesMergesAndComments) {
-  XlsxSpec spec;
-  spec.workbook_pr = "date1904='1'";
-  spec.styles = kStyles;
-  spec.sheets = {
+  XlsxParts parts;
+  parts.workbook_pr = "date1904='1'";
+  parts.styles = kStyles;
+  parts.sheets = {
       {"First &amp; one", WorksheetXml("<row r='2'><c r='A2' s='1'><v>43904</v></c>"
                                        "<c r='B2' t='d' s='1'><v>2024-03-15</v></c>"
                                        "<c r='C2'><v>7</v></c><c r='D2'><v>8</v></c></row>",
                                        "<mergeCells><mergeCell ref='C2:D3'/></mergeCells>"
                                        "<legacyDrawing r:id='rId1'/>")},
       {"Second", WorksheetXml("")}};
-  spec.extra_parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+  parts.extra_parts["xl/worksheets/_rels/sheet1.xml.rels"] =
       "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
       "<Relationship Id='rId2' Type='http://schemas.openxmlformats.org/officeDocument/2006/"
       "relationships/comments' Target='../comments1.xml'/></Relationships>";
-  spec.extra_parts["xl/comments1.xml"] =
+  parts.extra_parts["xl/comments1.xml"] =
       "<comments xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><authors>"
       "<author>me</author></authors><commentList><comment ref='A2' authorId='0'><text><r><t>note "
       "</t></r><r><t>one</t></r></text></comment><comment ref='XFD1048576' authorId='0'><text>"
       "<t>far</t></text></comment></commentList></comments>";
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1) << workbook.ReadReport().StopReason;
   ASSERT_EQ(workbook.Worksheets().Count(), 2);
   EXPECT_TRUE(workbook.Worksheets().Item(1)->Name() == u"First & one");
   EXPECT_TRUE(workbook.Date1904());
@@ -170,12 +170,12 @@ TEST(XlsxReaderTest, CellsBeyondTheModelArePassedOverAndCounted) {
       "</row><row r='65537'><c r='A65537'><v>1</v></c></row>"
       "<row r='99999999999999999999'><c r='A99999999999999999999'><v>1</v></c>"
       "<c r='ZZZZZZZZZZZ1'><v>1</v></c></row>";
-  XlsxSpec spec;
-  spec.sheets = {{"S", WorksheetXml(row,
-                                    "<mergeCells><mergeCell ref='IV1:XFD9'/>"
-                                    "<mergeCell ref='A70000:B70001'/></mergeCells>")}};
+  XlsxParts parts;
+  parts.sheets = {{"S", WorksheetXml(row,
+                                     "<mergeCells><mergeCell ref='IV1:XFD9'/>"
+                                     "<mergeCell ref='A70000:B70001'/></mergeCells>")}};
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1) << workbook.ReadReport().StopReason;
   EXPECT_EQ(workbook.ReadReport().PassedOverCells, 44u + 3u);
   EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)), "number 1.000000");
 }
@@ -183,8 +183,8 @@ TEST(XlsxReaderTest, CellsBeyondTheModelArePassedOverAndCounted) {
 // A shared formula's cells get the master's text moved by their offset,
 // down and across; absolute references stay.
 TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
-  XlsxSpec spec;
-  spec.sheets = {
+  XlsxParts parts;
+  parts.sheets = {
       {"S",
        WorksheetXml("<row r='1'><c r='A1'><v>1</v></c>"
                     "<c r='B1'><f t='shared' ref='B1:B3' si='0'>A1*2+$A$1</f><v>0</v></c></row>"
@@ -194,7 +194,7 @@ TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
                     "<c r='B5'><f t='shared' si='1'/></c><c r='C5'><f t='shared' si='1'/></c>"
                     "</row>")}};
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1) << workbook.ReadReport().StopReason;
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1) << workbook.ReadReport().StopReason;
   struct Cell {
     int row, col;
     const char* value;
@@ -217,17 +217,17 @@ TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
 // formula are not evaluated: they read the result the producer saved, and
 // Null without one, as their .xls records do.
 TEST(XlsxReaderTest, FormulasNotEvaluatedReadTheirSavedResults) {
-  XlsxSpec spec;
-  spec.sheets = {{"S", WorksheetXml("<row r='1'><c r='A1'><f t='shared' si='7'/><v>3</v></c>"
-                                    "<c r='B1'><f t='array' ref='B1'>1+1</f><v>2</v></c>"
-                                    "<c r='C1'><f t='dataTable' ref='C1'/><v>2</v></c>"
-                                    "<c r='D1' t='str'><f>_xlfn.NOSUCH(1)</f><v>saved</v></c>"
-                                    "<c r='E1' t='b'><f>NOSUCH()</f><v>1</v></c>"
-                                    "<c r='F1' t='e'><f>NOSUCH()</f><v>#NAME?</v></c>"
-                                    "<c r='G1'><f t='array' ref='G1'>1+1</f></c>"
-                                    "<c r='H1'><f>1+1</f><v>99</v></c></row>")}};
+  XlsxParts parts;
+  parts.sheets = {{"S", WorksheetXml("<row r='1'><c r='A1'><f t='shared' si='7'/><v>3</v></c>"
+                                     "<c r='B1'><f t='array' ref='B1'>1+1</f><v>2</v></c>"
+                                     "<c r='C1'><f t='dataTable' ref='C1'/><v>2</v></c>"
+                                     "<c r='D1' t='str'><f>_xlfn.NOSUCH(1)</f><v>saved</v></c>"
+                                     "<c r='E1' t='b'><f>NOSUCH()</f><v>1</v></c>"
+                                     "<c r='F1' t='e'><f>NOSUCH()</f><v>#NAME?</v></c>"
+                                     "<c r='G1'><f t='array' ref='G1'>1+1</f></c>"
+                                     "<c r='H1'><f>1+1</f><v>99</v></c></row>")}};
   TXLSWorkbook workbook;
-  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(spec)), 1);
+  ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1);
   const char* expected[] = {"number 3.000000",
                             "number 2.000000",
                             "number 2.000000",
@@ -269,10 +269,10 @@ TEST(XlsxReaderTest, HostilePackagesGiveTheirCodeAndReason) {
   };
   const auto sheets = [](std::vector<std::pair<std::string, std::string>> list,
                          std::map<std::string, std::string> extra = {}) {
-    XlsxSpec spec;
-    spec.sheets = std::move(list);
-    spec.extra_parts = std::move(extra);
-    return BuildXlsx(spec);
+    XlsxParts parts;
+    parts.sheets = std::move(list);
+    parts.extra_parts = std::move(extra);
+    return BuildXlsx(parts);
   };
   const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   const Case cases[] = {
@@ -363,10 +363,10 @@ TEST(XlsxReaderTest, TenMillionCellsInOneRow) {
       row += identical ? "<c><v>1</v></c>"
                        : "<c><v>" + std::to_string(int64_t{k} * 7919 % 1000003) + "</v></c>";
     row += "</row>";
-    XlsxSpec spec;
-    spec.sheets = {{"S", WorksheetXml(row)}};
+    XlsxParts parts;
+    parts.sheets = {{"S", WorksheetXml(row)}};
     TXLSWorkbook workbook;
-    const int result = OpenBytes(workbook, BuildXlsx(spec));
+    const int result = OpenBytes(workbook, BuildXlsx(parts));
     EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)),
               identical ? "number 1.000000"
                         : "number " + std::to_string(255 * 7919 % 1000003) + ".000000");

@@ -180,6 +180,12 @@ size_t ReadOperator(std::string_view text, size_t pos, TGrammarToken& token) {
   }
 }
 
+std::unique_ptr<TXLSSyntaxItem> NewWordNode(std::string_view word, const THashFunc& functions) {
+  if (EqualsFolded(word, "TRUE") || EqualsFolded(word, "FALSE"))
+    return NewBooleanNode(EqualsFolded(word, "TRUE"), functions);
+  return NewUnevaluatedNode();
+}
+
 bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token) {
   token.Kind = TGrammarTokenKind::kOperand;
   if (text[pos] == '"') {
@@ -218,6 +224,10 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix) {
   for (size_t i = 0; i < prefix.size(); ++i)
     if (Folded(text[i]) != Folded(prefix[i])) return false;
   return true;
+}
+
+bool EqualsFolded(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && StartsWithFolded(text, word);
 }
 
 int32_t SheetEntry(TXLSExternSheet* sheets, std::string_view first, std::string_view last) {

@@ -60,6 +60,8 @@ bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token);
 
 // Whether text begins with prefix, ignoring ASCII letter case.
 bool StartsWithFolded(std::string_view text, std::string_view prefix);
+// Whether text equals word, ignoring ASCII letter case.
+bool EqualsFolded(std::string_view text, std::string_view word);
 
 // The entry of the sheets first..last (UTF-8 names; last empty or equal:
 // one sheet) in sheets, added when new; -1 when a name is no sheet or
@@ -71,6 +73,9 @@ std::unique_ptr<TXLSSyntaxItem> NewNumberNode(double value);
 std::unique_ptr<TXLSSyntaxItem> NewStringNode(std::string_view text);
 // TRUE() or FALSE().
 std::unique_ptr<TXLSSyntaxItem> NewBooleanNode(bool value, const THashFunc& functions);
+// A word that calls no function: TRUE or FALSE (any case), else a name the
+// calculator does not evaluate (a defined name).
+std::unique_ptr<TXLSSyntaxItem> NewWordNode(std::string_view word, const THashFunc& functions);
 // The call node of the built-in function named name (any case), still
 // without arguments; an unevaluated node for a name no built-in function
 // has.

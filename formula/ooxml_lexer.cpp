@@ -15,10 +15,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool EqualsFolded(std::string_view text, std::string_view word) {
-  return text.size() == word.size() && StartsWithFolded(text, word);
-}
-
 // The name of a function without the prefixes of functions newer than the
 // binary format.
 std::string_view WithoutPrefixes(std::string_view name) {
@@ -273,9 +269,7 @@ class TOoxmlLexer {
       default:
         break;
     }
-    if (EqualsFolded(word, "TRUE") || EqualsFolded(word, "FALSE"))
-      return Operand(token, NewBooleanNode(EqualsFolded(word, "TRUE"), functions_));
-    return Operand(token, NewUnevaluatedNode());
+    return Operand(token, NewWordNode(word, functions_));
   }
 
   std::string_view text_;

@@ -15,10 +15,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool EqualsFolded(std::string_view text, std::string_view word) {
-  return text.size() == word.size() && StartsWithFolded(text, word);
-}
-
 // One side of a bracketed reference: an optional sheet, then a cell, a
 // column or a row.
 struct TPart {
@@ -235,9 +231,7 @@ class TOpenFormulaLexer {
       token.Item = NewCallNode(word, functions_);
       return true;
     }
-    if (EqualsFolded(word, "TRUE") || EqualsFolded(word, "FALSE"))
-      return Operand(token, NewBooleanNode(EqualsFolded(word, "TRUE"), functions_));
-    return Operand(token, NewUnevaluatedNode());
+    return Operand(token, NewWordNode(word, functions_));
   }
 
   std::string_view text_;

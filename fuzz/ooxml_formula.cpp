@@ -14,6 +14,7 @@
 #include "formula/calculator.h"
 #include "formula/formula_grammars.h"
 #include "fuzz/fuzz_inputs.h"
+#include "fuzz/small_workbook.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -24,26 +25,6 @@ namespace {
 
 // Room for texts just beyond the grammars' bound.
 constexpr size_t kMaxText = kMaxFormulaTextBytes + 16;
-
-TXLSRef<TXLSWorkbook> SmallWorkbook() {
-  TXLSRef<TXLSWorkbook> book(new TXLSWorkbook);
-  IXLSWorksheet& first = *book->Worksheets().Add();
-  IXLSWorksheet& second = *book->Worksheets().Add();
-  IXLSWorksheet& third = *book->Worksheets().Add();
-  first.SetName(u"Sheet1");
-  second.SetName(u"Sheet2");
-  third.SetName(u"My Sheet");
-  auto put = [](IXLSWorksheet& sheet, int row, int col, const TXLSVariant& value) {
-    sheet.Cells()->Item(row, col)->SetValue(value);
-  };
-  put(first, 1, 1, TXLSVariant::Double(1));
-  put(first, 2, 1, TXLSVariant::Double(2.5));
-  put(first, 3, 1, TXLSVariant::Wide(u"'text"));
-  put(first, 1, 2, TXLSVariant::Wide(u"=A1+A2"));
-  put(second, 1, 1, TXLSVariant::Double(-7));
-  put(third, 2, 2, TXLSVariant::Wide(u"=SUM(Sheet1:Sheet2!A1:C5)"));
-  return book;
-}
 
 void Check(TXLSWorkbook& book, TXLSCompiledFormula& formula) {
   TXLSCalculator& calculator = book.EnsureCalculator();

@@ -224,4 +224,12 @@ std::unique_ptr<TXLSCompiledFormula> CopyWithOffset(const TXLSCompiledFormula& f
   return result;
 }
 
+std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::WithSavedResult(
+    std::unique_ptr<TXLSCompiledFormula> formula, const TXLSVariant& saved) {
+  if (saved.Type() == VarType::Null) return formula;
+  if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
+  if (!formula->TokenArray()) formula->SetSavedResult(saved);
+  return formula;
+}
+
 }  // namespace tarnwick

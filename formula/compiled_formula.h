@@ -223,6 +223,13 @@ class TXLSCompiledFormula {
   // when the calculator cannot evaluate it; nullptr when the file holds
   // none (or an error).
   const TXLSVariant* SavedResult() const { return saved_; }
+  // formula as a reader stores it beside the result the file saved
+  // (Null for none): a formula of decoded tokens is always evaluated and
+  // keeps none; any other keeps it, and a formula that did not compile
+  // (nullptr) becomes an empty one holding it. nullptr stays nullptr when
+  // there is no saved result.
+  static std::unique_ptr<TXLSCompiledFormula> WithSavedResult(
+      std::unique_ptr<TXLSCompiledFormula> formula, const TXLSVariant& saved);
   // Keeps value as the saved result (a number, a boolean or a text).
   void SetSavedResult(const TXLSVariant& value) {
     if (saved_)

@@ -170,11 +170,8 @@ class TContentHandler final : public IXmlPartHandler {
                              formula.Row, formula.Col);
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
-      const TXLSVariant& saved = formula_saved_[formula.Text];
-      if (saved.Type() != VarType::Null) {
-        if (!compiled) compiled = std::make_unique<TXLSCompiledFormula>();
-        if (!compiled->TokenArray()) compiled->SetSavedResult(saved);
-      }
+      compiled =
+          TXLSCompiledFormula::WithSavedResult(std::move(compiled), formula_saved_[formula.Text]);
       sink->Formula(formula.Row, formula.Col, formula.XF, std::move(compiled));
     }
   }

@@ -308,9 +308,10 @@ void TXLSReader::ReadFormula(const TXLSBlob& body) {
   } else {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
   }
-  if (!formula && (hasSaved || textFollows)) formula = std::make_unique<TXLSCompiledFormula>();
-  // A formula of decoded tokens is always evaluated: it keeps none.
-  if (formula && hasSaved && !formula->TokenArray()) formula->SetSavedResult(saved);
+  // A text result follows in a STRING record: the cell needs its formula.
+  if (!formula && textFollows) formula = std::make_unique<TXLSCompiledFormula>();
+  formula = TXLSCompiledFormula::WithSavedResult(std::move(formula),
+                                                 hasSaved ? saved : TXLSVariant::Null());
   cells_->Formula(row, col, xf, std::move(formula));
 }
 

@@ -327,11 +327,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
             CompileOoxmlSharedFormula(context_.Calculator, group.Text, static_cast<int>(group.Row),
                                       static_cast<int>(group.Col), row, col);
     }
-    const TXLSVariant saved = SavedResult();
-    if (saved.Type() != VarType::Null) {
-      if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
-      if (!formula->TokenArray()) formula->SetSavedResult(saved);
-    }
+    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), SavedResult());
     sink_.Formula(row, col, xf_, std::move(formula));
   }
 

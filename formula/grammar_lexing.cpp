@@ -186,6 +186,27 @@ std::unique_ptr<TXLSSyntaxItem> NewWordNode(std::string_view word, const THashFu
   return NewUnevaluatedNode();
 }
 
+bool ReadArrayToken(std::string_view text, size_t& pos, TGrammarToken& token) {
+  ++pos;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '}') {
+      ++pos;
+      token.Kind = TGrammarTokenKind::kOperand;
+      token.Item = NewUnevaluatedNode();
+      return true;
+    }
+    if (c == '{') return false;
+    if (c == '"') {
+      std::string content;
+      if (!ReadQuoted(text, pos, '"', content)) return false;
+      continue;
+    }
+    ++pos;
+  }
+  return false;
+}
+
 bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token) {
   token.Kind = TGrammarTokenKind::kOperand;
   if (text[pos] == '"') {

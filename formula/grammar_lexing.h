@@ -58,6 +58,11 @@ bool ReadQuoted(std::string_view text, size_t& pos, char quote, std::string& con
 // string or an unknown error.
 bool ReadLiteralToken(std::string_view text, size_t& pos, TGrammarToken& token);
 
+// An array constant ('{' at pos: "{1,2;3,4}" in Office Open XML, "{1;2|3;4}"
+// in OpenFormula; constants only, no nested braces) as an operand token
+// that reads as Null; pos moves past it. False for an unclosed one.
+bool ReadArrayToken(std::string_view text, size_t& pos, TGrammarToken& token);
+
 // Whether text begins with prefix, ignoring ASCII letter case.
 bool StartsWithFolded(std::string_view text, std::string_view prefix);
 // Whether text equals word, ignoring ASCII letter case.

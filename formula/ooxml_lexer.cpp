@@ -68,7 +68,7 @@ class TOoxmlLexer {
       case '#':
         return ReadLiteralToken(text_, pos_, token);
       case '{':
-        return ArrayConstant(token);
+        return ReadArrayToken(text_, pos_, token);
       case '(':
         return Punctuation(token, TGrammarTokenKind::kOpen);
       case ')':
@@ -216,26 +216,6 @@ class TOoxmlLexer {
       }
     }
     return Operand(token, NewUnevaluatedNode());
-  }
-
-  // {1,2;3,4}: constants only, no nested braces.
-  bool ArrayConstant(TGrammarToken& token) {
-    ++pos_;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c == '}') {
-        ++pos_;
-        return Operand(token, NewUnevaluatedNode());
-      }
-      if (c == '{') return false;
-      if (c == '"') {
-        std::string content;
-        if (!ReadQuoted(text_, pos_, '"', content)) return false;
-        continue;
-      }
-      ++pos_;
-    }
-    return false;
   }
 
   // A function's name and "(", a sheet part, a structured reference, TRUE,

@@ -68,7 +68,7 @@ class TOpenFormulaLexer {
       case '#':
         return ReadLiteralToken(text_, pos_, token);
       case '{':
-        return InlineArray(token);
+        return ReadArrayToken(text_, pos_, token);
       case '[':
         return Reference(token);
       case '(':
@@ -98,26 +98,6 @@ class TOpenFormulaLexer {
       return Operand(token, NewNumberNode(value));
     }
     return Word(token);
-  }
-
-  // {1;2|3;4}: constants only, no nested braces.
-  bool InlineArray(TGrammarToken& token) {
-    ++pos_;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c == '}') {
-        ++pos_;
-        return Operand(token, NewUnevaluatedNode());
-      }
-      if (c == '{') return false;
-      if (c == '"') {
-        std::string content;
-        if (!ReadQuoted(text_, pos_, '"', content)) return false;
-        continue;
-      }
-      ++pos_;
-    }
-    return false;
   }
 
   // [$]Sheet. or [$]'Sheet name'. or ".", then cells, a column, a row or

@@ -742,6 +742,8 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int inde
     case kTrunc:
     case kCeiling:
     case kFloor:
+    case kCeilingMath:
+    case kFloorMath:
     case kLog:
     case kPower:
       return CallRounding(sheetIndex, tokens, index, value);

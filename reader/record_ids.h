@@ -13,6 +13,7 @@ inline constexpr uint16_t kRecordPassword = 19;
 inline constexpr uint16_t kRecordHeader = 20;
 inline constexpr uint16_t kRecordFooter = 21;
 inline constexpr uint16_t kRecordExternSheet = 23;
+inline constexpr uint16_t kRecordName = 24;
 inline constexpr uint16_t kRecordVerticalPageBreaks = 26;
 inline constexpr uint16_t kRecordHorizontalPageBreaks = 27;
 inline constexpr uint16_t kRecordNote = 28;

@@ -171,8 +171,10 @@ std::unique_ptr<TXLSCompiledFormula> TXLSFormula::CompileFormula(const std::stri
 std::string TXLSFormula::GetFormulaText(const TXLSCompiledFormula& formula) const {
   std::string text;
   const TXLSSyntaxItem* tree = formula.Syntax();
+  const bool array = tree && tree->Kind == kNodeArray && tree->Count() == 1;
+  if (array) tree = &tree->Child(0);
   if (!tree || FormulaTextAnsi(*tree, text) != 1) return {};
-  return "=" + text;
+  return array ? "{=" + text + "}" : "=" + text;
 }
 
 int32_t TXLSFormula::WriteTokens(const TXLSCompiledFormula& formula,

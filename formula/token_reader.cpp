@@ -41,6 +41,7 @@ constexpr uint8_t kPtgBool = 0x1D;
 constexpr uint8_t kPtgInt = 0x1E;
 constexpr uint8_t kPtgNum = 0x1F;
 constexpr uint8_t kAttrChoose = 0x04;
+constexpr uint8_t kAttrSum = 0x10;
 
 // The node a name token reads as while the array is read: the first
 // operand of the call through the name, which takes it in.
@@ -269,11 +270,21 @@ class TTokenReader {
     return true;
   }
 
-  // Attributes (SUM of one argument, IF and CHOOSE jumps, spaces) only steer
-  // Excel's own evaluation; the tree does not need them.
+  // SUM of one argument reads as a call of SUM; the other attributes (IF and
+  // CHOOSE jumps, spaces) only steer Excel's own evaluation, and the tree
+  // does not need them.
   bool Attribute() {
     if (!Take(3)) return false;
     const uint8_t options = Byte(at_);
+    if ((options & kAttrSum) != 0) {
+      if (stack_.Count() < 1) return false;
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(blocks_, kNodeFunction, 1);
+      sum->Code = kSumFunctionId;
+      sum->Text = functions_.FunctionName(kSumFunctionId);
+      stack_.MoveTopTo(*sum, 1);
+      stack_.Push(std::move(sum));
+      return true;
+    }
     const uint32_t value = Word(at_ + 1);
     if ((options & kAttrChoose) != 0 && !Take(2 * (value + 1))) return false;
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "formula/array_formula.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 #include "model/cell_sink.h"
@@ -168,6 +169,10 @@ class TContentHandler final : public IXmlPartHandler {
       std::unique_ptr<TXLSCompiledFormula> compiled =
           CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
                              formula.Row, formula.Col);
+      // The top-left cell of an array formula holds it under an array node
+      // (the other cells of its span keep their values).
+      if (compiled && formula_arrays_[formula.Text])
+        compiled = NewArrayFormula(std::move(compiled->Tree));
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
       compiled =
@@ -268,6 +273,7 @@ class TContentHandler final : public IXmlPartHandler {
     const char* columns_spanned = nullptr;
     const char* style = nullptr;
     const char* formula = nullptr;
+    bool matrix = false;  // the formula is an array formula over a span
     const char* value_type = nullptr;
     const char* calc_value_type = nullptr;
     const char* value = nullptr;
@@ -293,6 +299,8 @@ class TContentHandler final : public IXmlPartHandler {
         found.style = value;
       else if (name == "formula")
         found.formula = value;
+      else if (name == "number-matrix-columns-spanned" || name == "number-matrix-rows-spanned")
+        found.matrix = true;
       else if (name == "value-type")
         (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
       else if (name == "value")
@@ -330,6 +338,7 @@ class TContentHandler final : public IXmlPartHandler {
       cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
       // The producer's result beside the formula, set as the cell ends.
       formula_saved_.emplace_back(TXLSVariant::Null());
+      formula_arrays_.push_back(found.matrix);
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -546,6 +555,7 @@ class TContentHandler final : public IXmlPartHandler {
   std::string formula_bytes_;
   std::vector<std::pair<size_t, size_t>> formula_texts_;
   std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
+  std::vector<bool> formula_arrays_;        // beside formula_texts_
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

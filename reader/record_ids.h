@@ -45,6 +45,7 @@ inline constexpr uint16_t kRecordMulRK = 189;
 inline constexpr uint16_t kRecordMulBlank = 190;
 inline constexpr uint16_t kRecordRString = 214;
 inline constexpr uint16_t kRecordString = 0x0207;
+inline constexpr uint16_t kRecordArray = 0x0221;
 inline constexpr uint16_t kRecordXF = 224;
 inline constexpr uint16_t kRecordInterfaceHdr = 225;
 inline constexpr uint16_t kRecordMergedCells = 229;

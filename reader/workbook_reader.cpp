@@ -127,6 +127,7 @@ TReadResult TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     state_ = kStateWorksheet;
     notes_.NewSheet();
     shared_formulas_.Clear();
+    array_formulas_.clear();
     latest_links_.clear();
     frozen_panes_ = false;
     fit_to_page_ = false;

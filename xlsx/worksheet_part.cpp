@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "formula/array_formula.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 
@@ -227,9 +228,10 @@ class TWorksheetHandler final : public IXmlPartHandler {
     } else if (name == "f") {
       const char* t = FindAttribute(attrs, "t");
       const std::string_view kind = t ? t : "normal";
-      formula_kind_ = kind == "array" || kind == "dataTable" ? TFormulaKind::Array
-                      : kind == "shared"                     ? TFormulaKind::Shared
-                                                             : TFormulaKind::Normal;
+      formula_kind_ = kind == "array"       ? TFormulaKind::Array
+                      : kind == "dataTable" ? TFormulaKind::Table
+                      : kind == "shared"    ? TFormulaKind::Shared
+                                            : TFormulaKind::Normal;
       formula_.clear();
       shared_index_ = -1;
       int64_t index = 0;
@@ -308,10 +310,11 @@ class TWorksheetHandler final : public IXmlPartHandler {
     }
   }
 
-  // Array and data-table cells keep only their format and the saved
-  // result, as in .xls; a shared cell whose group has no master yet, and a
-  // text that does not compile, too. The saved result stands in where the
-  // calculator cannot evaluate.
+  // The top-left cell of an array formula holds it under an array node (the
+  // other cells of its range keep their values); data-table cells keep
+  // only their format and the saved result, as in .xls; a shared cell whose
+  // group has no master yet, and a text that does not compile, too. The saved result stands in
+  // where the calculator cannot evaluate.
   void StoreFormula(int row, int col) {
     if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0)
       masters_[shared_index_] = {formula_, row_, col_};
@@ -319,6 +322,9 @@ class TWorksheetHandler final : public IXmlPartHandler {
     std::unique_ptr<TXLSCompiledFormula> formula;
     if (formula_kind_ == TFormulaKind::Normal) {
       formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+    } else if (formula_kind_ == TFormulaKind::Array) {
+      formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+      formula = formula ? NewArrayFormula(std::move(formula->Tree)) : nullptr;
     } else if (const auto master = masters_.find(shared_index_);
                formula_kind_ == TFormulaKind::Shared && master != masters_.end()) {
       const TSharedMaster& group = master->second;
@@ -331,7 +337,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     sink_.Formula(row, col, xf_, std::move(formula));
   }
 
-  enum class TFormulaKind { None, Normal, Shared, Array };
+  enum class TFormulaKind { None, Normal, Shared, Array, Table };
   struct TSharedMaster {
     std::string Text;
     int64_t Row = 0;

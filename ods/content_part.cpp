@@ -235,6 +235,8 @@ class TContentHandler final : public IXmlPartHandler {
   }
 
   void EndTable() {
+    matrices_.clear();
+    matrix_text_joined_ = 0;
     if (!sink_) return;
     sink_->Finish();
     sink_.reset();
@@ -273,7 +275,9 @@ class TContentHandler final : public IXmlPartHandler {
     const char* columns_spanned = nullptr;
     const char* style = nullptr;
     const char* formula = nullptr;
-    bool matrix = false;  // the formula is an array formula over a span
+    // The span of an array formula (the cell is its top-left one).
+    const char* matrix_rows = nullptr;
+    const char* matrix_columns = nullptr;
     const char* value_type = nullptr;
     const char* calc_value_type = nullptr;
     const char* value = nullptr;
@@ -299,8 +303,10 @@ class TContentHandler final : public IXmlPartHandler {
         found.style = value;
       else if (name == "formula")
         found.formula = value;
-      else if (name == "number-matrix-columns-spanned" || name == "number-matrix-rows-spanned")
-        found.matrix = true;
+      else if (name == "number-matrix-rows-spanned")
+        found.matrix_rows = value;
+      else if (name == "number-matrix-columns-spanned")
+        found.matrix_columns = value;
       else if (name == "value-type")
         (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
       else if (name == "value")
@@ -338,7 +344,11 @@ class TContentHandler final : public IXmlPartHandler {
       cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
       // The producer's result beside the formula, set as the cell ends.
       formula_saved_.emplace_back(TXLSVariant::Null());
-      formula_arrays_.push_back(found.matrix);
+      const bool matrix = found.matrix_rows || found.matrix_columns;
+      formula_arrays_.push_back(matrix);
+      if (matrix && matrices_.size() < kMaxMatrices)
+        matrices_.push_back({row_, col_, Count(found.matrix_rows), Count(found.matrix_columns),
+                             formula_texts_.size() - 1});
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -411,7 +421,30 @@ class TContentHandler final : public IXmlPartHandler {
   // kMaxCellText.
   std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
 
+  // A value cell inside the span of an array formula, other than its
+  // top-left one, becomes a cell of that formula with its value as the
+  // saved result; once the table's cells have joined kMaxMatrixTextBytes of
+  // formula text (each is compiled), the others keep their values.
+  void JoinMatrix() {
+    for (const TMatrix& matrix : matrices_) {
+      if (row_ < matrix.Row || row_ - matrix.Row >= matrix.Rows || col_ < matrix.Col ||
+          col_ - matrix.Col >= matrix.Cols)
+        continue;
+      const auto [offset, length] = formula_texts_[matrix.Text];
+      if (matrix_text_joined_ + length > kMaxMatrixTextBytes) return;
+      matrix_text_joined_ += length;
+      formula_texts_.emplace_back(offset, length);
+      formula_saved_.emplace_back(TXLSVariant::Null());
+      formula_arrays_.push_back(true);
+      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+      return;
+    }
+  }
+
   void EndCell() {
+    if (!cell_.Formula && !matrices_.empty() &&
+        (cell_.Kind == TValueKind::Number || cell_.Kind == TValueKind::Text))
+      JoinMatrix();
     if (cell_.Formula) {
       if (cell_.Kind == TValueKind::Number)
         formula_saved_.back() = TXLSVariant::Double(cell_.Number);
@@ -556,6 +589,18 @@ class TContentHandler final : public IXmlPartHandler {
   std::vector<std::pair<size_t, size_t>> formula_texts_;
   std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
   std::vector<bool> formula_arrays_;        // beside formula_texts_
+  // The array formulas of the current table: top-left cell, span, text.
+  struct TMatrix {
+    int64_t Row;
+    int64_t Col;
+    int64_t Rows;
+    int64_t Cols;
+    size_t Text;
+  };
+  static constexpr size_t kMaxMatrices = 4096;
+  static constexpr uint64_t kMaxMatrixTextBytes = 1u << 20;
+  std::vector<TMatrix> matrices_;
+  uint64_t matrix_text_joined_ = 0;
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

@@ -161,15 +161,16 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormul
   if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
     return false;
   double result = 0;
-  if (array->RowSum()) {
+  if (array->RowFold()) {
     if (node_depth_ >= kMaxNodeDepth) return false;
     const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
-    if (area.FirstCol > area.LastCol || !sheet.PlainRowSum(area, result)) return false;
+    if (area.FirstCol > area.LastCol) return false;
+    if (!sheet.PlainRowFold(area, array->Nodes()[array->Count() - 1].Function, result))
+      return false;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                          &sheet};
-    if (NumericTokens<true>(sheet.SheetIndex(), tokens, array->Count(), result) != kCalcOk)
-      return false;
+    if (NumericTokens<true>(0, tokens, array->Count(), result) != kCalcOk) return false;
   } else {
     return false;
   }
@@ -366,7 +367,8 @@ int TXLSCalculator::Unwrapped(const TTokens& tokens, int index) {
   return index;
 }
 
-TXLSCalculator::TArea TXLSCalculator::NodeArea(const TTokens& tokens, const TXLSTokenNode& node) {
+TARNWICK_ALWAYS_INLINE inline TXLSCalculator::TArea TXLSCalculator::NodeArea(
+    const TTokens& tokens, const TXLSTokenNode& node) {
   if (!(node.Form & kRefWide)) return PlacedArea(node, tokens.Row, tokens.Col);
   int32_t fields[5];
   WideFields(tokens.Data, node, fields);
@@ -648,8 +650,10 @@ int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
 // A reference of the sheet whose corners fit the nodes lies in the sheet,
 // and a sheet that is there has a valid index: VisitArea's checks would
 // pass, so its cells are folded straight.
-int TXLSCalculator::VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                                   TXLSCellFold& accumulator) {
+TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::VisitReference(int sheetIndex,
+                                                                 const TTokens& tokens,
+                                                                 const TXLSTokenNode& node,
+                                                                 TXLSCellFold& accumulator) {
   const TArea area = NodeArea(tokens, node);
   if (node.Form == 0 && tokens.Sheet && area.FirstRow <= area.LastRow &&
       area.FirstCol <= area.LastCol)

@@ -34,11 +34,12 @@ class IXLSSheetCells {
   // fold or of a value ends it with its code. Evaluating a cell creates no
   // cells.
   virtual int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) = 0;
-  // The SUM of the cells of a one-row area (first column not past the last)
-  // as FoldCells gives it, where every cell there is a number outside merged
-  // areas (or absent) and the sum is finite; false, having read nothing
-  // twice and evaluated nothing, otherwise.
-  virtual bool PlainRowSum(const TXLSTokenArea& area, double& sum) const = 0;
+  // The SUM, AVERAGE, MIN or MAX (function) of the cells of a one-row area
+  // (first column not past the last) as FoldCells folds them, where every
+  // cell there is a number outside merged areas (or absent) and the fold
+  // gives a number without a failure; false, having evaluated nothing,
+  // otherwise.
+  virtual bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const = 0;
   // Calls visit with the row, column and value of every existing cell of
   // area (first corners not past the last ones) that holds a value, rows
   // ascending and within a row columns ascending, until visit returns

@@ -128,7 +128,7 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTo
   const TXLSTokenNode& ref = nodes[0];
   const bool oneRow = ref.Ref.FirstRow == ref.Ref.LastRow &&
                       ((ref.Moves & kFirstRowMoves) != 0) == ((ref.Moves & kLastRowMoves) != 0);
-  fold_ = root.Function == kSumFunctionId && oneRow ? kRowSum : kFold;
+  fold_ = oneRow ? kRowFold : kFold;
 }
 
 TXLSTokenArray* TXLSTokenArray::NewOfNodes(const TXLSTokenNode* nodes, int count,

@@ -66,16 +66,16 @@ class TXLSTokenArray {
   // at the root: such an array folds the reference's cells with nothing
   // else to evaluate.
   bool ReferenceFold() const { return fold_ != kNoFold; }
-  // Whether the array is a ReferenceFold one of SUM over one row wherever it
-  // is placed: the reference's rows are the same and move together.
-  bool RowSum() const { return fold_ == kRowSum; }
+  // Whether the array is a ReferenceFold one over one row wherever it is
+  // placed: the reference's rows are the same and move together.
+  bool RowFold() const { return fold_ == kRowFold; }
   // The length, then the tokens; for nodes without tokens, their data.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
   TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens);
 
-  enum TFold : uint8_t { kNoFold, kFold, kRowSum };
+  enum TFold : uint8_t { kNoFold, kFold, kRowFold };
 
   // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;

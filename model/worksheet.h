@@ -93,7 +93,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   int SheetIndex() const override { return index_; }
   bool PlainNumber(int row, int col, double& x) const override;
   int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
-  bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
+  bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const override;
   void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
   void SetIndex(int32_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }

@@ -746,10 +746,11 @@ TEST(TokenEvaluationPlainTest, CellOperandsAsTheGeneralRead) {
   }
 }
 
-// A SUM over one row, held by cells of one formula at other places: it is
-// read in place wherever its rows stay one row (both moving with the cell,
-// or both fixed), and the general way where they move apart, even at a cell
-// where they meet. Either gives what the general evaluation gives.
+// A SUM, AVERAGE, MIN or MAX over one row, held by cells of one formula at
+// other places: it is read in place wherever its rows stay one row (both
+// moving with the cell, or both fixed), and the general way where they move
+// apart, even at a cell where they meet. Either gives what the general
+// evaluation gives.
 TEST(TokenEvaluationSumTest, PlacedRowSumsAsTheGeneralRead) {
   struct Case {
     uint8_t firstFlags;
@@ -774,16 +775,19 @@ TEST(TokenEvaluationSumTest, PlacedRowSumsAsTheGeneralRead) {
       const int lastRow = (c.lastFlags & 0x80) ? row : 5;
       const int firstCol = (c.firstFlags & 0x40) ? col - 15 : 0;
       const int lastCol = (c.lastFlags & 0x40) ? col - 8 : 7;
-      auto record = test::FormulaRecord(FlaggedArea(areaRow, lastRow, firstCol & 0xFF,
-                                                    lastCol & 0xFF, c.firstFlags, c.lastFlags) +
-                                        Fold(1, 4));
-      auto formula = book.Calc().CompileCellRecord(*record, kBiff8, row, col);
-      ASSERT_TRUE(formula && formula->HasTokens());
-      const std::string what =
-          "case " + std::to_string(i) + " at " + std::to_string(row) + "," + std::to_string(col);
-      int plainReads = 0;
-      ExpectPlainAsGeneral(book, *formula, what, plainReads);
-      EXPECT_EQ(plainReads, c.plain ? 1 : 0) << what;
+      // SUM, AVERAGE, MIN and MAX.
+      for (int function : {4, 5, 6, 7}) {
+        auto record = test::FormulaRecord(FlaggedArea(areaRow, lastRow, firstCol & 0xFF,
+                                                      lastCol & 0xFF, c.firstFlags, c.lastFlags) +
+                                          Fold(1, function));
+        auto formula = book.Calc().CompileCellRecord(*record, kBiff8, row, col);
+        ASSERT_TRUE(formula && formula->HasTokens());
+        const std::string what = "case " + std::to_string(i) + " at " + std::to_string(row) + "," +
+                                 std::to_string(col) + " of " + std::to_string(function);
+        int plainReads = 0;
+        ExpectPlainAsGeneral(book, *formula, what, plainReads);
+        EXPECT_EQ(plainReads, c.plain ? 1 : 0) << what;
+      }
     }
   }
 }

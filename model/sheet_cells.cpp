@@ -81,6 +81,26 @@ int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulato
 namespace {
 
 // SUM adds the numbers up straight, as FoldCells takes a run of them.
+// SumPlainRow's walk of a row whose cells do not all lie in one block;
+// out of line, so that the sum in place keeps a small frame.
+TARNWICK_NOINLINE bool SumVisitedRow(const TXLSCellHeap& heap, const TXLSTokenArea& area,
+                                     double& result) {
+  double sum = -0.0;
+  int count = 0;
+  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                                 [&](const TXLSCellRef& cell) {
+                                                   if (cell.Kind != ckNumber || cell.Merged)
+                                                     return 0;
+                                                   sum += cell.Number;
+                                                   ++count;
+                                                   return 1;
+                                                 });
+  if (visited != 1) return false;
+  if (count > 1) sum += 0.0;  // -0 becomes 0
+  result = count == 0 ? 0.0 : sum;
+  return std::isfinite(result);
+}
+
 bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
   uint32_t present;
   const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
@@ -101,20 +121,7 @@ bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& re
       return std::isfinite(result);
     }
   }
-  double sum = -0.0;
-  int count = 0;
-  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
-                                                 [&](const TXLSCellRef& cell) {
-                                                   if (cell.Kind != ckNumber || cell.Merged)
-                                                     return 0;
-                                                   sum += cell.Number;
-                                                   ++count;
-                                                   return 1;
-                                                 });
-  if (visited != 1) return false;
-  if (count > 1) sum += 0.0;  // -0 becomes 0
-  result = count == 0 ? 0.0 : sum;
-  return std::isfinite(result);
+  return SumVisitedRow(heap, area, result);
 }
 
 // The other folds take the numbers one by one, as FoldCells does; out of

@@ -66,24 +66,32 @@ class TXLSCellSink {
   bool StoredAny() const { return stored_any_ || run_uses_ != 0; }
 
  private:
-  // A new cell where nothing else needs a look (TXLSCellHeap::TryNewCell),
-  // its XF use counted in the run; nullptr for any other position: one
-  // beyond the model, one that holds a cell, one of a sheet with merged
-  // areas.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef* NewCell(int row, int col, int xf) {
+  // A new cell where nothing else needs a look (TXLSCellHeap::TryNewCell);
+  // nullptr for any other position: one beyond the model, one that holds a
+  // cell, one of a sheet with merged areas. The caller fills the cell and
+  // then counts its XF use (CountUse).
+  TARNWICK_ALWAYS_INLINE TXLSCellRef* TryCell(int row, int col, int xf) {
     if ((static_cast<unsigned>(row) > MaxRow) | (static_cast<unsigned>(col) > MaxCol))
       return nullptr;
-    TXLSCellRef* cell = heap_.TryNewCell(row, col, xf, cursor_);
-    if (!cell) return nullptr;
+    return heap_.TryNewCell(row, col, xf, cursor_);
+  }
+  // Counts a use of xf in the run.
+  TARNWICK_ALWAYS_INLINE void CountUse(int xf) {
     if (xf != run_xf_) [[unlikely]] {
       KeepUses(run_xf_, run_uses_);
       run_xf_ = xf;
+      run_uses_ = 0;
     }
     ++run_uses_;
+  }
+  // TryCell with its use counted at once.
+  TARNWICK_ALWAYS_INLINE TXLSCellRef* NewCell(int row, int col, int xf) {
+    TXLSCellRef* cell = TryCell(row, col, xf);
+    if (cell) CountUse(xf);
     return cell;
   }
-  // Keeps the uses of a run (uses of xf, none left in it) until Finish.
-  TARNWICK_NOINLINE void KeepUses(int xf, int32_t& uses);
+  // Keeps uses uses of xf (a finished run) until Finish.
+  TARNWICK_NOINLINE void KeepUses(int xf, int32_t uses);
   // The cell of the position created or found the general way, its XF use
   // counted at once; nullptr, counted as passed over, beyond the model.
   TXLSCellRef* AnyCell(int row, int col, int xf);
@@ -110,8 +118,9 @@ inline void TXLSCellSink::Blank(int row, int col, int xf) {
 }
 
 TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Number(int row, int col, int xf, double value) {
-  if (TXLSCellRef* cell = NewCell(row, col, xf)) [[likely]] {
+  if (TXLSCellRef* cell = TryCell(row, col, xf)) [[likely]] {
     SetNewCellNumber(*cell, value);
+    CountUse(xf);
     return;
   }
   StoreNumber(row, col, xf, value);
@@ -122,21 +131,23 @@ TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int
                                                          ValueOf&& valueOf) {
   if (count > 0 && static_cast<unsigned>(row) <= MaxRow && static_cast<unsigned>(first) <= MaxCol &&
       count <= MaxCol + 1 - first) {
-    // The run's counts, written back once the cells are made.
+    // The run's XF and the first of these cells that uses it: the uses are
+    // counted when the XF changes and once the cells are made.
     int runXF = run_xf_;
-    int32_t runUses = run_uses_;
+    int runFrom = 0;
     const bool made =
         heap_.TryNewCells(row, first, count, cursor_, xfOf, [&](TXLSCellRef& cell, int i) {
-          if (cell.XF != runXF) [[unlikely]] {
-            KeepUses(runXF, runUses);
-            runXF = cell.XF;
-          }
-          ++runUses;
           SetNewCellNumber(cell, valueOf(i));
+          if (cell.XF != runXF) [[unlikely]] {
+            KeepUses(runXF, run_uses_ + (i - runFrom));
+            run_uses_ = 0;
+            runXF = cell.XF;
+            runFrom = i;
+          }
         });
     if (made) {
       run_xf_ = runXF;
-      run_uses_ = runUses;
+      run_uses_ += count - runFrom;
       return;
     }
   }
@@ -146,7 +157,7 @@ TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int
 template <class TextOf>
 TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Text(int row, int col, int xf,
                                                       TXLSStringHint& hint, TextOf&& textOf) {
-  TXLSCellRef* cell = NewCell(row, col, xf);
+  TXLSCellRef* cell = TryCell(row, col, xf);
   if (!cell) [[unlikely]] {
     if (TXLSCellRef* any = AnyCell(row, col, xf))
       SetCellString(*any, sheet_, strings_, hint, textOf);
@@ -155,10 +166,11 @@ TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Text(int row, int col, int xf,
   const TXLSStringHint held = hint;
   if (!strings_.Holds(held)) [[unlikely]] {
     SetNewCellString(*cell, strings_, hint, textOf);
-    return;
+  } else {
+    cell->Kind = ckString;
+    cell->StringIndex = static_cast<uint32_t>(strings_.AddHeld(held));
   }
-  cell->Kind = ckString;
-  cell->StringIndex = static_cast<uint32_t>(strings_.AddHeld(held));
+  CountUse(xf);
 }
 
 }  // namespace tarnwick

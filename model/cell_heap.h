@@ -154,12 +154,12 @@ class TXLSCellHeap {
   // TryNewCell for count (1..16) neighbours of a row from column first,
   // left to right, when they lie in one column block, none of them exists
   // and the sheet has no merged areas: cell i is made with xfOf(i) and
-  // handed to store(cell, i). Otherwise false, with nothing changed but
-  // cursor. Requires 0 <= row <= MaxRow, 0 <= first and
-  // first + count - 1 <= MaxCol.
-  template <typename XFOf, typename Store>
+  // handed to store(cell, valueOf(i), i), valueOf(i) taken before the cell
+  // is made. Otherwise false, with nothing changed but cursor. Requires
+  // 0 <= row <= MaxRow, 0 <= first and first + count - 1 <= MaxCol.
+  template <typename XFOf, typename ValueOf, typename Store>
   TARNWICK_ALWAYS_INLINE bool TryNewCells(int row, int first, int count, TReadCursor& cursor,
-                                          XFOf&& xfOf, Store&& store) {
+                                          XFOf&& xfOf, ValueOf&& valueOf, Store&& store) {
     if ((first & kBlockMask) + count > kBlockColumns) return false;
     const uint32_t key =
         (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(first)) >> kBlockBits;
@@ -170,8 +170,16 @@ class TXLSCellHeap {
     if ((cols.present & slots) || !merged_.Empty()) return false;
     cols.present |= slots;
     cell_count_ += static_cast<uint32_t>(count);
+    // The box is a rectangle: with the first and the last column in it, so
+    // are those between.
+    const int last = first + count - 1;
+    if (!col_in_box_[first & MaxCol] || !col_in_box_[last & MaxCol]) [[unlikely]]
+      for (int col = first; col <= last; ++col) IncludeCol(col);
     TXLSCellRef* slot = &cols.cells[first & kBlockMask];
-    for (int i = 0; i < count; ++i) store(ConstructCell(slot[i], row, first + i, xfOf(i)), i);
+    for (int i = 0; i < count; ++i) {
+      const auto value = valueOf(i);
+      store(MakeCell(slot[i], row, first + i, xfOf(i)), value, i);
+    }
     return true;
   }
   // Gives the cell its own XF, moving the use from the cell's own XF, or
@@ -319,10 +327,18 @@ class TXLSCellHeap {
   TARNWICK_ALWAYS_INLINE TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
     // The box first: the cell's fields are then written together, with
     // whatever its caller stores in it next.
+    IncludeCol(col);
+    return MakeCell(slot, row, col, xf);
+  }
+  // Grows the box over the column of a new cell.
+  TARNWICK_ALWAYS_INLINE void IncludeCol(int col) {
     if (!col_in_box_[col & MaxCol]) {
       col_in_box_[col & MaxCol] = true;
       GrowCols(col);
     }
+  }
+  // ConstructCell of a column the box holds.
+  TARNWICK_ALWAYS_INLINE static TXLSCellRef& MakeCell(TXLSCellRef& slot, int row, int col, int xf) {
     TXLSCellRef& cell = *new (&slot) TXLSCellRef;
     cell.XF = xf;
     cell.Row = static_cast<uint16_t>(row);

@@ -135,16 +135,16 @@ TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int
     // counted when the XF changes and once the cells are made.
     int runXF = run_xf_;
     int runFrom = 0;
-    const bool made =
-        heap_.TryNewCells(row, first, count, cursor_, xfOf, [&](TXLSCellRef& cell, int i) {
-          SetNewCellNumber(cell, valueOf(i));
-          if (cell.XF != runXF) [[unlikely]] {
-            KeepUses(runXF, run_uses_ + (i - runFrom));
-            run_uses_ = 0;
-            runXF = cell.XF;
-            runFrom = i;
-          }
-        });
+    const bool made = heap_.TryNewCells(row, first, count, cursor_, xfOf, valueOf,
+                                        [&](TXLSCellRef& cell, double value, int i) {
+                                          SetNewCellNumber(cell, value);
+                                          if (cell.XF != runXF) [[unlikely]] {
+                                            KeepUses(runXF, run_uses_ + (i - runFrom));
+                                            run_uses_ = 0;
+                                            runXF = cell.XF;
+                                            runFrom = i;
+                                          }
+                                        });
     if (made) {
       run_xf_ = runXF;
       run_uses_ += count - runFrom;

@@ -145,11 +145,12 @@ class TXLSCellHeap {
     if (key != cursor.key_) [[unlikely]]
       CursorTakesBlock(row, col, key, cursor);
     ColumnBlock& cols = *cursor.block_;
-    const uint32_t bit = uint32_t{1} << (static_cast<unsigned>(col) & kBlockMask);
+    const unsigned slot = static_cast<unsigned>(col) & kBlockMask;
+    const uint32_t bit = uint32_t{1} << slot;
     if ((cols.present & bit) || !merged_.Empty()) return nullptr;
     cols.present |= bit;
     ++cell_count_;
-    return &ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
+    return &ConstructCell(cols.cells[slot], row, col, xf);
   }
   // TryNewCell for count (1..16) neighbours of a row from column first,
   // left to right, when they lie in one column block, none of them exists

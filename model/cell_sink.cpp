@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/compiler_hints.h"
+
 #include "formula/compiled_formula.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -27,7 +29,7 @@ void TXLSCellSink::Finish() {
 
 // An XF of 16 bits waits in the pending uses; a wider one, which no BIFF
 // record has, is counted at once (the counts do not depend on the order).
-void TXLSCellSink::KeepUses(int xf, int32_t uses) {
+TARNWICK_NOINLINE void TXLSCellSink::KeepUses(int xf, int32_t uses) {
   if (uses == 0) return;
   stored_any_ = true;
   if (static_cast<unsigned>(xf) <= 0xFFFF)

@@ -23,12 +23,13 @@ TARNWICK_ALWAYS_INLINE inline TXLSVariant TXLSRange::CellValue(uint16_t row, uin
   if (next && next->Kind == ckString)
     PrefetchForRead(&strings_->EntryOf(static_cast<int32_t>(next->StringIndex)));
   if (!cell) return TXLSVariant::Null();
+  const TXLSCellKind kind = cell->Kind;
   if (!cell->MergedNonMaster()) {
-    if (cell->Kind == ckNumber) {
+    if (kind == ckNumber) {
       if (styles_->KnownNotDateAbove0(cell->XF)) return TXLSVariant::Double(cell->Number);
       return NumberValue(*cell);
     }
-    if (cell->Kind == ckString) {
+    if (kind == ckString) {
       const TXLSStringEntry& entry = strings_->EntryOf(static_cast<int32_t>(cell->StringIndex));
       return TXLSVariant::Wide(entry.Text(), entry.InBMP());
     }

@@ -41,8 +41,7 @@ class TPositionIndex {
 
   // Find beyond the vector. Every entry of the table has its place in the
   // vector: the key is absent. Otherwise (an entry stored past the vector's
-  // reach, or added to the table directly) the table is asked. Out of line,
-  // so that the callers of Find, once per record or cell, stay small.
+  // reach, or added to the table directly) the table is asked.
   Entry* FindInTable(const THash& table, uint32_t index) const;
 
   std::vector<Entry*> entries_;

@@ -1,5 +1,6 @@
 // The out-of-line part of the position index (base/position_index.h), with
-// its hint: the lookup in the table stays out of Find's callers.
+// its hint: the lookup in the table stays out of the callers of Find, once
+// per record or cell, so that they stay small.
 #pragma once
 
 #include "base/compiler_hints.h"

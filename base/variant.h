@@ -101,9 +101,8 @@ class TXLSVariant {
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
   // A copy of the text, in the buffer the thread's last text variant let go
-  // when there is one. Forced inline: a range's cell read builds its texts
-  // with it. inBMP tells KnownInBMP, for a caller that knows the text holds
-  // no surrogate.
+  // when there is one; a range's cell read builds its texts with it. inBMP
+  // tells KnownInBMP, for a caller that knows the text holds no surrogate.
   static TXLSVariant Wide(std::u16string_view text, bool inBMP = false);
   static TXLSVariant Wide(std::u16string&& text);
   static TXLSVariant Wide(const char16_t* text) { return Wide(std::u16string_view(text)); }

@@ -100,8 +100,7 @@ class TXLSRange final : public TXLSObject {
   // Null for a missing, blank or merged non-master cell and for a failed
   // formula; a double shown with a date format is reported as a date (and,
   // in a workbook using the 1904 date system, moved by 1462 days). A larger
-  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
-  // inline, so that reading cell after cell makes no call.
+  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1.
   TXLSVariant Value() const;
   // Stores the value into every cell of the range (created when absent). A
   // 1-D array fills each row by column, a 2-D array by row and column; a
@@ -221,10 +220,9 @@ class TXLSRange final : public TXLSObject {
   // Item's range object when the last one cannot serve, held by
   // last_item_.
   TXLSRange* NewItem(int row, int col) const;
-  // Value of one cell, built where the caller wants it (forced inline: a
-  // read of cell after cell makes no call for a plain number or a text).
-  // Plain numbers whose XF's date answer is remembered and texts are read
-  // here; every other cell goes to NumberValue or OtherValue.
+  // Value of one cell, built where the caller wants it. Plain numbers whose
+  // XF's date answer is remembered and texts are read here; every other
+  // cell goes to NumberValue or OtherValue.
   TXLSVariant CellValue(uint16_t row, uint8_t col) const;
   // How many columns ahead a cell read fetches the text entry of the cell
   // there: far enough for the fetch to arrive before that read, near enough

@@ -89,6 +89,8 @@ TReadResult TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
   return RouteGroup(id, group);
 }
 
+// Out of line, so that the way of the worksheet records through
+// DispatchGroup stays short.
 TARNWICK_NOINLINE TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
   // After a FILEPASS that opened with the default password.
   if (decryptor_) decryptor_->DecryptGroup(id, group);

@@ -86,8 +86,8 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
  private:
   TReadResult ReadAll(TCompoundFile& root);
-  // The state machine itself, for every group. Out of line, so that the
-  // way of the worksheet records through DispatchGroup stays short.
+  // The state machine itself, for the groups DispatchGroup does not hand
+  // to the worksheet's records at once.
   TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
   TReadResult ReadBOF(const TXLSBlobArray& group);
   void FinishRead();

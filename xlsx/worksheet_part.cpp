@@ -266,8 +266,11 @@ class TWorksheetHandler final : public IXmlPartHandler {
       case TCellType::Shared: {
         int64_t index = 0;
         if (has_value_ && ParseDecimal(Trimmed(value_), index) &&
-            static_cast<uint64_t>(index) < context_.SharedStrings.Count())
-          return sink_.Text(row, col, xf_, context_.SharedStrings.At(static_cast<size_t>(index)));
+            static_cast<uint64_t>(index) < context_.SharedStrings.Count()) {
+          TSharedStrings& strings = context_.SharedStrings;
+          const auto at = static_cast<size_t>(index);
+          return sink_.Text(row, col, xf_, strings.HintOf(at), [&] { return strings.At(at); });
+        }
         break;
       }
       case TCellType::Inline:

@@ -2,7 +2,6 @@
 #include "xlsx/worksheet_part.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
 #include "formula/compiled_formula.h"
@@ -17,6 +16,7 @@
 #include "model/worksheet.h"
 #include "package/xml_scanner.h"
 #include "xlsx/cell_reference.h"
+#include "xlsx/decimal_number.h"
 #include "xlsx/escaped_text.h"
 #include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
@@ -52,8 +52,7 @@ std::string_view Trimmed(std::string_view text) {
 bool ParseNumber(std::string_view text, double& value) {
   text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+  return ParseDecimalNumber(text, value);
 }
 
 bool True(const char* text) {

@@ -3,7 +3,6 @@
 #include "package/xml_scanner.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,21 +14,34 @@ namespace {
 
 enum class TStep { Done, NeedMore, Failed };
 
-// Character classes by byte: bit 0 white space, bit 1 ends a name.
+// Character classes by byte.
+constexpr uint8_t kSpace = 1;      // white space
+constexpr uint8_t kEndsName = 2;   // ends a name
+constexpr uint8_t kEndsValue = 4;  // may end an attribute value: a quote, "&", "<"
+constexpr uint8_t kEndsText = 8;   // may end a run of text: "<", "&"
+constexpr uint8_t kColon = 16;     // ":", which a qualified name holds
 constexpr auto kClasses = [] {
   std::array<uint8_t, 256> classes{};
-  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = 3;
-  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = 2;
+  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = kSpace | kEndsName;
+  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = kEndsName;
+  for (const unsigned char c : {'"', '\''}) classes[c] = kEndsValue;
+  classes['&'] = kEndsValue | kEndsText;
+  classes['<'] = kEndsValue | kEndsText;
+  classes[':'] = kColon;
   return classes;
 }();
 
+uint8_t ClassOf(char c) {
+  return kClasses[static_cast<unsigned char>(c)];
+}
+
 bool IsSpace(char c) {
-  return (kClasses[static_cast<unsigned char>(c)] & 1) != 0;
+  return (ClassOf(c) & kSpace) != 0;
 }
 
 // Whether c ends a name.
 bool EndsName(char c) {
-  return (kClasses[static_cast<unsigned char>(c)] & 2) != 0;
+  return (ClassOf(c) & kEndsName) != 0;
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -132,14 +144,24 @@ class TScanner {
     if (position_ >= size) return TStep::NeedMore;
     const char* data = buffer_.data();
     if (data[position_] != '<') {
-      const void* open = std::memchr(data + position_, '<', size - position_);
-      if (!open && !last) return TStep::NeedMore;
-      const size_t end = open ? static_cast<size_t>(static_cast<const char*>(open) - data) : size;
+      // One pass to the next "<", noting whether a "&" comes first.
+      size_t end = position_;
+      bool escaped = false;
+      for (;;) {
+        while (end < size && !(ClassOf(data[end]) & kEndsText)) ++end;
+        if (end < size && data[end] == '&') {
+          escaped = true;
+          ++end;
+          continue;
+        }
+        break;
+      }
+      if (end == size && !last) return TStep::NeedMore;
       const std::string_view text(data + position_, end - position_);
       if (depth_ == 0) {
         for (const char c : text)
           if (!IsSpace(c)) return Fail(TXmlStatus::Malformed);
-      } else if (!EmitText(text)) {
+      } else if (!EmitText(text, escaped)) {
         return TStep::Failed;
       }
       position_ = end;
@@ -159,8 +181,9 @@ class TScanner {
     return StartTag();
   }
 
-  bool EmitText(std::string_view text) {
-    if (text.find('&') == std::string_view::npos) {
+  // text, holding a "&" when escaped.
+  bool EmitText(std::string_view text, bool escaped) {
+    if (!escaped) {
       if (!handler_.Text(text)) return Stop();
       return true;
     }
@@ -196,18 +219,22 @@ class TScanner {
   }
 
   TStep EndTag() {
-    const void* close = std::memchr(buffer_.data() + position_, '>', buffer_.size() - position_);
-    if (!close) return TStep::NeedMore;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - buffer_.data());
-    std::string_view name(buffer_.data() + position_ + 2, end - position_ - 2);
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    size_t end = position_ + 2;
+    while (end < size && data[end] != '>') ++end;
+    if (end == size) return TStep::NeedMore;
+    std::string_view name(data + position_ + 2, end - position_ - 2);
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
-    if (depth_ == 0 || std::string_view(open_names_).substr(open_starts_.back()) != name)
+    if (depth_ == 0) return Fail(TXmlStatus::Malformed);
+    const TOpen open = open_.back();
+    if (std::string_view(open_names_).substr(open.Start) != name)
       return Fail(TXmlStatus::Malformed);
     position_ = end + 1;
     --depth_;
-    if (!handler_.End(LocalName(name))) return Fail(TXmlStatus::Stopped);
-    open_names_.resize(open_starts_.back());
-    open_starts_.pop_back();
+    if (!handler_.End(name.substr(open.Prefix))) return Fail(TXmlStatus::Stopped);
+    open_names_.resize(open.Start);
+    open_.pop_back();
     return TStep::Done;
   }
 
@@ -216,7 +243,12 @@ class TScanner {
     const size_t size = buffer_.size();
     size_t at = position_ + 1;
     const size_t name_start = at;
-    while (at < size && !EndsName(data[at])) ++at;
+    uint8_t classes = 0;  // of the name's characters
+    for (; at < size; ++at) {
+      const uint8_t of = ClassOf(data[at]);
+      if (of & kEndsName) break;
+      classes |= of;
+    }
     if (at >= size) return TStep::NeedMore;
     if (at == name_start) return Fail(TXmlStatus::Malformed);
     const std::string_view name(data + name_start, at - name_start);
@@ -241,16 +273,24 @@ class TScanner {
       if (at >= size) return TStep::NeedMore;
       const char quote = data[at];
       if (quote != '"' && quote != '\'') return Fail(TXmlStatus::Malformed);
-      const void* close = std::memchr(data + at + 1, quote, size - at - 1);
-      if (!close) return TStep::NeedMore;
-      const size_t value_end = static_cast<size_t>(static_cast<const char*>(close) - data);
+      // One pass to the closing quote, refusing a "<" and noting a "&".
+      size_t value_end = at + 1;
+      bool escaped = false;
+      for (;;) {
+        while (value_end < size && !(ClassOf(data[value_end]) & kEndsValue)) ++value_end;
+        if (value_end >= size) return TStep::NeedMore;
+        const char c = data[value_end];
+        if (c == quote) break;
+        if (c == '<') return Fail(TXmlStatus::Malformed);
+        escaped |= c == '&';
+        ++value_end;
+      }
       const std::string_view value(data + at + 1, value_end - at - 1);
-      if (value.find('<') != std::string_view::npos) return Fail(TXmlStatus::Malformed);
       spans_.push_back(values_.size());
       values_.append(data + attr_start, attr_end - attr_start);
       values_ += '\0';
       spans_.push_back(values_.size());
-      if (std::memchr(value.data(), '&', value.size()) == nullptr)
+      if (!escaped)
         values_.append(value);
       else if (!Unescape(value, values_))
         return Fail(TXmlStatus::Malformed);
@@ -273,13 +313,13 @@ class TScanner {
     attrs_.clear();
     for (const size_t offset : spans_) attrs_.push_back(values_.data() + offset);
     attrs_.push_back(nullptr);
-    const std::string_view local = LocalName(name);
+    const std::string_view local = classes & kColon ? LocalName(name) : name;
     if (!handler_.Start(local, attrs_.data())) return Fail(TXmlStatus::Stopped);
     if (empty) {
       --depth_;
       if (!handler_.End(local)) return Fail(TXmlStatus::Stopped);
     } else {
-      open_starts_.push_back(open_names_.size());
+      open_.push_back({open_names_.size(), name.size() - local.size()});
       open_names_.append(name);
     }
     return TStep::Done;
@@ -292,9 +332,13 @@ class TScanner {
   bool seen_root_ = false;
   TXmlStatus status_ = TXmlStatus::Ok;
   // The qualified names of the open elements, one after the other, and
-  // where each starts.
+  // for each where it starts and the length of its prefix (with its ":").
+  struct TOpen {
+    size_t Start;
+    size_t Prefix;
+  };
   std::string open_names_;
-  std::vector<size_t> open_starts_;
+  std::vector<TOpen> open_;
   std::string values_;
   std::vector<size_t> spans_;
   std::vector<const char*> attrs_;

@@ -41,7 +41,11 @@ TRepeatedFormulaTexts::TRepeatedFormulaTexts(TXLSCalculator& calculator)
 
 std::unique_ptr<TXLSCompiledFormula> TRepeatedFormulaTexts::Compile(std::string_view text, int row,
                                                                     int col) {
-  TSlot& slot = slots_[static_cast<unsigned>(col) % kSlots];
+  // The slot by the column and the text without its digits.
+  uint32_t hash = static_cast<uint32_t>(col);
+  for (const char c : text)
+    if (c < '0' || c > '9') hash = hash * 31 + static_cast<unsigned char>(c);
+  TSlot& slot = slots_[hash % kSlots];
   if (slot.Row >= 0 && Repeats(slot, text, row, col)) {
     if (!slot.Failed && (slot.Tokens || MakeTokens(slot)))
       return TXLSCompiledFormula::NewOfCellTokens(*slot.Tokens, row, col,

@@ -1,10 +1,13 @@
 // The formula texts of one sheet's cells (xlsx `<f>` texts, as
 // CompileOoxmlFormula takes them), compiled so that a cell whose text is
-// that of an earlier cell of the same column slot with every relative row
-// and column moved by the two cells' distance holds one token array with
-// it, placed at each cell (TXLSCompiledFormula::NewOfCellTokens), instead
-// of a tree of its own: what a producer writing every cell's full text
-// ("A1+B1", "A2+B2", ...) repeats down a column is compiled once.
+// that of an earlier cell with every relative row and column moved by the
+// two cells' distance holds one token array with it, placed at each cell
+// (TXLSCompiledFormula::NewOfCellTokens), instead of a tree of its own:
+// what a producer writing every cell's full text ("A1+B1", "A2+B2", ...)
+// repeats down a column is compiled once. The earlier cell is the last of
+// its slot, one of 64 chosen by the column and the text without its
+// digits, so that each of a few formulas repeated down a column finds its
+// own.
 //
 // A text is only taken for another moved when both are plain enough to
 // tell so from their characters: references without a sheet part, cells
@@ -47,8 +50,8 @@ class TRepeatedFormulaTexts {
     uint32_t End = 0;
     TGridCell Cell;
   };
-  // The last plain text of a slot's column, at its cell, and the array
-  // its cells hold once a second cell repeated it.
+  // The last plain text of a slot, at its cell, and the array its cells
+  // hold once a second cell repeated it.
   struct TSlot {
     std::string Text;
     std::vector<TCellAt> Cells;

@@ -252,10 +252,13 @@ class TScanner {
     if (at >= size) return TStep::NeedMore;
     if (at == name_start) return Fail(TXmlStatus::Malformed);
     const std::string_view name(data + name_start, at - name_start);
-    // Attributes: name = "value" or 'value'; their texts are decoded into
-    // values_, each ending in a NUL, the pointers set once it is complete.
+    // Attributes: name = "value" or 'value'. A name, and a value without
+    // references, is read where it lies: the byte after it (a blank, the
+    // "=", the closing quote) becomes its NUL once the whole tag is read. A
+    // value with references is decoded into values_, ending in a NUL. The
+    // pointers are set once the tag is complete.
     values_.clear();
-    spans_.clear();
+    attributes_.clear();
     for (;;) {
       while (at < size && IsSpace(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
@@ -285,16 +288,14 @@ class TScanner {
         escaped |= c == '&';
         ++value_end;
       }
-      const std::string_view value(data + at + 1, value_end - at - 1);
-      spans_.push_back(values_.size());
-      values_.append(data + attr_start, attr_end - attr_start);
-      values_ += '\0';
-      spans_.push_back(values_.size());
-      if (!escaped)
-        values_.append(value);
-      else if (!Unescape(value, values_))
-        return Fail(TXmlStatus::Malformed);
-      values_ += '\0';
+      if (!escaped) {
+        attributes_.push_back({attr_start, attr_end, at + 1, value_end});
+      } else {
+        attributes_.push_back({attr_start, attr_end, values_.size(), kDecoded});
+        if (!Unescape(std::string_view(data + at + 1, value_end - at - 1), values_))
+          return Fail(TXmlStatus::Malformed);
+        values_ += '\0';
+      }
       at = value_end + 1;
       if (at < size && !IsSpace(data[at]) && data[at] != '>' && data[at] != '/')
         return Fail(TXmlStatus::Malformed);
@@ -310,9 +311,19 @@ class TScanner {
     if (depth_ == 0 && seen_root_) return Fail(TXmlStatus::Malformed);
     seen_root_ = true;
     if (++depth_ > kMaxDepth) return Fail(TXmlStatus::TooDeep);
-    attrs_.clear();
-    for (const size_t offset : spans_) attrs_.push_back(values_.data() + offset);
-    attrs_.push_back(nullptr);
+    attrs_.resize(2 * attributes_.size() + 1);
+    const char** attr = attrs_.data();
+    for (const TAttribute& read : attributes_) {
+      buffer_[read.NameEnd] = '\0';
+      *attr++ = data + read.Name;
+      if (read.ValueEnd == kDecoded) {
+        *attr++ = values_.data() + read.Value;
+      } else {
+        buffer_[read.ValueEnd] = '\0';
+        *attr++ = data + read.Value;
+      }
+    }
+    *attr = nullptr;
     const std::string_view local = classes & kColon ? LocalName(name) : name;
     if (!handler_.Start(local, attrs_.data())) return Fail(TXmlStatus::Stopped);
     if (empty) {
@@ -339,8 +350,18 @@ class TScanner {
   };
   std::string open_names_;
   std::vector<TOpen> open_;
+  // The tag's attributes: where each name and value begins and ends in the
+  // buffer (the end becomes its NUL), or for a value decoded into values_
+  // where it begins there.
+  static constexpr size_t kDecoded = SIZE_MAX;
+  struct TAttribute {
+    size_t Name;
+    size_t NameEnd;
+    size_t Value;
+    size_t ValueEnd;  // kDecoded for a value in values_
+  };
   std::string values_;
-  std::vector<size_t> spans_;
+  std::vector<TAttribute> attributes_;
   std::vector<const char*> attrs_;
   std::string scratch_;
 };

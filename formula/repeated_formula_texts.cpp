@@ -30,6 +30,16 @@ bool IsNumberWord(std::string_view word) {
   return true;
 }
 
+// Past the closing quote of the string whose opening quote is at at (""
+// standing for one quote); npos when it does not close.
+size_t StringEnd(std::string_view text, size_t at) {
+  for (size_t end = at + 1;; end += 2) {
+    end = text.find('"', end);
+    if (end == std::string_view::npos) return end;
+    if (end + 1 >= text.size() || text[end + 1] != '"') return end + 1;
+  }
+}
+
 bool SameBytes(std::string_view a, size_t at, std::string_view b) {
   return a.size() - at >= b.size() && std::memcmp(a.data() + at, b.data(), b.size()) == 0;
 }
@@ -94,61 +104,54 @@ void TRepeatedFormulaTexts::Keep(TSlot& slot, std::string_view text, int row, in
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
     const bool corner = colon != std::string_view::npos && at == colon + 1;
-    if (!IsWordChar(c)) {
-      if (corner) return;
-      if (c == '\'' || c == '!' || c == '[' || c == ']' || c == '{' || c == '}' || c == '#') return;
-      if (c == ':') {
-        if (slot.Cells.empty() || slot.Cells.back().End != at || area_end == at) return;
-        colon = at;
-      } else if (c == '"') {
-        // A string, "" standing for one quote.
-        size_t end = at + 1;
-        for (;;) {
-          end = text.find('"', end);
-          if (end == std::string_view::npos) return;
-          if (end + 1 < text.size() && text[end + 1] == '"') {
-            end += 2;
-            continue;
-          }
-          break;
-        }
-        at = end + 1;
-        continue;
-      }
-      ++at;
+    if (IsWordChar(c)) {
+      size_t end = at;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
+      if (!KeepWord(slot, text, at, end, corner, area_end)) return;
+      at = end;
       continue;
     }
-    size_t end = at;
-    while (end < text.size() && IsWordChar(text[end])) ++end;
-    const std::string_view word = text.substr(at, end - at);
-    const char next = end < text.size() ? text[end] : '\0';
-    TGridCell cell;
-    const bool is_cell = ReadGridCell(text, at, cell) == word.size();
-    if (c == '.' || (c >= '0' && c <= '9')) {
-      // A number; digits beside a ":" would be whole rows.
-      if (corner || !IsNumberWord(word) || next == ':' || (at > 0 && text[at - 1] == ':')) return;
-    } else if (next == '(') {
-      // A function's name.
-      if (corner || is_cell || word.find('$') != std::string_view::npos) return;
-    } else {
-      if (!is_cell || cell.Row >= kBiffRows || cell.Col >= kBiffCols ||
-          slot.Cells.size() == kMaxCells)
-        return;
-      if (corner) {
-        // An area's corners alike, in order: moved together they stay so.
-        const TGridCell& first = slot.Cells.back().Cell;
-        if (first.RowAbsolute != cell.RowAbsolute || first.ColAbsolute != cell.ColAbsolute ||
-            first.Row > cell.Row || first.Col > cell.Col)
-          return;
-        area_end = end;
-      }
-      slot.Cells.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(end), cell});
+    if (corner) return;
+    if (c == '\'' || c == '!' || c == '[' || c == ']' || c == '{' || c == '}' || c == '#') return;
+    if (c == ':') {
+      if (slot.Cells.empty() || slot.Cells.back().End != at || area_end == at) return;
+      colon = at;
+    } else if (c == '"') {
+      at = StringEnd(text, at);
+      if (at == std::string_view::npos) return;
+      continue;
     }
-    at = end;
+    ++at;
   }
   if (colon != std::string_view::npos && colon + 1 >= text.size()) return;
   slot.Row = row;
   slot.Col = col;
+}
+
+bool TRepeatedFormulaTexts::KeepWord(TSlot& slot, std::string_view text, size_t at, size_t end,
+                                     bool corner, size_t& areaEnd) {
+  const std::string_view word = text.substr(at, end - at);
+  const char first = word.front();
+  const char next = end < text.size() ? text[end] : '\0';
+  TGridCell cell;
+  const bool is_cell = ReadGridCell(text, at, cell) == word.size();
+  // A number; digits beside a ":" would be whole rows.
+  if (first == '.' || (first >= '0' && first <= '9'))
+    return !corner && IsNumberWord(word) && next != ':' && (at == 0 || text[at - 1] != ':');
+  // A function's name.
+  if (next == '(') return !corner && !is_cell && word.find('$') == std::string_view::npos;
+  if (!is_cell || cell.Row >= kBiffRows || cell.Col >= kBiffCols || slot.Cells.size() == kMaxCells)
+    return false;
+  if (corner) {
+    // An area's corners alike, in order: moved together they stay so.
+    const TGridCell& from = slot.Cells.back().Cell;
+    if (from.RowAbsolute != cell.RowAbsolute || from.ColAbsolute != cell.ColAbsolute ||
+        from.Row > cell.Row || from.Col > cell.Col)
+      return false;
+    areaEnd = end;
+  }
+  slot.Cells.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(end), cell});
+  return true;
 }
 
 bool TRepeatedFormulaTexts::MakeTokens(TSlot& slot) {

@@ -67,6 +67,11 @@ class TRepeatedFormulaTexts {
   static bool Repeats(const TSlot& slot, std::string_view text, int row, int col);
   // Takes text at row, col as the slot's when it is plain; else empties it.
   static void Keep(TSlot& slot, std::string_view text, int row, int col);
+  // Keeps the word from at to end of the text Keep reads (corner: right
+  // after a ":" that follows a cell; areaEnd: where the last area ended);
+  // false when it is a word no plain text holds.
+  static bool KeepWord(TSlot& slot, std::string_view text, size_t at, size_t end, bool corner,
+                       size_t& areaEnd);
   // The array of the slot's text at its cell moved to 0, 0; false when it
   // has none or its text form is not the tree's.
   bool MakeTokens(TSlot& slot);

@@ -238,17 +238,60 @@ class TScanner {
     return TStep::Done;
   }
 
+  // Where the name at at ends (the buffer's size when it runs to the end),
+  // with the classes of its characters or-ed into classes.
+  size_t NameEnd(size_t at, uint8_t& classes) const {
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    for (; at < size; ++at) {
+      const uint8_t of = ClassOf(data[at]);
+      if (of & kEndsName) break;
+      classes |= of;
+    }
+    return at;
+  }
+
+  // Moves end, just past a value's opening quote, to its closing quote in
+  // one pass, refusing a "<" and noting in escaped whether a "&" is met.
+  TStep ValueEnd(char quote, size_t& end, bool& escaped) {
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    for (;;) {
+      while (end < size && !(ClassOf(data[end]) & kEndsValue)) ++end;
+      if (end >= size) return TStep::NeedMore;
+      const char c = data[end];
+      if (c == quote) return TStep::Done;
+      if (c == '<') return Fail(TXmlStatus::Malformed);
+      escaped |= c == '&';
+      ++end;
+    }
+  }
+
+  // The attributes read, as attrs_: their names and values NUL-ended.
+  void SetAttributes() {
+    const char* data = buffer_.data();
+    attrs_.resize(2 * attributes_.size() + 1);
+    const char** attr = attrs_.data();
+    for (const TAttribute& read : attributes_) {
+      buffer_[read.NameEnd] = '\0';
+      *attr++ = data + read.Name;
+      if (read.ValueEnd == kDecoded) {
+        *attr++ = values_.data() + read.Value;
+      } else {
+        buffer_[read.ValueEnd] = '\0';
+        *attr++ = data + read.Value;
+      }
+    }
+    *attr = nullptr;
+  }
+
   TStep StartTag() {
     const char* data = buffer_.data();
     const size_t size = buffer_.size();
     size_t at = position_ + 1;
     const size_t name_start = at;
     uint8_t classes = 0;  // of the name's characters
-    for (; at < size; ++at) {
-      const uint8_t of = ClassOf(data[at]);
-      if (of & kEndsName) break;
-      classes |= of;
-    }
+    at = NameEnd(at, classes);
     if (at >= size) return TStep::NeedMore;
     if (at == name_start) return Fail(TXmlStatus::Malformed);
     const std::string_view name(data + name_start, at - name_start);
@@ -276,18 +319,9 @@ class TScanner {
       if (at >= size) return TStep::NeedMore;
       const char quote = data[at];
       if (quote != '"' && quote != '\'') return Fail(TXmlStatus::Malformed);
-      // One pass to the closing quote, refusing a "<" and noting a "&".
       size_t value_end = at + 1;
       bool escaped = false;
-      for (;;) {
-        while (value_end < size && !(ClassOf(data[value_end]) & kEndsValue)) ++value_end;
-        if (value_end >= size) return TStep::NeedMore;
-        const char c = data[value_end];
-        if (c == quote) break;
-        if (c == '<') return Fail(TXmlStatus::Malformed);
-        escaped |= c == '&';
-        ++value_end;
-      }
+      if (const TStep step = ValueEnd(quote, value_end, escaped); step != TStep::Done) return step;
       if (!escaped) {
         attributes_.push_back({attr_start, attr_end, at + 1, value_end});
       } else {
@@ -311,19 +345,7 @@ class TScanner {
     if (depth_ == 0 && seen_root_) return Fail(TXmlStatus::Malformed);
     seen_root_ = true;
     if (++depth_ > kMaxDepth) return Fail(TXmlStatus::TooDeep);
-    attrs_.resize(2 * attributes_.size() + 1);
-    const char** attr = attrs_.data();
-    for (const TAttribute& read : attributes_) {
-      buffer_[read.NameEnd] = '\0';
-      *attr++ = data + read.Name;
-      if (read.ValueEnd == kDecoded) {
-        *attr++ = values_.data() + read.Value;
-      } else {
-        buffer_[read.ValueEnd] = '\0';
-        *attr++ = data + read.Value;
-      }
-    }
-    *attr = nullptr;
+    SetAttributes();
     const std::string_view local = classes & kColon ? LocalName(name) : name;
     if (!handler_.Start(local, attrs_.data())) return Fail(TXmlStatus::Stopped);
     if (empty) {

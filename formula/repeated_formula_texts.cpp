@@ -47,7 +47,7 @@ bool SameBytes(std::string_view a, size_t at, std::string_view b) {
 }  // namespace
 
 TRepeatedFormulaTexts::TRepeatedFormulaTexts(TXLSCalculator& calculator)
-    : calculator_(calculator), slots_(new TSlot[kSlots]) {}
+    : calculator_(calculator) {}
 
 std::unique_ptr<TXLSCompiledFormula> TRepeatedFormulaTexts::Compile(std::string_view text, int row,
                                                                     int col) {
@@ -55,6 +55,7 @@ std::unique_ptr<TXLSCompiledFormula> TRepeatedFormulaTexts::Compile(std::string_
   uint32_t hash = static_cast<uint32_t>(col);
   for (const char c : text)
     if (c < '0' || c > '9') hash = hash * 31 + static_cast<unsigned char>(c);
+  if (!slots_) slots_.reset(new TSlot[kSlots]);
   TSlot& slot = slots_[hash % kSlots];
   if (slot.Row >= 0 && Repeats(slot, text, row, col)) {
     if (!slot.Failed && (slot.Tokens || MakeTokens(slot)))

@@ -77,7 +77,7 @@ class TRepeatedFormulaTexts {
   bool MakeTokens(TSlot& slot);
 
   TXLSCalculator& calculator_;
-  std::unique_ptr<TSlot[]> slots_;
+  std::unique_ptr<TSlot[]> slots_;  // made for the first formula
 };
 
 }  // namespace tarnwick

@@ -1,8 +1,10 @@
 // Formula cells: compiled from their token arrays and computed when read;
 // shared formulas given to every cell of their group, also to the cells
-// read before the group's SHRFMLA record; array formulas left blank.
+// read before the group's SHRFMLA record; array formulas given to every
+// cell of their range.
 #include <gtest/gtest.h>
 
+#include "model/cell_values.h"
 #include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
 
@@ -117,6 +119,67 @@ TEST(FormulaCells, SavedResultsStandInForWhatIsNotEvaluated) {
     EXPECT_EQ(cell->XF, 16);
     EXPECT_EQ(RowValues(read.Sheet(1), row + 1, 1, 1), std::vector<std::string>{expected[row]});
   }
+}
+
+// An array formula (ptgExp in each cell of its range, the ARRAY record
+// after the top-left one's FORMULA): every cell of the range shows it as
+// {=...} and reads its own saved result. A cell outside the range, and the
+// cells of a damaged ARRAY (too short, its range upside down, tokens that
+// do not read), keep only their saved result.
+TEST(FormulaCells, ArrayFormulaCellsShowItAndReadTheirSavedResults) {
+  const auto array = [](uint16_t firstRow, uint16_t lastRow, uint8_t firstCol, uint8_t lastCol,
+                        const std::vector<uint8_t>& tokens) {
+    return Join({ByteWriter()
+                     .U16(firstRow)
+                     .U16(lastRow)
+                     .U8(firstCol)
+                     .U8(lastCol)
+                     .U16(0)
+                     .U32(0)
+                     .U16(static_cast<uint16_t>(tokens.size()))
+                     .Data(),
+                 tokens});
+  };
+  // A1:A2 in the value class, times 10.
+  const std::vector<uint8_t> tokens =
+      Join({ByteWriter().U8(0x45).U16(0).U16(1).U16(0xC000).U16(0xC000).Data(), Int(10), kMul});
+  ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+    b.Number(0, 0, 15, 1);
+    b.Number(1, 0, 15, 2);
+    b.Formula(0, 1, 15, Exp(0, 1), 10.0);
+    b.Record(kArray, array(0, 1, 1, 1, tokens));
+    b.Formula(1, 1, 15, Exp(0, 1), 20.0);
+    b.Formula(0, 2, 15, Exp(0, 1), 30.0);  // outside B1:B2
+    b.Formula(0, 3, 15, Exp(0, 3), 40.0);
+    b.Record(kArray, std::vector<uint8_t>(10, 0));
+    b.Formula(0, 4, 15, Exp(0, 4), 50.0);
+    b.Record(kArray, array(1, 0, 4, 4, tokens));
+    b.Formula(0, 5, 15, Exp(0, 5), 60.0);
+    b.Record(kArray, array(0, 0, 5, 5, {0xFF}));
+  });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"num:10", "text:{=A1:A2*10}"},
+                                                                     {"num:30", "null"},
+                                                                     {"num:40", "null"},
+                                                                     {"num:50", "null"},
+                                                                     {"num:60", "null"}};
+  for (int col = 1; col <= 5; ++col) {
+    SCOPED_TRACE(col);
+    const TXLSCellRef* cell = sheet.CellHeap().GetCell(0, col);
+    ASSERT_TRUE(cell && cell->Kind == ckFormula);
+    EXPECT_EQ(RowValues(sheet, 1, col + 1, col + 1),
+              std::vector<std::string>{expected[static_cast<size_t>(col - 1)].first});
+    TXLSVariant text;
+    ReadCellFormula(*cell, sheet, text);
+    EXPECT_EQ(Describe(text), expected[static_cast<size_t>(col - 1)].second);
+  }
+  const TXLSCellRef* second = sheet.CellHeap().GetCell(1, 1);
+  ASSERT_TRUE(second && second->Kind == ckFormula);
+  EXPECT_EQ(RowValues(sheet, 2, 2, 2), std::vector<std::string>{"num:20"});
+  TXLSVariant text;
+  ReadCellFormula(*second, sheet, text);
+  EXPECT_EQ(Describe(text), "text:{=A1:A2*10}");
 }
 
 // Row 1 holds 1..16; row 2 holds =A1*2 ... =P1*2 as one shared formula,

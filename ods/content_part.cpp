@@ -589,7 +589,8 @@ class TContentHandler final : public IXmlPartHandler {
   std::vector<std::pair<size_t, size_t>> formula_texts_;
   std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
   std::vector<bool> formula_arrays_;        // beside formula_texts_
-  // The array formulas of the current table: top-left cell, span, text.
+  // The array formulas of the current table: top-left cell, span, text; at
+  // most kMaxMatrices, so that a cell is looked for in few spans.
   struct TMatrix {
     int64_t Row;
     int64_t Col;
@@ -597,7 +598,7 @@ class TContentHandler final : public IXmlPartHandler {
     int64_t Cols;
     size_t Text;
   };
-  static constexpr size_t kMaxMatrices = 4096;
+  static constexpr size_t kMaxMatrices = 256;
   static constexpr uint64_t kMaxMatrixTextBytes = 1u << 20;
   std::vector<TMatrix> matrices_;
   uint64_t matrix_text_joined_ = 0;

@@ -351,8 +351,8 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
 // the token array's length at 12, the tokens from 14; it follows the
 // FORMULA record of the range's top-left cell. Every cell of the range
 // holds a copy of the formula under an array node (the calculator leaves
-// it to the cell's saved result); the cells read before it, holding an
-// empty formula, get theirs now.
+// it to the cell's saved result): the top-left one, holding an empty
+// formula meanwhile, gets its copy now, the others as they are read.
 void TXLSReader::ReadArrayFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!body.Has(0, 14)) return;
   const int firstRow = body.ReadWord(0);
@@ -365,21 +365,15 @@ void TXLSReader::ReadArrayFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   if (!tree) return;
   const uint32_t key = static_cast<uint32_t>(firstRow) * 256 + static_cast<uint32_t>(firstCol);
   array_formulas_[key] = {lastRow, lastCol, body.ReadWord(12), NewArrayFormula(std::move(tree))};
-  std::vector<std::pair<int, int>> waiting;
-  sheet.CellHeap().VisitCells(firstRow, firstCol, lastRow, lastCol, [&](TXLSCellRef& cell) {
-    const TXLSCompiledFormula* formula = cell.Kind == ckFormula ? cell.Formula() : nullptr;
-    if (formula && !formula->Tree && !formula->HasTokens())
-      waiting.emplace_back(cell.Row, cell.Col);
-    return 1;
-  });
-  for (const auto& [row, col] : waiting) {
-    std::unique_ptr<TXLSCompiledFormula> formula =
-        ArrayCellFormula(firstRow, firstCol, row, col, body.StreamOffset() + body.DataLength());
-    if (!formula) break;
-    const TXLSCompiledFormula* empty = sheet.CellHeap().GetCell(row, col)->Formula();
-    if (empty->SavedResult()) formula->SetSavedResult(*empty->SavedResult());
-    sheet.SetCellFormula(row, col, std::move(formula));
-  }
+  const TXLSCellRef* topLeft = sheet.CellHeap().GetCell(firstRow, firstCol);
+  const TXLSCompiledFormula* empty =
+      topLeft && topLeft->Kind == ckFormula ? topLeft->Formula() : nullptr;
+  if (!empty || empty->Tree || empty->HasTokens()) return;
+  std::unique_ptr<TXLSCompiledFormula> formula = ArrayCellFormula(
+      firstRow, firstCol, firstRow, firstCol, body.StreamOffset() + body.DataLength());
+  if (!formula) return;
+  if (empty->SavedResult()) formula->SetSavedResult(*empty->SavedResult());
+  sheet.SetCellFormula(firstRow, firstCol, std::move(formula));
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSReader::ArrayCellFormula(int firstRow, int firstCol,

@@ -405,10 +405,11 @@ class TWorksheetHandler final : public IXmlPartHandler {
   // No text of a cell is kept longer than this (a BIFF text holds at most
   // 32767 characters, a formula text is compiled up to its own bound).
   static constexpr size_t kMaxCollected = 256 * 1024;
-  // The bounds of the copies of array formulas in a sheet: a sound sheet
-  // stays far below, and a few bytes of XML naming cells inside a huge
-  // range cannot build gigabytes of trees.
-  static constexpr size_t kMaxArrays = 4096;
+  // The bounds of the array formulas of a sheet: a sound sheet stays far
+  // below, a few bytes of XML naming cells inside a huge range cannot
+  // build gigabytes of trees, and a cell is looked for in at most
+  // kMaxArrays ranges.
+  static constexpr size_t kMaxArrays = 256;
   static constexpr uint64_t kMaxArrayTextBytes = 1u << 20;
   struct TArrayRange {
     TCellPosition First;

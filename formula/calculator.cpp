@@ -78,7 +78,7 @@ class TDepthGuard {
 }  // namespace
 
 TXLSCalculator::TXLSCalculator(IXLSCellSource& workbook)
-    : workbook_(workbook), compiler_(&workbook.ExternSheets()) {}
+    : workbook_(workbook), stamp_(workbook.RecalcStamp()), compiler_(&workbook.ExternSheets()) {}
 
 // The workbook gets a new external sheet table at every Open; the compiler
 // is pointed at the current one before each use instead of being rebound.
@@ -139,14 +139,14 @@ TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSS
 
 int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
                                     TXLSVariant& value) {
-  const int code = Evaluate(sheetIndex, nullptr, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheetIndex, nullptr, formula, stamp_, value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
 
 int TXLSCalculator::EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                  TXLSVariant& value) {
-  const int code = Evaluate(sheet.SheetIndex(), &sheet, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheet.SheetIndex(), &sheet, formula, stamp_, value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
@@ -157,7 +157,7 @@ int TXLSCalculator::EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& for
 bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                        double& x) {
   const TXLSTokenArray* array = formula.Nodes();
-  const uint32_t counter = workbook_.RecalcStamp();
+  const uint32_t counter = stamp_;
   if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
     return false;
   double result = 0;

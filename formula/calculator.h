@@ -201,6 +201,7 @@ class TXLSCalculator {
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
   IXLSCellSource& workbook_;
+  const uint32_t& stamp_;  // the workbook's RecalcStamp, read where it is kept
   TXLSFormula compiler_;
   int formula_depth_ = 0;  // formula evaluations in progress
   int node_depth_ = 0;     // node evaluations in progress, across all formulas

@@ -61,8 +61,9 @@ class IXLSCellSource {
   virtual int SheetCount() const = 0;
   // The sheet at a 1-based position, or nullptr.
   virtual IXLSSheetCells* SheetCells(int sheet) = 0;
-  // Never 0; moves whenever a cell may have changed.
-  virtual uint32_t RecalcStamp() const = 0;
+  // Never 0; moves whenever a cell may have changed. The stamp stays where
+  // it is while the workbook lives, so that it is read there.
+  virtual const uint32_t& RecalcStamp() const = 0;
   // The current table, asked at every use, so a new table after Reset
   // needs no rebinding.
   virtual TXLSExternSheet& ExternSheets() const = 0;

@@ -25,8 +25,14 @@ int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSCellFold& accumul
 
 }  // namespace
 
+// The position lies in the sheet (the interface's contract): the block is
+// taken without the bounds test of GetCell.
 bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
-  const TXLSCellRef* cell = cell_heap_.GetCell(row, col);
+  uint32_t present;
+  const TXLSCellRef* block =
+      cell_heap_.BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
+  const unsigned slot = static_cast<unsigned>(col) & 15;
+  const TXLSCellRef* cell = (present >> slot) & 1 ? block + slot : nullptr;
   if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
     x = 0;
     return true;

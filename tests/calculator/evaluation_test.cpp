@@ -82,7 +82,7 @@ TEST(EvaluationTest, Comparisons) {
 
 TEST(EvaluationTest, AggregatesAndLogicalFolds) {
   const double mean = (1.0 * 1 / 2 + 2.0 / 2) * 2 / 3 + 4.0 / 3;
-  const std::string runningMean = "n:" + NumberToText(mean);
+  const std::string runningMean = ValueText(TXLSVariant::Double(mean));
   RunCases({
       {{{"A1", N(1)}, {"A2", S("t")}}, "SUM(A1:A3)", "n:1", kCalcOk},
       {{{"A1", N(1)}, {"A2", S("t")}}, "COUNT(A1:A3)", "i:1", kCalcOk},
@@ -116,6 +116,7 @@ TEST(EvaluationTest, AggregatesAndLogicalFolds) {
 }
 
 TEST(EvaluationTest, EvaluatedFunctions) {
+  const std::string bigMod = ValueText(TXLSVariant::Double(std::fmod(1e300, 7)));
   RunCases({
       {{}, "IF(A1>0;1)", "Null", kCalcWrongValue},
       {{{"A1", N(5)}}, "IF(A1>0;1;2)", "n:1", kCalcOk},
@@ -123,11 +124,11 @@ TEST(EvaluationTest, EvaluatedFunctions) {
       {{}, "IF(0;1/0;\"no\")", "a:no", kCalcOk},  // only the chosen branch is evaluated
       {{}, "IF(1;1/0;2)", "Null", kCalcDivisionFault},
       {{}, "IF(\"TRUE\";1;2)", "n:1", kCalcOk},
-      {{}, "PI()", "n:3.14159265358979", kCalcOk},
+      {{}, "PI()", "n:3.141592653589793", kCalcOk},
       {{}, "TRUE()", "b:TRUE", kCalcOk},
       {{}, "FALSE()", "b:FALSE", kCalcOk},
       {{}, "SIN(0)+COS(0)+TAN(0)", "n:1", kCalcOk},
-      {{}, "ATAN(1)*4", "n:3.14159265358979", kCalcOk},
+      {{}, "ATAN(1)*4", "n:3.141592653589793", kCalcOk},
       {{}, "SQRT(16)", "n:4", kCalcOk},
       {{}, "LOG10(1000)", "n:3", kCalcOk},
       {{}, "ABS(-2.5)", "n:2.5", kCalcOk},
@@ -148,7 +149,7 @@ TEST(EvaluationTest, EvaluatedFunctions) {
       {{}, "MOD(7.9;3.9)", "n:1", kCalcOk},  // both truncated toward zero
       {{}, "MOD(1;0)", "Null", kCalcDivisionFault},
       {{}, "MOD(1;0.5)", "Null", kCalcDivisionFault},
-      {{}, "MOD(10^300;7)", ("n:" + NumberToText(std::fmod(1e300, 7))).c_str(), kCalcOk},
+      {{}, "MOD(10^300;7)", bigMod.c_str(), kCalcOk},
       {{}, "MOD(1)", "Null", kCalcWrongValue},
       {{}, "MOD(1;2;3)", "Null", kCalcWrongValue},
   });
@@ -165,7 +166,7 @@ TEST(EvaluationTest, ArgumentCountsAndFunctionsNotEvaluated) {
       {{}, "UPPER()", "Null", kCalcWrongValue},
       {{}, "ISBLANK()", "Null", kCalcWrongValue},
       {{}, "IF()", "Null", kCalcWrongValue},
-      {{}, "EXP(1)", "n:2.71828182845905", kCalcOk},
+      {{}, "EXP(1)", "n:2.718281828459045", kCalcOk},
       {{}, "EXP()", "Null", kCalcWrongValue},        // the count is checked first
       {{}, "EXP(1/0)", "Null", kCalcDivisionFault},  // then the argument
       {{}, "LN(1)", "n:0", kCalcOk},

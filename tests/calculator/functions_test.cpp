@@ -90,7 +90,7 @@ TEST(FunctionsTest, Text) {
       {{}, "SUBSTITUTE(\"a-b-c\";\"-\";\"+\";2)", "a:a-b+c", kCalcOk},
       {{}, "VALUE(\"12.5\")", "n:12.5", kCalcOk},
       {{}, "VALUE(\"50%\")", "n:0.5", kCalcOk},
-      {{}, "VALUE(\"14:30\")", "n:0.604166666666667", kCalcOk},
+      {{}, "VALUE(\"14:30\")", "n:0.6041666666666666", kCalcOk},
       {{}, "VALUE(\"abc\")", "Null", kCalcWrongValue},
       {{}, "T(\"a\")", "a:a", kCalcOk},
       {{}, "T(1)", "a:", kCalcOk},
@@ -155,8 +155,8 @@ TEST(FunctionsTest, DatesInThe1900System) {
       {{}, "WEEKDAY(45366;3)", "n:4", kCalcOk},
       {{}, "WEEKDAY(1)", "n:1", kCalcOk},
       {{}, "WEEKDAY(45366;4)", "Null", kCalcArithmeticFault},
-      {{}, "TIME(14;30;0)", "n:0.604166666666667", kCalcOk},
-      {{}, "TIME(25;0;0)", "n:0.0416666666666667", kCalcOk},
+      {{}, "TIME(14;30;0)", "n:0.6041666666666666", kCalcOk},
+      {{}, "TIME(25;0;0)", "n:0.041666666666666664", kCalcOk},
       {{}, "TIME(0;-1;0)", "Null", kCalcArithmeticFault},
       {{}, "HOUR(0.604166666666667)", "n:14", kCalcOk},
       {{}, "MINUTE(0.604166666666667)", "n:30", kCalcOk},
@@ -167,8 +167,8 @@ TEST(FunctionsTest, DatesInThe1900System) {
       {{}, "DATEVALUE(\"3/15/2024\")", "n:45366", kCalcOk},  // the host's month/day order
       {{}, "DATEVALUE(\"2024-02-30\")", "Null", kCalcWrongValue},
       {{}, "DATEVALUE(\"14:30\")", "Null", kCalcWrongValue},
-      {{}, "TIMEVALUE(\"14:30\")", "n:0.604166666666667", kCalcOk},
-      {{}, "TIMEVALUE(\"2:30 PM\")", "n:0.604166666666667", kCalcOk},
+      {{}, "TIMEVALUE(\"14:30\")", "n:0.6041666666666666", kCalcOk},
+      {{}, "TIMEVALUE(\"2:30 PM\")", "n:0.6041666666666666", kCalcOk},
       {{}, "TIMEVALUE(\"2024-03-15 06:00\")", "n:0.25", kCalcOk},
   });
 }

@@ -1,6 +1,7 @@
 #include "value_printer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/utf8.h"
 
@@ -10,10 +11,13 @@ namespace test {
 
 namespace {
 
-std::string Number(const char* prefix, double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%.15g", prefix, x);
-  return text;
+// The fewest significant digits from 15 on that read back as x.
+std::string Number(const std::string& prefix, double x) {
+  char text[32];
+  for (int digits = 15;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
+    if (digits == 17 || std::strtod(text, nullptr) == x) return prefix + text;
+  }
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace test {
 // "b:TRUE", "b:FALSE", "i:7" (an integer kind), "s:text" (wide text as
 // UTF-8), "a:text" (8-bit text), "e:7" (an error code), "array", or
 // "type:N" for any other kind. Numbers are written with 15 significant
-// digits, with no regard to the host's settings.
+// digits, or with as many more as it takes to tell them from every other
+// double (at most 17), with no regard to the host's settings.
 std::string ValueText(const TXLSVariant& value);
 
 }  // namespace test

@@ -29,14 +29,14 @@ bool IsDate(IXLSWorksheet& sheet, int row, int col) {
 // clang-format off
 std::vector<std::string> BoardRow2(const std::string& k2) {
   return {"n:12.5",   "n:1234",  "n:0.1",              "n:-7",
-          "n:0.0001", "n:1e-05", "n:1e+20",            "n:0.333333333333333",
+          "n:0.0001", "n:1e-05", "n:1e+20",            "n:0.3333333333333333",
           "s:Hello",  "s:AB",    k2,                   "Null",
-          "b:TRUE",   "d:45366", "d:45366.5729166667", "n:0.333333333333333"};
+          "b:TRUE",   "d:45366", "d:45366.572916666664", "n:0.3333333333333333"};
 }
 
 const std::vector<std::string> kBoardRow3 = {
     "n:1246.5", "n:1246.6", "n:25.1",              "a:AB",
-    "d:45367",  "b:FALSE",  "d:0.572916666666667", "s:=A2",
+    "d:45367",  "b:FALSE",  "d:0.5729166666666666", "s:=A2",
     "n:0",      "Null",     "s:Hello",             "n:5",
     "n:7",      "a:Big",    "a:",                  "n:3.14159"};
 // clang-format on

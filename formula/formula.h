@@ -57,8 +57,8 @@ class TXLSFormula {
   std::unique_ptr<TXLSSyntaxItem> PlaceSharedShape(const TXLSSyntaxItem& shape, int32_t baseRow,
                                                    int32_t baseCol);
 
-  // The room the trees of token arrays are read into, which formulas keeping
-  // their tokens share as well.
+  // The room the formulas keeping their tokens are placed in.
+  TXLSFormulaBlocks& Blocks() { return blocks_; }
 
   // The compiled formulas. The tree of a formula the reader does not decode
   // to nodes is compiled to nodes at its first evaluation.

@@ -7,7 +7,7 @@ namespace tarnwick {
 
 std::unique_ptr<TXLSCompiledFormula> NewArrayFormula(std::unique_ptr<TXLSSyntaxItem> tree) {
   if (!tree) return nullptr;
-  std::unique_ptr<TXLSSyntaxItem> root = TXLSSyntaxItem::New(nullptr, kNodeArray, 1);
+  std::unique_ptr<TXLSSyntaxItem> root = TXLSSyntaxItem::New(kNodeArray, 1);
   root->AddChild(std::move(tree));
   return TXLSCompiledFormula::New(std::move(root));
 }

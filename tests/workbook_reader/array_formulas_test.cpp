@@ -33,16 +33,16 @@ TEST_P(ArrayFormulas, EveryCellOfTheRangeShowsTheFormulaAndReadsItsSavedResult) 
   ReadOutcome read = ReadFixture(workbook.File);
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
-  const char* products = "text:{=A1:A3*B1:B3}";
-  const char* doubled = "text:{=A1:B2*2}";
-  const char* texts = "text:{=IF(A1:A2>1;\"big\";\"small\")}";
+  const char* products = "a:{=A1:A3*B1:B3}";
+  const char* doubled = "a:{=A1:B2*2}";
+  const char* texts = "a:{=IF(A1:A2>1;\"big\";\"small\")}";
   const std::vector<TArrayCell> cells = {
-      {"C1", "num:10", products},      {"C2", "num:40", products},
-      {"C3", "num:90", products},      {"D1", "num:140", "text:{=SUM(A1:A3*B1:B3)}"},
-      {"E1", "num:2", doubled},        {"F1", "num:20", doubled},
-      {"E2", "num:4", doubled},        {"F2", "num:40", doubled},
-      {"G1", workbook.G1, texts},      {"G2", workbook.G2, texts},
-      {"H1", "num:11", "text:=A1+B1"},
+      {"C1", "n:10", products},   {"C2", "n:40", products},
+      {"C3", "n:90", products},   {"D1", "n:140", "a:{=SUM(A1:A3*B1:B3)}"},
+      {"E1", "n:2", doubled},     {"F1", "n:20", doubled},
+      {"E2", "n:4", doubled},     {"F2", "n:40", doubled},
+      {"G1", workbook.G1, texts}, {"G2", workbook.G2, texts},
+      {"H1", "n:11", "a:=A1+B1"},
   };
   for (const TArrayCell& expected : cells) {
     SCOPED_TRACE(expected.Cell);
@@ -50,21 +50,21 @@ TEST_P(ArrayFormulas, EveryCellOfTheRangeShowsTheFormulaAndReadsItsSavedResult) 
     const int col = expected.Cell[0] - 'A';
     const TXLSCellRef* cell = sheet.CellHeap().GetCell(row, col);
     ASSERT_TRUE(cell && cell->Kind == ckFormula);
-    EXPECT_EQ(Describe(sheet.Cells()->Item(row + 1, col + 1)->Value()), expected.Value);
+    EXPECT_EQ(ValueText(sheet.Cells()->Item(row + 1, col + 1)->Value()), expected.Value);
     TXLSVariant text;
     ReadCellFormula(*cell, sheet, text);
-    EXPECT_EQ(Describe(text), expected.Formula);
+    EXPECT_EQ(ValueText(text), expected.Formula);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Producers, ArrayFormulas,
-    testing::Values(TArrayWorkbook{"lo_array_formulas.xls", "num:0", "num:0"},
-                    TArrayWorkbook{"lo_array_formulas.xlsx", "text:small", "text:big"},
-                    TArrayWorkbook{"lo_array_formulas.ods", "text:small", "text:big"},
-                    TArrayWorkbook{"gnumeric_array_formulas.xls", "num:0", "num:0"},
-                    TArrayWorkbook{"gnumeric_array_formulas.xlsx", "num:0", "num:0"},
-                    TArrayWorkbook{"gnumeric_array_formulas.ods", "num:0", "num:0"}));
+    testing::Values(TArrayWorkbook{"lo_array_formulas.xls", "n:0", "n:0"},
+                    TArrayWorkbook{"lo_array_formulas.xlsx", "s:small", "s:big"},
+                    TArrayWorkbook{"lo_array_formulas.ods", "s:small", "s:big"},
+                    TArrayWorkbook{"gnumeric_array_formulas.xls", "n:0", "n:0"},
+                    TArrayWorkbook{"gnumeric_array_formulas.xlsx", "n:0", "n:0"},
+                    TArrayWorkbook{"gnumeric_array_formulas.ods", "n:0", "n:0"}));
 
 }  // namespace
 }  // namespace tarnwick::test

@@ -47,8 +47,9 @@ bool Matches(const TXLSVariant& value, const std::string& kind, const std::strin
     const double expected = std::stod(saved);
     return std::fabs(value.AsDouble() - expected) <= 1e-9 * std::fmax(1.0, std::fabs(expected));
   }
-  if (kind == "text") return Describe(value) == "text:" + saved;
-  if (kind == "bool") return Describe(value) == (saved == "1" ? "bool:1" : "bool:0");
+  const std::string shown = ValueText(value);
+  if (kind == "text") return shown == "s:" + saved || shown == "a:" + saved;
+  if (kind == "bool") return shown == (saved == "1" ? "b:TRUE" : "b:FALSE");
   return value.IsNull();  // an error, or no result
 }
 
@@ -77,16 +78,16 @@ TEST_P(FunctionBoard, EveryFormulaReadsTheResultTheProducerSaved) {
     ASSERT_TRUE(cell && cell->Kind == ckFormula);
     TXLSVariant text;
     ReadCellFormula(*cell, sheet, text);
-    EXPECT_EQ(Describe(text).substr(0, 6), "text:=");
+    EXPECT_EQ(ValueText(text).substr(0, 3), "a:=");
     bool differs = false;
     for (const auto& [where, reads] : board.differing) {
       if (where != saved.Cell) continue;
       differs = true;
-      EXPECT_EQ(Describe(value), reads);
+      EXPECT_EQ(ValueText(value), reads);
     }
     if (differs) continue;
     EXPECT_TRUE(Matches(value, saved.Kind, saved.Value))
-        << Describe(value) << " read, " << saved.Kind << " " << saved.Value << " saved";
+        << ValueText(value) << " read, " << saved.Kind << " " << saved.Value << " saved";
     ++checked;
   }
   EXPECT_EQ(checked + static_cast<int>(board.differing.size()), static_cast<int>(results.size()));
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // calls of CEILING.MATH and FLOOR.MATH through a name, which read
         // and evaluate as those (for a negative number and step rounding
         // the other way than CEILING and FLOOR: -2.5 to -2 and -3).
-        TFunctionBoard{"lo_functions.xls", "lo_functions.results", {{"A76", "date:1"}}},
+        TFunctionBoard{"lo_functions.xls", "lo_functions.results", {{"A76", "d:1"}}},
         TFunctionBoard{"gnumeric_functions.xls", "gnumeric_functions.results", {}}));
 
 }  // namespace

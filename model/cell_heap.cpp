@@ -14,9 +14,7 @@ constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_;
 constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_;
 
 TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
-    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {
-  row_blocks_.fill(&no_rows_);
-}
+    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {}
 
 // Only string and formula cells need anything here: a cell holds a
 // formula exactly while its kind is ckFormula, so destroying any other cell
@@ -110,20 +108,34 @@ void TXLSCellHeap::FreeMarkedFormulas() {
 // Usually the row block and the block column are there and the last slab
 // has room: the block is taken with no further test.
 TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
-  RowBlock* rows = row_blocks_[row >> 8];
+  if (static_cast<unsigned>(row) >= covered_rows_) [[unlikely]]
+    return MakeRoomAndTakeBlock(row, col);
+  RowBlock* rows = row_blocks_[row >> kRowBlockBits];
   BlockColumn* column = rows->columns[col >> kBlockBits];
-  ColumnBlock*& cols = column->rows[row & 0xFF];
+  ColumnBlock*& cols = column->rows[row & kRowBlockMask];
   if (rows == &no_rows_ || column == &no_block_column_ || cols != &no_columns_ ||
       slab_used_ == slab_capacity_) [[unlikely]]
     return MakeRoomAndTakeBlock(row, col);
   cols = &block_slabs_.back()[slab_used_++];
-  rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
+  rows->taken[row & kRowBlockMask] |= static_cast<uint16_t>(1u << (col >> kBlockBits));
   GrowRows(row);
   return *cols;
 }
 
+void TXLSCellHeap::CoverRow(int row) {
+  const size_t had = covered_rows_ >> kRowBlockBits;
+  const size_t count = std::max(static_cast<size_t>(row >> kRowBlockBits) + 1,
+                                std::min(2 * had, static_cast<size_t>(kRowBlocks)));
+  auto table = std::make_unique<RowBlock*[]>(count);
+  std::copy_n(row_blocks_.get(), had, table.get());
+  std::fill(table.get() + had, table.get() + count, &no_rows_);
+  row_blocks_ = std::move(table);
+  covered_rows_ = static_cast<uint32_t>(count << kRowBlockBits);
+}
+
 TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
-  RowBlock*& rows = row_blocks_[row >> 8];
+  if (static_cast<unsigned>(row) >= covered_rows_) CoverRow(row);
+  RowBlock*& rows = row_blocks_[row >> kRowBlockBits];
   if (rows == &no_rows_) {
     owned_row_blocks_.push_back(std::make_unique<RowBlock>());
     rows = owned_row_blocks_.back().get();
@@ -133,7 +145,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
     owned_block_columns_.push_back(std::make_unique<BlockColumn>());
     column = owned_block_columns_.back().get();
   }
-  ColumnBlock*& cols = column->rows[row & 0xFF];
+  ColumnBlock*& cols = column->rows[row & kRowBlockMask];
   if (cols == &no_columns_) {
     if (slab_used_ == slab_capacity_) {
       slab_capacity_ = SlabCapacity(block_slabs_.size());
@@ -141,7 +153,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
       slab_used_ = 0;
     }
     cols = &block_slabs_.back()[slab_used_++];
-    rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
+    rows->taken[row & kRowBlockMask] |= static_cast<uint16_t>(1u << (col >> kBlockBits));
     // A cell is created in the new block at once.
     GrowRows(row);
   }
@@ -149,7 +161,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
 }
 
 void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor) {
-  ColumnBlock* found = &BlockOf(row, col);
+  ColumnBlock* found = &BlockOrEmpty(row, col);
   if (found == &no_columns_) found = &TakeBlock(row, col);
   cursor.key_ = key;
   cursor.block_ = found;

@@ -212,7 +212,8 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
 }
 
 // Thousands of worksheets of one cell each: each sheet is added and named
-// in one step and costs a few kilobytes.
+// in one step and costs less than the 64 bytes per file byte its 60 bytes
+// of records allow, without the rule's 64 MB.
 TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   constexpr int kSheets = 10000;
   std::vector<std::u16string> names;
@@ -222,11 +223,11 @@ TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
   ReadOutcome outcome = ReadWorkbookBytes(file);
-  const size_t perSheet = (PeakHeapBytes() - before - 2 * file.size()) / kSheets;
+  const size_t held = PeakHeapBytes() - before - 2 * file.size();
   ASSERT_EQ(outcome.result, 1);
-  // About 6.8 KB: the sheet's own 3 KB and the cell store's blocks for
-  // one cell (27 KB before the store's slabs grew from one block).
-  EXPECT_LE(perSheet, 8u << 10);
+  // About 2.3 KB a sheet: its own 1.5 KB and the cell store's tables for
+  // one cell (6.8 KB while the sheet held a table of 256 row blocks).
+  EXPECT_LE(held, 64 * file.size());
   ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:" + std::to_string(kSheets - 1));
 }

@@ -244,6 +244,22 @@ class TXLSCellHeap {
   // cells takes a few blocks, not a whole slab.
   static constexpr int kSlabBlocks = 64;
   static constexpr int SlabCapacity(size_t slab) { return slab < 6 ? 1 << slab : kSlabBlocks; }
+  // Blocks of one kind, made empty in slabs of SlabCapacity; the last slab
+  // has used of its capacity taken (none of none before the first).
+  template <typename Block>
+  struct TSlabs {
+    Block* Take() {
+      if (used == capacity) {
+        capacity = SlabCapacity(slabs.size());
+        slabs.push_back(std::make_unique<Block[]>(static_cast<size_t>(capacity)));
+        used = 0;
+      }
+      return &slabs.back()[used++];
+    }
+    std::vector<std::unique_ptr<Block[]>> slabs;
+    int used = 0;
+    int capacity = 0;
+  };
   // How many blocks ahead of the one whose formulas it frees the destructor
   // fetches a block's masks, and its marked cells.
   static constexpr size_t kFetchMasks = 48;
@@ -279,9 +295,9 @@ class TXLSCellHeap {
   struct RowBlock {
     constexpr RowBlock() { columns.fill(&no_block_column_); }
     std::array<BlockColumn*, kBlocksPerRow> columns;
-    std::array<uint16_t, kRowBlockRows> taken{};
+    std::array<uint32_t, kRowBlockRows> taken{};
   };
-  static_assert(kBlocksPerRow <= 16, "a row's taken mask has a bit per column block");
+  static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
   // The blocks that stand for absent ones: nothing is ever stored in them.
   static ColumnBlock no_columns_;
   static BlockColumn no_block_column_;
@@ -302,14 +318,14 @@ class TXLSCellHeap {
   // rows covered): at least to the row's block, and to twice the blocks
   // covered, so that a read going down the sheet grows it a few times.
   void CoverRow(int row);
-  // The column block of a position, created with its row block: BlockOf
-  // gave the shared empty one.
+  // The column block of a position in a row the table covers, created with
+  // its row block: BlockOf gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
   // The destructor's part when only the formulas of marked cells are to be
   // freed.
   void FreeMarkedFormulas();
-  // TakeBlock making what it needs first: the row block, the block column,
-  // a new slab.
+  // TakeBlock for any row of the sheet, making what it needs first: the
+  // table's rows, the row block, the block column, a new slab.
   TARNWICK_NOINLINE ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. A new block is taken, and the merge flags are
@@ -396,17 +412,13 @@ class TXLSCellHeap {
   IXLSWorksheet& worksheet_;
   TXLSKeyList& xf_table_;  // the workbook's XF table
   // The row blocks of the first covered_rows_ rows (a multiple of
-  // kRowBlockRows), no_rows_ where absent; those allocated are owned below,
-  // with the block columns.
+  // kRowBlockRows), no_rows_ where absent.
   std::unique_ptr<RowBlock*[]> row_blocks_;
   uint32_t covered_rows_ = 0;
-  std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
-  std::vector<std::unique_ptr<BlockColumn>> owned_block_columns_;
-  // Column blocks come from slabs of empty blocks; the last slab has
-  // slab_used_ of its slab_capacity_ taken (none of none before the first).
-  std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
-  int slab_used_ = 0;
-  int slab_capacity_ = 0;
+  // Every block the tables point to, in the order taken.
+  TSlabs<RowBlock> row_block_slabs_;
+  TSlabs<BlockColumn> block_column_slabs_;
+  TSlabs<ColumnBlock> blocks_;
   uint32_t cell_count_ = 0;
   bool release_strings_ = true;
   bool holds_formulas_ = false;   // any cell may hold a formula (see NoteFormula)

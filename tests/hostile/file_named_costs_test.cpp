@@ -232,6 +232,20 @@ TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:" + std::to_string(kSheets - 1));
 }
 
+// As many sheets as a list of 18-byte BOUNDSHEET records names, none with
+// a substream: each sheet's fixed cost keeps the read within the rule (it
+// took 224 MB for this 1.2 MB file while a sheet held its cell store's
+// table of 256 row blocks).
+TEST(FileNamedCosts, ManyEmptySheetsStayWithinTheRule) {
+  constexpr int kSheets = 65000;
+  std::vector<std::u16string> names;
+  for (int i = 1; i <= kSheets; ++i) names.push_back(Wide("S" + std::to_string(i)));
+  ReadOutcome outcome =
+      ReadWithinBound(WorkbookFile(SheetsStream(names, 0, [](BiffBuilder&, int) {})));
+  ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
+  EXPECT_EQ(outcome.book->Sheets().Item(kSheets)->Name(), u"S65000");
+}
+
 // More sheets than 16 bits count: the last sheet's own cells stay its own.
 TEST(FileNamedCosts, SheetPositionsBeyondSixteenBitsDoNotWrap) {
   constexpr int kSheets = 65537;

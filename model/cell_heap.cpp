@@ -10,8 +10,8 @@
 namespace tarnwick {
 
 TXLSCellHeap::ColumnBlock TXLSCellHeap::no_columns_;
-constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_;
-constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_;
+constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_ = EmptyBlockColumn();
+constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_ = EmptyRowBlock();
 
 TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
     : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {}
@@ -134,9 +134,15 @@ void TXLSCellHeap::CoverRow(int row) {
 TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
   if (static_cast<unsigned>(row) >= covered_rows_) CoverRow(row);
   RowBlock*& rows = row_blocks_[row >> kRowBlockBits];
-  if (rows == &no_rows_) rows = row_block_slabs_.Take();
+  if (rows == &no_rows_) {
+    rows = row_block_slabs_.Take();
+    *rows = no_rows_;
+  }
   BlockColumn*& column = rows->columns[col >> kBlockBits];
-  if (column == &no_block_column_) column = block_column_slabs_.Take();
+  if (column == &no_block_column_) {
+    column = block_column_slabs_.Take();
+    *column = no_block_column_;
+  }
   ColumnBlock*& cols = column->rows[row & kRowBlockMask];
   if (cols == &no_columns_) {
     cols = blocks_.Take();

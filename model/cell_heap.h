@@ -244,14 +244,15 @@ class TXLSCellHeap {
   // cells takes a few blocks, not a whole slab.
   static constexpr int kSlabBlocks = 64;
   static constexpr int SlabCapacity(size_t slab) { return slab < 6 ? 1 << slab : kSlabBlocks; }
-  // Blocks of one kind, made empty in slabs of SlabCapacity; the last slab
-  // has used of its capacity taken (none of none before the first).
+  // Blocks of one kind, default-initialised in slabs of SlabCapacity; the
+  // last slab has used of its capacity taken (none of none before the
+  // first).
   template <typename Block>
   struct TSlabs {
     Block* Take() {
       if (used == capacity) {
         capacity = SlabCapacity(slabs.size());
-        slabs.push_back(std::make_unique<Block[]>(static_cast<size_t>(capacity)));
+        slabs.push_back(std::make_unique_for_overwrite<Block[]>(static_cast<size_t>(capacity)));
         used = 0;
       }
       return &slabs.back()[used++];
@@ -286,22 +287,33 @@ class TXLSCellHeap {
   // few blocks wide reads few cache lines, and a block column nothing uses
   // takes no room.
   struct BlockColumn {
-    constexpr BlockColumn() { rows.fill(&no_columns_); }
     std::array<ColumnBlock*, kRowBlockRows> rows;
   };
   // The block columns of a row block, absent ones the shared empty one. Bit
   // b of a row's taken mask is set when its block b exists, so a visit
   // skips absent blocks without looking at them.
   struct RowBlock {
-    constexpr RowBlock() { columns.fill(&no_block_column_); }
     std::array<BlockColumn*, kBlocksPerRow> columns;
-    std::array<uint32_t, kRowBlockRows> taken{};
+    std::array<uint32_t, kRowBlockRows> taken;
   };
   static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
   // The blocks that stand for absent ones: nothing is ever stored in them.
+  // A new block column or row block starts as a copy of the empty one,
+  // which costs less than filling it.
   static ColumnBlock no_columns_;
   static BlockColumn no_block_column_;
   static RowBlock no_rows_;
+  static constexpr BlockColumn EmptyBlockColumn() {
+    BlockColumn empty;
+    empty.rows.fill(&no_columns_);
+    return empty;
+  }
+  static constexpr RowBlock EmptyRowBlock() {
+    RowBlock empty;
+    empty.columns.fill(&no_block_column_);
+    empty.taken.fill(0);
+    return empty;
+  }
 
   // The column block of a position in a row the table covers, the shared
   // empty one when absent.

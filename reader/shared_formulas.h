@@ -13,6 +13,7 @@
 
 #include "base/blob.h"
 #include "base/little_endian.h"
+#include "formula/calculator.h"
 #include "formula/compiled_formula.h"
 #include "formula/syntax_item.h"
 #include "reader/record_ids.h"
@@ -41,12 +42,18 @@ struct TXLSSharedFormula {
   std::unique_ptr<TXLSBlob> Body;  // a copy of the SHRFMLA body
   uint32_t TokenBytes = 0;         // its token array's length
   // What the cells' formulas are made from, read for the first cell that
-  // uses the formula (ShapeRead): the token array they hold when the
-  // calculator evaluates it from its tokens, else the tree they are placed
-  // from; both nullptr when each cell reads Body.
+  // uses the formula (ReadShape): the token array with its nodes that every
+  // cell holds, else the tree each cell's own is placed from; both nullptr
+  // when each cell reads Body.
   TXLSTokenArrayHold Tokens;
   std::unique_ptr<TXLSSyntaxItem> Shape;
   bool ShapeRead = false;
+
+  // Reads Tokens or Shape once (ShapeRead): the array decoded to nodes
+  // straight when the calculator decodes it, else with the nodes of the
+  // tree read for the cell 0,0 compiled once; the tree itself when those
+  // do not compile, or nothing when the array holds a 3-D reference.
+  void ReadShape(TXLSCalculator& calculator, int version);
 
   bool Contains(int row, int col) const {
     return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;

@@ -285,12 +285,8 @@ void TXLSReader::ReadFormula(const TXLSBlob& body) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
-      if (shared->Contains(row, col) && !shared->ShapeRead) {
-        shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
-        if (!shared->Tokens)
-          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
-        shared->ShapeRead = true;
-      }
+      if (shared->Contains(row, col) && !shared->ShapeRead)
+        shared->ReadShape(calculator, biff_version_);
       // A cell holding the group's token array costs no tree of its own:
       // only the others are charged.
       if (shared->Contains(row, col) &&

@@ -185,7 +185,9 @@ TEST(FileNamedCosts, MacroStreamsSharingOneChainAreNotCopiedOverAndOver) {
 }
 
 // Filler records and one 64 KB SHRFMLA named by thousands of 27-byte
-// FORMULA records: every cell would build its own tree of the 64 KB.
+// FORMULA records: every cell would build its own tree of the 64 KB. Each
+// holds the group's one compiled form, so reading the value of every cell
+// and the formula of some stays within the bound.
 TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
   std::vector<uint8_t> tokens;
   PutBalancedSum(tokens, 16000);
@@ -199,16 +201,21 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
     for (int i = 1; i <= kCells; ++i)
       b.Record(biff::kFormula, FormulaBody(static_cast<uint16_t>(i), 0, exp));
   });
-  ReadOutcome outcome = ReadWithinBound(file);
-  // The cells beyond the budget keep only their format: the read says it
-  // is not whole.
-  ASSERT_EQ(outcome.result, -1);
+  ResetPeakHeap();
+  const size_t before = LiveHeapBytes();
+  ReadOutcome outcome = ReadWorkbookBytes(file);
+  ASSERT_EQ(outcome.result, 1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
-  int formulas = 0;
-  for (int row = 0; row <= kCells; ++row) formulas += heap.GetCell(row, 0)->Kind == ckFormula;
-  EXPECT_GT(formulas, 0);
-  EXPECT_LT(formulas, kCells);
-  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "n:16000");
+  for (int row = 0; row <= kCells; ++row) {
+    ASSERT_EQ(heap.GetCell(row, 0)->Kind, ckFormula) << row;
+    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), "n:16000") << row;
+  }
+  for (int row = 1; row <= kCells + 1; row += kCells / 8) {
+    const TXLSRef<IXLSRange> cell = outcome.book->Worksheets().Item(1)->Cells()->Item(row, 1);
+    EXPECT_EQ(ValueText(cell->Formula()).rfind("a:=1+1+", 0), 0u) << row;
+  }
+  // The file's bytes are held twice around the read (here and in the image).
+  EXPECT_LE(PeakHeapBytes() - before, ReadMemoryBound(file.size()) + file.size());
 }
 
 // Thousands of worksheets of one cell each: each sheet is added and named

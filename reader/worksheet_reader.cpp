@@ -287,10 +287,10 @@ void TXLSReader::ReadFormula(const TXLSBlob& body) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
       if (shared->Contains(row, col) && !shared->ShapeRead)
         shared->ReadShape(calculator, biff_version_);
-      // A cell holding the group's token array costs no tree of its own:
-      // only the others are charged.
+      // A cell holding the group's array decoded to nodes costs nothing
+      // more: only the others are charged.
       if (shared->Contains(row, col) &&
-          (shared->Tokens ||
+          ((shared->Tokens && !shared->Tokens->FromShape()) ||
            shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))) {
         formula = shared->Tokens
                       ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)

@@ -186,8 +186,10 @@ TEST(FileNamedCosts, MacroStreamsSharingOneChainAreNotCopiedOverAndOver) {
 
 // Filler records and one 64 KB SHRFMLA named by thousands of 27-byte
 // FORMULA records: every cell would build its own tree of the 64 KB. Each
-// holds the group's one compiled form, so reading the value of every cell
-// and the formula of some stays within the bound.
+// holds the group's one compiled form instead, and the cells stop taking
+// it once evaluating them all would walk many times the file's bytes of
+// tokens: the read says it is not whole, and reading the value of every
+// cell and the formula of some stays within the bound.
 TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
   std::vector<uint8_t> tokens;
   PutBalancedSum(tokens, 16000);
@@ -204,16 +206,20 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
   ReadOutcome outcome = ReadWorkbookBytes(file);
-  ASSERT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.result, -1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
+  int formulas = 0;
   for (int row = 0; row <= kCells; ++row) {
-    ASSERT_EQ(heap.GetCell(row, 0)->Kind, ckFormula) << row;
-    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), "n:16000") << row;
+    const bool formula = heap.GetCell(row, 0)->Kind == ckFormula;
+    formulas += formula;
+    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), formula ? "n:16000" : "null") << row;
+    if (formula && formulas % 64 == 1) {
+      const TXLSRef<IXLSRange> cell = outcome.book->Worksheets().Item(1)->Cells()->Item(row + 1, 1);
+      EXPECT_EQ(ValueText(cell->Formula()).rfind("a:=1+1+", 0), 0u) << row;
+    }
   }
-  for (int row = 1; row <= kCells + 1; row += kCells / 8) {
-    const TXLSRef<IXLSRange> cell = outcome.book->Worksheets().Item(1)->Cells()->Item(row, 1);
-    EXPECT_EQ(ValueText(cell->Formula()).rfind("a:=1+1+", 0), 0u) << row;
-  }
+  EXPECT_GT(formulas, 400);
+  EXPECT_LT(formulas, kCells);
   // The file's bytes are held twice around the read (here and in the image).
   EXPECT_LE(PeakHeapBytes() - before, ReadMemoryBound(file.size()) + file.size());
 }

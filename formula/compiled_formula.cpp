@@ -294,8 +294,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::WithSavedResult(
     std::unique_ptr<TXLSCompiledFormula> formula, const TXLSVariant& saved) {
   if (saved.Type() == VarType::Null) return formula;
   if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
-  const TXLSTokenArray* tokens = formula->TokenArray();
-  if (!tokens || tokens->FromShape()) formula->SetSavedResult(saved);
+  if (!formula->TokenArray()) formula->SetSavedResult(saved);
   return formula;
 }
 

@@ -239,8 +239,9 @@ class TXLSCompiledFormula {
   // none (or an error).
   const TXLSVariant* SavedResult() const { return saved_; }
   // formula as a reader stores it beside the result the file saved
-  // (Null for none): a formula of tokens decoded to nodes is always
-  // evaluated and keeps none; any other keeps it, and a formula that did not compile
+  // (Null for none): a formula of tokens is always evaluated and keeps
+  // none (a reader gives one of a shape's nodes its saved result itself);
+  // any other keeps it, and a formula that did not compile
   // (nullptr) becomes an empty one holding it. nullptr stays nullptr when
   // there is no saved result.
   static std::unique_ptr<TXLSCompiledFormula> WithSavedResult(

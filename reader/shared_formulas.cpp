@@ -10,7 +10,8 @@ namespace tarnwick {
 void TXLSSharedFormula::ReadShape(TXLSCalculator& calculator, int version) {
   ShapeRead = true;
   Tokens = calculator.ReadSharedTokens(*Body, 8, version);
-  if (Tokens) return;
+  Decoded = Tokens != nullptr;
+  if (Decoded) return;
   Shape = calculator.ReadSharedShape(*Body, 8, version);
   if (!Shape) return;
   Tokens.reset(TXLSTokenArray::NewOfShape(Body->Data() + 8, *Shape));

@@ -48,6 +48,7 @@ struct TXLSSharedFormula {
   TXLSTokenArrayHold Tokens;
   std::unique_ptr<TXLSSyntaxItem> Shape;
   bool ShapeRead = false;
+  bool Decoded = false;  // Tokens holds the array decoded to nodes straight
 
   // Reads Tokens or Shape once (ShapeRead): the array decoded to nodes
   // straight when the calculator decodes it, else with the nodes of the

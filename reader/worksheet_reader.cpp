@@ -285,18 +285,21 @@ void TXLSReader::ReadFormula(const TXLSBlob& body) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
-      if (shared->Contains(row, col) && !shared->ShapeRead)
-        shared->ReadShape(calculator, biff_version_);
-      // A cell holding the group's array decoded to nodes costs nothing
-      // more: only the others are charged.
-      if (shared->Contains(row, col) &&
-          ((shared->Tokens && !shared->Tokens->FromShape()) ||
-           shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))) {
-        formula = shared->Tokens
-                      ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
-                  : shared->Shape
-                      ? calculator.CompileSharedShape(*shared->Shape, row, col)
-                      : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+      if (shared->Contains(row, col)) {
+        if (!shared->ShapeRead) shared->ReadShape(calculator, biff_version_);
+        // A cell holding the group's array decoded to nodes costs nothing
+        // more: only the others are charged.
+        if (shared->Decoded ||
+            shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
+          formula = shared->Tokens
+                        ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
+                    : shared->Shape
+                        ? calculator.CompileSharedShape(*shared->Shape, row, col)
+                        : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+          // Nodes compiled from a tree may hold what the calculator cannot
+          // evaluate: the saved result stands in there.
+          if (!shared->Decoded && shared->Tokens && hasSaved) formula->SetSavedResult(saved);
+        }
       }
     } else {
       shared_formulas_.Wait(firstRow, firstCol, row, col);

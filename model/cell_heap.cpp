@@ -131,7 +131,7 @@ void TXLSCellHeap::CoverRow(int row) {
   covered_rows_ = static_cast<uint32_t>(count << kRowBlockBits);
 }
 
-TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
+TARNWICK_NOINLINE TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
   if (static_cast<unsigned>(row) >= covered_rows_) CoverRow(row);
   RowBlock*& rows = row_blocks_[row >> kRowBlockBits];
   if (rows == &no_rows_) {
@@ -153,7 +153,8 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
   return *cols;
 }
 
-void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor) {
+TARNWICK_NOINLINE void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key,
+                                                      TReadCursor& cursor) {
   ColumnBlock* found;
   if (static_cast<unsigned>(row) >= covered_rows_) [[unlikely]] {
     found = &MakeRoomAndTakeBlock(row, col);
@@ -165,7 +166,7 @@ void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor&
   cursor.block_ = found;
 }
 
-TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
+TARNWICK_NOINLINE TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
   ColumnBlock& cols = static_cast<unsigned>(row) < covered_rows_ ? TakeBlock(row, col)
                                                                  : MakeRoomAndTakeBlock(row, col);
   return NewPlainCell(cols, row, col, xf);
@@ -180,7 +181,7 @@ TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   return NewCell(cols, row, col, xf);
 }
 
-TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
+TARNWICK_NOINLINE TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
   if (const TXLSMergedArea* area = merged_.Find(cell.Row, cell.Col)) {
     cell.Merged = true;
     cell.MergeMaster = area->FirstRow == cell.Row && area->FirstCol == cell.Col;

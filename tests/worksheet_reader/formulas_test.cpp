@@ -190,6 +190,25 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
   }
 }
 
+// A shared MEDIAN(1;2), which the calculator does not evaluate, down A1:A3:
+// each cell reads the result its own record saved, the cells after the
+// SHRFMLA through the nodes compiled once from the group's tree.
+TEST(FormulaCells, SavedResultsStandInForASharedFormulaNotEvaluated) {
+  const std::vector<uint8_t> median =
+      Join({Int(1), Int(2), ByteWriter().U8(0x42).U8(2).U16(227).Data()});
+  ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+    for (uint16_t row = 0; row < 3; ++row) {
+      b.Formula(row, 0, 15, Exp(0, 0), 1.5 + row);
+      if (row == 0) b.ShrFmla({0, 2, 0, 0}, 3, median);
+    }
+  });
+  ASSERT_EQ(read.result, 1);
+  for (int row = 1; row <= 3; ++row)
+    EXPECT_EQ(RowValues(read.Sheet(1), row, 1, 1),
+              std::vector<std::string>{"num:" + std::to_string(row) + ".5"});
+  EXPECT_TRUE(read.Sheet(1).CellHeap().GetCell(2, 0)->Formula()->TokenArray()->FromShape());
+}
+
 // A FORMULA record that creates its cell ends as one stored over a blank
 // of the same format, which takes the model's general steps: the same kind,
 // value, format, merge flags, XF uses and cell count, and the formula freed

@@ -238,8 +238,9 @@ TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   ReadOutcome outcome = ReadWorkbookBytes(file);
   const size_t held = PeakHeapBytes() - before - 2 * file.size();
   ASSERT_EQ(outcome.result, 1);
-  // About 2.3 KB a sheet: its own 1.5 KB and the cell store's tables for
-  // one cell (6.8 KB while the sheet held a table of 256 row blocks).
+  // About 2.3 KB a sheet: its own 1.2 KB and the cell store's tables and
+  // block for one cell (6.8 KB while the sheet held a table of 256 row
+  // blocks).
   EXPECT_LE(held, 64 * file.size());
   ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:" + std::to_string(kSheets - 1));

@@ -212,7 +212,7 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
   for (int row = 0; row <= kCells; ++row) {
     const bool formula = heap.GetCell(row, 0)->Kind == ckFormula;
     formulas += formula;
-    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), formula ? "n:16000" : "null") << row;
+    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), formula ? "n:16000" : "Null") << row;
     if (formula && formulas % 64 == 1) {
       const TXLSRef<IXLSRange> cell = outcome.book->Worksheets().Item(1)->Cells()->Item(row + 1, 1);
       EXPECT_EQ(ValueText(cell->Formula()).rfind("a:=1+1+", 0), 0u) << row;

@@ -127,7 +127,9 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
 
   // Saving side.
   TXLSProtect& Protection() { return protection_; }
-  TXLSPageSetup& PageSetup() { return page_setup_; }
+  // Created on first use, as are the panes and the hyperlinks: a sheet of a
+  // file naming tens of thousands costs none of them.
+  TXLSPageSetup& PageSetup();
   TXLSHPageBreaks& HPageBreaks() { return h_page_breaks_; }
   TXLSVPageBreaks& VPageBreaks() { return v_page_breaks_; }
   // Created on first use.
@@ -150,7 +152,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   // Held in place: every cell lookup starts here, one load nearer.
   TXLSCellHeap cell_heap_;
   TXLSProtect protection_;
-  TXLSPageSetup page_setup_;
+  std::unique_ptr<TXLSPageSetup> page_setup_;
   TXLSHPageBreaks h_page_breaks_;
   TXLSVPageBreaks v_page_breaks_;
   std::unique_ptr<TXLSPanes> panes_;

@@ -289,22 +289,21 @@ TARNWICK_NOINLINE void TXLSReader::ReadFormula(const TXLSBlob& body) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
-      if (shared->Contains(row, col) && !shared->ShapeRead) {
-        shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
-        if (!shared->Tokens)
-          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
-        shared->ShapeRead = true;
-      }
-      // A cell holding the group's token array costs no tree of its own:
-      // only the others are charged.
-      if (shared->Contains(row, col) &&
-          (shared->Tokens ||
-           shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))) {
-        formula = shared->Tokens
-                      ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
-                  : shared->Shape
-                      ? calculator.CompileSharedShape(*shared->Shape, row, col)
-                      : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+      if (shared->Contains(row, col)) {
+        if (!shared->ShapeRead) shared->ReadShape(calculator, biff_version_);
+        // A cell holding the group's array decoded to nodes costs nothing
+        // more: only the others are charged.
+        if (shared->Decoded ||
+            shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
+          formula = shared->Tokens
+                        ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
+                    : shared->Shape
+                        ? calculator.CompileSharedShape(*shared->Shape, row, col)
+                        : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+          // Nodes compiled from a tree may hold what the calculator cannot
+          // evaluate: the saved result stands in there.
+          if (!shared->Decoded && shared->Tokens && hasSaved) formula->SetSavedResult(saved);
+        }
       }
     } else {
       formula =
@@ -386,8 +385,10 @@ std::unique_ptr<TXLSCompiledFormula> TXLSReader::ArrayCellFormula(int firstRow, 
   if (row < firstRow || row > array.LastRow || col < firstCol || col > array.LastCol)
     return nullptr;
   if (array_tokens_charged_ + array.TokenBytes >
-      TXLSSharedFormulas::kSharedTokensBase + TXLSSharedFormulas::kSharedTokensPerByte * streamRead)
+      TXLSSharedFormulas::kCompiledBase + TXLSSharedFormulas::kCompiledPerByte * streamRead) {
+    ++array_cells_refused_;
     return nullptr;
+  }
   array_tokens_charged_ += array.TokenBytes;
   return CopyWithOffset(*array.Formula, 0, 0);
 }

@@ -118,8 +118,11 @@ bool IsNumericNode(const TXLSTokenNode& node) {
 }  // namespace
 
 TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens,
-                               bool fromShape)
-    : count_(static_cast<uint16_t>(count)), has_tokens_(hasTokens), from_shape_(fromShape) {
+                               bool fromShape, bool ofTree)
+    : count_(static_cast<uint16_t>(count)),
+      has_tokens_(hasTokens),
+      from_shape_(fromShape),
+      of_tree_(ofTree) {
   const TXLSTokenNode& root = nodes[count - 1];
   numeric_ = count <= kMaxTokenNodes && root.Kind >= kNodeNegate && root.Kind != kNodeFunction;
   for (int i = 0; i < count && numeric_; ++i) numeric_ = IsNumericNode(nodes[i]);
@@ -194,7 +197,7 @@ TXLSTokenArray* TXLSTokenArray::NewOfShape(const uint8_t* tokens, const TXLSSynt
   const size_t dataBytes = NodeDataBytes(*atOrigin);
   const size_t room = sizeof(TXLSTokenArray) + sizeof(TXLSTokenNode) * static_cast<size_t>(count);
   void* at = ::operator new(room + tokenRoom + dataBytes);
-  auto* array = new (at) TXLSTokenArray(nodes.data(), count, true, true);
+  auto* array = new (at) TXLSTokenArray(nodes.data(), count, true, true, true);
   std::uninitialized_copy_n(nodes.data(), count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   uint8_t* bytes = static_cast<uint8_t*>(at) + room;
   std::memcpy(bytes, tokens, size_t{2} + LoadWord(tokens));
@@ -203,15 +206,16 @@ TXLSTokenArray* TXLSTokenArray::NewOfShape(const uint8_t* tokens, const TXLSSynt
 }
 
 TXLSTokenArray* TXLSTokenArray::Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
-                                      int count) {
-  auto* array = new (at) TXLSTokenArray(nodes, count, true);
+                                      int count, bool ofTree) {
+  auto* array = new (at) TXLSTokenArray(nodes, count, true, false, ofTree);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   std::memcpy(const_cast<uint8_t*>(array->Bytes()), tokens, size_t{2} + LoadWord(tokens));
   return array;
 }
 
-TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count) {
-  return Place(::operator new(Room(tokens, count)), tokens, nodes, count);
+TXLSTokenArray* TXLSTokenArray::New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count,
+                                    bool ofTree) {
+  return Place(::operator new(Room(tokens, count)), tokens, nodes, count, ofTree);
 }
 
 std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint8_t* tokens,
@@ -292,7 +296,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::WithSavedResult(
     std::unique_ptr<TXLSCompiledFormula> formula, const TXLSVariant& saved) {
   if (saved.Type() == VarType::Null) return formula;
   if (!formula) formula = std::make_unique<TXLSCompiledFormula>();
-  if (!formula->TokenArray()) formula->SetSavedResult(saved);
+  if (!formula->AlwaysEvaluated()) formula->SetSavedResult(saved);
   return formula;
 }
 

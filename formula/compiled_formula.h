@@ -34,11 +34,13 @@ namespace tarnwick {
 class TXLSTokenArray {
  public:
   // A copy of the length-prefixed array at tokens and of its count nodes
-  // (what ReadTokenNodes gave for it), held once.
-  static TXLSTokenArray* New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count);
+  // (what ReadTokenNodes gave for it), held once. ofTree: the tokens were
+  // written from a formula's tree (see OfTree).
+  static TXLSTokenArray* New(const uint8_t* tokens, const TXLSTokenNode* nodes, int count,
+                             bool ofTree = false);
   // The same built at at, which has Room(tokens, count) bytes (8-aligned).
   static TXLSTokenArray* Place(void* at, const uint8_t* tokens, const TXLSTokenNode* nodes,
-                               int count);
+                               int count, bool ofTree = false);
   static size_t Room(const uint8_t* tokens, int count);
   // A copy of count nodes (1 to 65535) without tokens and of the bytes of
   // data they point into, held once.
@@ -67,6 +69,11 @@ class TXLSTokenArray {
   // the tokens (NewOfShape): such nodes may hold what the calculator cannot
   // evaluate.
   bool FromShape() const { return from_shape_; }
+  // Whether the nodes stand for a formula's tree (FromShape, or tokens
+  // written from a formula's text) rather than for tokens a file holds:
+  // such a formula may hold what the calculator cannot evaluate, and keeps
+  // its saved result.
+  bool OfTree() const { return of_tree_; }
   // Whether there are at most kMaxTokenNodes nodes, all arithmetic over
   // numbers and references of the sheet (no fold, no 3-D reference), under
   // an operator at the root: such an array evaluates to a number in one
@@ -84,7 +91,8 @@ class TXLSTokenArray {
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens, bool fromShape = false);
+  TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens, bool fromShape = false,
+                 bool ofTree = false);
 
   enum TFold : uint8_t { kNoFold, kFold, kRowFold };
 
@@ -94,6 +102,7 @@ class TXLSTokenArray {
   bool numeric_ : 1;
   bool has_tokens_ : 1;
   bool from_shape_ : 1;
+  bool of_tree_ : 1;
   TFold fold_;
 };
 
@@ -230,12 +239,15 @@ class TXLSCompiledFormula {
   // when the calculator cannot evaluate it; nullptr when the file holds
   // none (or an error).
   const TXLSVariant* SavedResult() const { return saved_; }
+  // Whether the calculator always evaluates the formula: it holds a token
+  // array whose nodes were decoded from the tokens a file holds (not
+  // OfTree).
+  bool AlwaysEvaluated() const { return HasTokens() && !tokens_->OfTree(); }
   // formula as a reader stores it beside the result the file saved
-  // (Null for none): a formula of tokens is always evaluated and keeps
-  // none (a reader gives one of a shape's nodes its saved result itself);
-  // any other keeps it, and a formula that did not compile
-  // (nullptr) becomes an empty one holding it. nullptr stays nullptr when
-  // there is no saved result.
+  // (Null for none): an AlwaysEvaluated formula keeps none; any other
+  // keeps it, and a formula that did not compile (nullptr) becomes an
+  // empty one holding it. nullptr stays nullptr when there is no saved
+  // result.
   static std::unique_ptr<TXLSCompiledFormula> WithSavedResult(
       std::unique_ptr<TXLSCompiledFormula> formula, const TXLSVariant& saved);
   // Keeps value as the saved result (a number, a boolean or a text).

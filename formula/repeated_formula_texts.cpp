@@ -173,7 +173,7 @@ bool TRepeatedFormulaTexts::MakeTokens(TSlot& slot) {
     return false;
   MoveRelativeFields(bytes.data() + 2, fields, -slot.Row, -slot.Col);
   MoveRelativeNodes(nodes, fields, -slot.Row, -slot.Col);
-  TXLSTokenArrayHold tokens(TXLSTokenArray::New(bytes.data(), nodes, count));
+  TXLSTokenArrayHold tokens(TXLSTokenArray::New(bytes.data(), nodes, count, true));
   const std::unique_ptr<TXLSCompiledFormula> placed =
       TXLSCompiledFormula::NewOfCellTokens(*tokens, slot.Row, slot.Col, compiler.Blocks());
   if (calculator_.GetFormulaText(*placed) != calculator_.GetFormulaText(*tree)) return false;

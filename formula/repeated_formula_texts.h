@@ -38,9 +38,9 @@ class TRepeatedFormulaTexts {
   explicit TRepeatedFormulaTexts(TXLSCalculator& calculator);
 
   // The formula of text at the cell row, col (0-based, within 65536 rows
-  // and 256 columns), or nullptr as for CompileOoxmlFormula. A formula
-  // holding a shared array keeps no saved result (see
-  // TXLSCompiledFormula::WithSavedResult): the caller sets one.
+  // and 256 columns), or nullptr as for CompileOoxmlFormula. A shared
+  // array's nodes are OfTree: the formula keeps its saved result as the
+  // text's tree would (TXLSCompiledFormula::WithSavedResult).
   std::unique_ptr<TXLSCompiledFormula> Compile(std::string_view text, int row, int col);
 
  private:

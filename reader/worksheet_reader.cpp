@@ -300,9 +300,6 @@ TARNWICK_NOINLINE void TXLSReader::ReadFormula(const TXLSBlob& body) {
                     : shared->Shape
                         ? calculator.CompileSharedShape(*shared->Shape, row, col)
                         : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
-          // Nodes compiled from a tree may hold what the calculator cannot
-          // evaluate: the saved result stands in there.
-          if (!shared->Decoded && shared->Tokens && hasSaved) formula->SetSavedResult(saved);
         }
       }
     } else {
@@ -341,7 +338,8 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     std::unique_ptr<TXLSCompiledFormula> formula =
         calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, cell.Row, cell.Col);
     if (!formula) continue;
-    if (waiting && waiting->SavedResult()) formula->SetSavedResult(*waiting->SavedResult());
+    if (waiting && waiting->SavedResult())
+      formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), *waiting->SavedResult());
     sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
   }
 }
@@ -371,7 +369,8 @@ void TXLSReader::ReadArrayFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
   std::unique_ptr<TXLSCompiledFormula> formula = ArrayCellFormula(
       firstRow, firstCol, firstRow, firstCol, body.StreamOffset() + body.DataLength());
   if (!formula) return;
-  if (empty->SavedResult()) formula->SetSavedResult(*empty->SavedResult());
+  if (empty->SavedResult())
+    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), *empty->SavedResult());
   sheet.SetCellFormula(firstRow, firstCol, std::move(formula));
 }
 

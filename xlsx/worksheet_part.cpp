@@ -361,8 +361,6 @@ class TWorksheetHandler final : public IXmlPartHandler {
   // with its saved result (StoreArrayCell for the others); data-table cells
   // keep only their format and the saved result, as in .xls; a shared cell
   // whose group has no master yet, and a text that does not compile, too.
-  // The saved result stands in where the calculator cannot evaluate, for a
-  // formula holding a repeated text's array as well.
   void StoreFormula(int row, int col) {
     if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0) {
       TSharedMaster& group = masters_[shared_index_];
@@ -387,9 +385,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
         formula = CopyWithOffset(*group.Formula, row - static_cast<int>(group.Row),
                                  col - static_cast<int>(group.Col));
     }
-    const TXLSVariant saved = SavedResult();
-    if (formula && formula->TokenArray() && !saved.IsNull()) formula->SetSavedResult(saved);
-    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), saved);
+    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), SavedResult());
     sink_.Formula(row, col, xf_, std::move(formula));
   }
 

@@ -14,11 +14,13 @@ namespace {
 
 enum class TStep { Done, NeedMore, Failed };
 
-// Character classes by byte.
+// Character classes by byte. The NUL the buffer ends in (std::string's)
+// ends every run, so that the loops over a run need not test the size: a
+// NUL inside the buffer is passed over where the size says so.
 constexpr uint8_t kSpace = 1;      // white space
 constexpr uint8_t kEndsName = 2;   // ends a name
-constexpr uint8_t kEndsValue = 4;  // may end an attribute value: a quote, "&", "<"
-constexpr uint8_t kEndsText = 8;   // may end a run of text: "<", "&"
+constexpr uint8_t kEndsValue = 4;  // may end an attribute value: a quote, "&", "<", NUL
+constexpr uint8_t kEndsText = 8;   // may end a run of text: "<", "&", NUL
 constexpr uint8_t kColon = 16;     // ":", which a qualified name holds
 constexpr auto kClasses = [] {
   std::array<uint8_t, 256> classes{};
@@ -27,6 +29,7 @@ constexpr auto kClasses = [] {
   for (const unsigned char c : {'"', '\''}) classes[c] = kEndsValue;
   classes['&'] = kEndsValue | kEndsText;
   classes['<'] = kEndsValue | kEndsText;
+  classes['\0'] |= kEndsValue | kEndsText;
   classes[':'] = kColon;
   return classes;
 }();
@@ -148,13 +151,10 @@ class TScanner {
       size_t end = position_;
       bool escaped = false;
       for (;;) {
-        while (end < size && !(ClassOf(data[end]) & kEndsText)) ++end;
-        if (end < size && data[end] == '&') {
-          escaped = true;
-          ++end;
-          continue;
-        }
-        break;
+        while (!(ClassOf(data[end]) & kEndsText)) ++end;
+        if (end >= size || data[end] == '<') break;
+        escaped |= data[end] == '&';
+        ++end;
       }
       if (end == size && !last) return TStep::NeedMore;
       const std::string_view text(data + position_, end - position_);
@@ -242,8 +242,7 @@ class TScanner {
   // with the classes of its characters or-ed into classes.
   size_t NameEnd(size_t at, uint8_t& classes) const {
     const char* data = buffer_.data();
-    const size_t size = buffer_.size();
-    for (; at < size; ++at) {
+    for (;; ++at) {
       const uint8_t of = ClassOf(data[at]);
       if (of & kEndsName) break;
       classes |= of;
@@ -257,7 +256,7 @@ class TScanner {
     const char* data = buffer_.data();
     const size_t size = buffer_.size();
     for (;;) {
-      while (end < size && !(ClassOf(data[end]) & kEndsValue)) ++end;
+      while (!(ClassOf(data[end]) & kEndsValue)) ++end;
       if (end >= size) return TStep::NeedMore;
       const char c = data[end];
       if (c == quote) return TStep::Done;
@@ -303,19 +302,19 @@ class TScanner {
     values_.clear();
     attributes_.clear();
     for (;;) {
-      while (at < size && IsSpace(data[at])) ++at;
+      while (IsSpace(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
       if (data[at] == '>' || data[at] == '/') break;
       const size_t attr_start = at;
-      while (at < size && !EndsName(data[at])) ++at;
+      while (!EndsName(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
       if (at == attr_start) return Fail(TXmlStatus::Malformed);
       const size_t attr_end = at;
-      while (at < size && IsSpace(data[at])) ++at;
+      while (IsSpace(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
       if (data[at] != '=') return Fail(TXmlStatus::Malformed);
       ++at;
-      while (at < size && IsSpace(data[at])) ++at;
+      while (IsSpace(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
       const char quote = data[at];
       if (quote != '"' && quote != '\'') return Fail(TXmlStatus::Malformed);

@@ -38,6 +38,15 @@ uint8_t ClassOf(char c) {
   return kClasses[static_cast<unsigned char>(c)];
 }
 
+// Whether the names are the same, compared in place: names are short, and
+// a call to memcmp costs more than the loop.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool IsSpace(char c) {
   return (ClassOf(c) & kSpace) != 0;
 }
@@ -228,7 +237,7 @@ class TScanner {
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
     if (depth_ == 0) return Fail(TXmlStatus::Malformed);
     const TOpen open = open_.back();
-    if (std::string_view(open_names_).substr(open.Start) != name)
+    if (!SameName(std::string_view(open_names_).substr(open.Start), name))
       return Fail(TXmlStatus::Malformed);
     position_ = end + 1;
     --depth_;

@@ -28,15 +28,30 @@ namespace {
 
 enum class TCellType { Number, Shared, FormulaText, Inline, Boolean, Error, Date };
 
+// Read by its characters, with no measuring of t: every cell has one.
 TCellType CellType(const char* t) {
   if (!t) return TCellType::Number;
-  const std::string_view type(t);
-  if (type == "s") return TCellType::Shared;
-  if (type == "str") return TCellType::FormulaText;
-  if (type == "inlineStr") return TCellType::Inline;
-  if (type == "b") return TCellType::Boolean;
-  if (type == "e") return TCellType::Error;
-  if (type == "d") return TCellType::Date;
+  const bool one = t[0] != '\0' && t[1] == '\0';
+  switch (t[0]) {
+    case 's':
+      if (one) return TCellType::Shared;
+      if (std::string_view(t) == "str") return TCellType::FormulaText;
+      break;
+    case 'i':
+      if (std::string_view(t) == "inlineStr") return TCellType::Inline;
+      break;
+    case 'b':
+      if (one) return TCellType::Boolean;
+      break;
+    case 'e':
+      if (one) return TCellType::Error;
+      break;
+    case 'd':
+      if (one) return TCellType::Date;
+      break;
+    default:
+      break;
+  }
   return TCellType::Number;
 }
 
@@ -180,9 +195,16 @@ class TWorksheetHandler final : public IXmlPartHandler {
       sheet_.ColumnInfo().SetColumnInfo(static_cast<int>(col), units, xf, hidden);
   }
 
+  // A single digit is read in place, with no measuring of s: most cells
+  // have one.
   int CellXF(const char* s) const {
     int64_t index = 0;
-    if (!s || !ParseDecimal(s, index) || index >= context_.CellXfCount) return kFirstCellXF;
+    if (!s) return kFirstCellXF;
+    if (s[0] >= '0' && s[0] <= '9' && s[1] == '\0')
+      index = s[0] - '0';
+    else if (!ParseDecimal(s, index))
+      return kFirstCellXF;
+    if (index >= context_.CellXfCount) return kFirstCellXF;
     return kFirstCellXF + static_cast<int>(index);
   }
 

@@ -127,6 +127,7 @@ class TScanner {
 
   // Takes the next piece (empty at the end) and scans what it completes.
   TXmlStatus Feed(std::string_view piece, bool last) {
+    KeepOpenNames();
     buffer_.erase(0, position_);
     position_ = 0;
     buffer_.append(piece);
@@ -144,6 +145,19 @@ class TScanner {
   }
 
  private:
+  // Moves the names of the open elements that lie in the buffer to
+  // open_names_, before the buffer lets go of what it has scanned: each
+  // is kept at most once, and most elements end within their piece.
+  void KeepOpenNames() {
+    for (TOpen& open : open_) {
+      if (!open.InBuffer) continue;
+      const size_t start = open_names_.size();
+      open_names_.append(buffer_, open.Start, open.Length);
+      open.Start = start;
+      open.InBuffer = false;
+    }
+  }
+
   TStep Fail(TXmlStatus status) {
     status_ = status;
     return TStep::Failed;
@@ -237,12 +251,13 @@ class TScanner {
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
     if (depth_ == 0) return Fail(TXmlStatus::Malformed);
     const TOpen open = open_.back();
-    if (!SameName(std::string_view(open_names_).substr(open.Start), name))
-      return Fail(TXmlStatus::Malformed);
+    const std::string_view open_name(
+        (open.InBuffer ? buffer_.data() : open_names_.data()) + open.Start, open.Length);
+    if (!SameName(open_name, name)) return Fail(TXmlStatus::Malformed);
     position_ = end + 1;
     --depth_;
     if (!handler_.End(name.substr(open.Prefix))) return Fail(TXmlStatus::Stopped);
-    open_names_.resize(open.Start);
+    if (!open.InBuffer) open_names_.resize(open.Start);
     open_.pop_back();
     return TStep::Done;
   }
@@ -278,7 +293,8 @@ class TScanner {
   // The attributes read, as attrs_: their names and values NUL-ended.
   void SetAttributes() {
     const char* data = buffer_.data();
-    attrs_.resize(2 * attributes_.size() + 1);
+    // Grown, never shrunk: the array's end is its nullptr.
+    if (attrs_.size() < 2 * attributes_.size() + 1) attrs_.resize(2 * attributes_.size() + 1);
     const char** attr = attrs_.data();
     for (const TAttribute& read : attributes_) {
       buffer_[read.NameEnd] = '\0';
@@ -360,8 +376,7 @@ class TScanner {
       --depth_;
       if (!handler_.End(local)) return Fail(TXmlStatus::Stopped);
     } else {
-      open_.push_back({open_names_.size(), name.size() - local.size()});
-      open_names_.append(name);
+      open_.push_back({name_start, name.size(), name.size() - local.size(), true});
     }
     return TStep::Done;
   }
@@ -372,11 +387,15 @@ class TScanner {
   int depth_ = 0;
   bool seen_root_ = false;
   TXmlStatus status_ = TXmlStatus::Ok;
-  // The qualified names of the open elements, one after the other, and
-  // for each where it starts and the length of its prefix (with its ":").
+  // The open elements: where each qualified name starts, its length and
+  // that of its prefix (with its ":"). A name lies in the buffer where its
+  // start tag was read until the buffer lets go of it (KeepOpenNames),
+  // then in open_names_, which holds the outer ones one after the other.
   struct TOpen {
     size_t Start;
+    size_t Length;
     size_t Prefix;
+    bool InBuffer;
   };
   std::string open_names_;
   std::vector<TOpen> open_;

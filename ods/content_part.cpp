@@ -21,6 +21,7 @@
 #include "model/worksheets.h"
 #include "ods/data_styles.h"
 #include "ods/ods_values.h"
+#include "ods/text_index.h"
 #include "package/xml_scanner.h"
 #include "styles/style_records.h"
 
@@ -31,8 +32,10 @@ namespace {
 // XFs 0 to 14 are style XFs, 15 the default cell format; the cell styles
 // follow.
 constexpr int kDefaultXF = 15;
-// The longest text a cell takes, in UTF-16 units (what .xls cells hold).
-constexpr size_t kMaxCellText = 32767;
+// The UTF-8 bytes of a cell text kept as it is read: each UTF-16 unit comes
+// from at most three bytes, so the first kMaxOdsCellText units of a text lie
+// within its first kMaxCellBytes - 3 bytes, whatever follows them.
+constexpr size_t kMaxCellBytes = 4 * kMaxOdsCellText;
 // The most merged areas and comments a sheet takes (repeats can name far
 // more positions than any sound sheet has areas or notes).
 constexpr size_t kMaxSheetAreas = 65536;
@@ -69,7 +72,7 @@ struct TRowCell {
   int XF = kDefaultXF;
   TValueKind Kind = TValueKind::None;
   double Number = 0;
-  size_t Text = 0;       // into the row's texts
+  uint32_t Text = 0;     // the entry of the handler's text index
   uint32_t Formula = 0;  // into the formula texts, plus one; 0 for none
   int RowSpan = 1, ColSpan = 1;
   size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
@@ -108,7 +111,7 @@ class TContentHandler final : public IXmlPartHandler {
       rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
       col_ = 0;
       row_cells_.clear();
-      row_text_count_ = 0;
+      texts_.Trim();
     } else if (name == "table-column") {
       ReadColumn(attrs);
     } else if (name == "table") {
@@ -142,11 +145,10 @@ class TContentHandler final : public IXmlPartHandler {
     if (!in_body_) {
       styles_.Text(text);
     } else if (paragraph_depth_ > 0) {
-      std::u16string& target = Target();
-      if (target.size() < kMaxCellText) {
-        AppendUtf8ToWide(target, text);
-        if (target.size() > kMaxCellText) target.resize(kMaxCellText);
-      }
+      if (in_annotation_)
+        AppendWide(comment_, text);
+      else
+        AppendCellText(text);
     }
     return true;
   }
@@ -320,6 +322,8 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.ColSpan = static_cast<int>(std::min<int64_t>(Count(found.columns_spanned), MaxCol + 1));
     cell_.XF = found.style ? XFOf(found.style) : ColumnXF(col_);
     text_.clear();
+    wide_text_.clear();
+    wide_ = false;
     comment_.clear();
     paragraphs_ = 0;
     in_annotation_ = false;
@@ -365,18 +369,15 @@ class TContentHandler final : public IXmlPartHandler {
     }
     if (name == "p") {
       int& paragraphs = in_annotation_ ? annotation_paragraphs_ : paragraphs_;
-      if (paragraphs++ > 0) Append(u"\n");
+      if (paragraphs++ > 0) AppendAscii('\n', 1);
       ++paragraph_depth_;
     } else if (paragraph_depth_ > 0) {
       if (name == "s") {
-        const int64_t spaces = Count(FindAttribute(attrs, "c"));
-        std::u16string& target = Target();
-        target.append(std::min<size_t>(static_cast<size_t>(spaces), kMaxCellText - target.size()),
-                      u' ');
+        AppendAscii(' ', static_cast<size_t>(Count(FindAttribute(attrs, "c"))));
       } else if (name == "tab") {
-        Append(u"\t");
+        AppendAscii('\t', 1);
       } else if (name == "line-break") {
-        Append(u"\n");
+        AppendAscii('\n', 1);
       }
     }
   }
@@ -392,23 +393,64 @@ class TContentHandler final : public IXmlPartHandler {
     }
   }
 
-  // Appends to the cell's text or its comment, up to the longest text.
-  void Append(std::u16string_view text) {
-    std::u16string& target = Target();
-    target.append(text.substr(0, kMaxCellText - target.size()));
+  // Appends the character data to a UTF-16 text, up to the longest text.
+  static void AppendWide(std::u16string& target, std::string_view text) {
+    if (target.size() >= kMaxOdsCellText) return;
+    AppendUtf8ToWide(target, text);
+    if (target.size() > kMaxOdsCellText) target.resize(kMaxOdsCellText);
   }
 
-  // The text being read: the cell's, or its comment's. Never longer than
-  // kMaxCellText.
-  std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
+  // Appends the character data to the cell's text, kept as UTF-8 bytes. The
+  // model's text is each piece of character data converted on its own; the
+  // joined bytes convert the same except where a piece starts with a
+  // continuation byte after a non-ASCII byte (a character's bytes split by
+  // markup), so from there on the text is kept in UTF-16.
+  void AppendCellText(std::string_view text) {
+    if (!wide_ && !text_.empty() && !text.empty() && static_cast<uint8_t>(text_.back()) >= 0x80 &&
+        (static_cast<uint8_t>(text.front()) & 0xC0) == 0x80) {
+      wide_ = true;
+      DecodeOdsText(TOdsTextForm::Utf8Cut, text_, wide_text_);
+      text_.clear();
+    }
+    if (wide_)
+      AppendWide(wide_text_, text);
+    else if (text_.size() < kMaxCellBytes)
+      text_.append(text.substr(0, kMaxCellBytes - text_.size()));
+  }
+
+  // Appends count copies of c to the text being read (the cell's or its
+  // comment's), up to the longest text.
+  void AppendAscii(char c, size_t count) {
+    if (in_annotation_)
+      comment_.append(std::min(count, kMaxOdsCellText - comment_.size()), static_cast<char16_t>(c));
+    else if (wide_)
+      wide_text_.append(std::min(count, kMaxOdsCellText - wide_text_.size()),
+                        static_cast<char16_t>(c));
+    else
+      text_.append(std::min(count, kMaxCellBytes - text_.size()), c);
+  }
+
+  // The cell's text as its entry in the text index is keyed: its
+  // paragraphs', or the string value given when they hold none.
+  std::pair<TOdsTextForm, std::string_view> CellText() const {
+    if (wide_)
+      return {TOdsTextForm::Wide,
+              std::string_view(reinterpret_cast<const char*>(wide_text_.data()),
+                               wide_text_.size() * sizeof(char16_t))};
+    if (string_value_given_ && text_.empty()) return {TOdsTextForm::Utf8, string_value_};
+    return {text_.size() > kMaxOdsCellText ? TOdsTextForm::Utf8Cut : TOdsTextForm::Utf8, text_};
+  }
 
   void EndCell() {
     if (cell_.Formula) {
       if (cell_.Kind == TValueKind::Number)
         formula_saved_.back() = TXLSVariant::Double(cell_.Number);
-      else if (cell_.Kind == TValueKind::Text)
-        formula_saved_.back() = TXLSVariant::Wide(
-            string_value_given_ && text_.empty() ? Utf8ToWide(string_value_) : text_);
+      else if (cell_.Kind == TValueKind::Text) {
+        const auto [form, bytes] = CellText();
+        std::u16string text;
+        DecodeOdsText(form, bytes, text);
+        formula_saved_.back() = TXLSVariant::Wide(std::move(text));
+      }
     }
     const int64_t first = col_;
     col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
@@ -423,16 +465,8 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Col = static_cast<int>(first);
     cell_.Count = static_cast<int>(held);
     if (cell_.Kind == TValueKind::Text) {
-      // The row's text slots keep their buffers from row to row.
-      if (row_text_count_ == row_texts_.size()) row_texts_.emplace_back();
-      std::u16string& slot = row_texts_[row_text_count_];
-      if (string_value_given_ && text_.empty()) {
-        slot.clear();
-        AppendUtf8ToWide(slot, string_value_);
-      } else {
-        slot = text_;
-      }
-      cell_.Text = row_text_count_++;
+      const auto [form, bytes] = CellText();
+      cell_.Text = texts_.Find(form, bytes);
     }
     if (!comment_.empty()) {
       comment_texts_.push_back(std::move(comment_));
@@ -459,7 +493,6 @@ class TContentHandler final : public IXmlPartHandler {
     }
     row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
     row_cells_.clear();
-    row_text_count_ = 0;
   }
 
   // Whether a copy of cell (a repeat after its element's first position)
@@ -485,7 +518,8 @@ class TContentHandler final : public IXmlPartHandler {
             sink_->Number(row, col, cell.XF, cell.Number);
             break;
           case TValueKind::Text:
-            sink_->Text(row, col, cell.XF, row_texts_[cell.Text]);
+            sink_->Text(row, col, cell.XF, texts_.Hint(cell.Text),
+                        [&] { return texts_.Text(cell.Text); });
             break;
           case TValueKind::Blank:
             sink_->Blank(row, col, cell.XF);
@@ -527,13 +561,16 @@ class TContentHandler final : public IXmlPartHandler {
   int64_t rows_repeated_ = 1;
   int64_t col_ = 0;
   std::vector<TRowCell> row_cells_;
-  std::vector<std::u16string> row_texts_;  // the first row_text_count_ are the row's
-  size_t row_text_count_ = 0;
+  // The texts of the cells read; entries are kept from row to row until
+  // trimmed as a row starts.
+  TOdsTextIndex texts_;
 
   bool in_cell_ = false;
   TRowCell cell_;
   int64_t cell_repeated_ = 1;
-  std::u16string text_;
+  std::string text_;           // the cell's paragraphs, unless wide_
+  std::u16string wide_text_;   // the same, when wide_
+  bool wide_ = false;
   std::u16string comment_;
   std::string string_value_;
   bool string_value_given_ = false;

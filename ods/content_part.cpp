@@ -58,6 +58,20 @@ int64_t Count(const char* text) {
   return result.ec == std::errc() && value > 0 ? value : 1;
 }
 
+// What follows prefix at the start of the NUL-terminated text, or nullptr;
+// reads no further than the first difference.
+const char* After(const char* text, std::string_view prefix) {
+  for (const char c : prefix)
+    if (*text++ != c) return nullptr;
+  return text;
+}
+
+// Whether the NUL-terminated text is word.
+bool Is(const char* text, std::string_view word) {
+  const char* end = After(text, word);
+  return end && *end == '\0';
+}
+
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
@@ -147,7 +161,7 @@ class TContentHandler final : public IXmlPartHandler {
     } else if (paragraph_depth_ > 0) {
       if (in_annotation_)
         AppendWide(comment_, text);
-      else
+      else if (cell_.Kind == TValueKind::Text)
         AppendCellText(text);
     }
     return true;
@@ -279,34 +293,58 @@ class TContentHandler final : public IXmlPartHandler {
     const char* boolean_value = nullptr;
   };
 
+  // The member of found that the attribute of local name `name` sets, or
+  // nullptr for another name; calcext for the `calcext` prefix.
+  static const char** Slot(TCellAttributes& found, const char* name, bool calcext) {
+    switch (name[0]) {
+      case 'n':
+        if (Is(name, "number-columns-repeated")) return &found.repeated;
+        if (Is(name, "number-rows-spanned")) return &found.rows_spanned;
+        if (Is(name, "number-columns-spanned")) return &found.columns_spanned;
+        break;
+      case 's':
+        if (Is(name, "style-name")) return &found.style;
+        if (Is(name, "string-value")) return &found.string_value;
+        break;
+      case 'f':
+        if (Is(name, "formula")) return &found.formula;
+        break;
+      case 'v':
+        if (Is(name, "value-type")) return calcext ? &found.calc_value_type : &found.value_type;
+        if (Is(name, "value")) return &found.value;
+        break;
+      case 'd':
+        if (Is(name, "date-value")) return &found.date_value;
+        break;
+      case 't':
+        if (Is(name, "time-value")) return &found.time_value;
+        break;
+      case 'b':
+        if (Is(name, "boolean-value")) return &found.boolean_value;
+        break;
+      default:
+        break;
+    }
+    return nullptr;
+  }
+
+  // The prefixes a cell's attributes have are told at a glance: the name
+  // after one is the local name when it is one looked for (none holds a
+  // ':'); any other attribute is found through LocalName.
   static TCellAttributes CellAttributes(const char** attrs) {
     TCellAttributes found;
     for (; attrs[0]; attrs += 2) {
-      const std::string_view qualified(attrs[0]);
-      const std::string_view name = LocalName(qualified);
-      const char* value = attrs[1];
-      if (name == "number-columns-repeated")
-        found.repeated = value;
-      else if (name == "number-rows-spanned")
-        found.rows_spanned = value;
-      else if (name == "number-columns-spanned")
-        found.columns_spanned = value;
-      else if (name == "style-name")
-        found.style = value;
-      else if (name == "formula")
-        found.formula = value;
-      else if (name == "value-type")
-        (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
-      else if (name == "value")
-        found.value = value;
-      else if (name == "date-value")
-        found.date_value = value;
-      else if (name == "time-value")
-        found.time_value = value;
-      else if (name == "string-value")
-        found.string_value = value;
-      else if (name == "boolean-value")
-        found.boolean_value = value;
+      const char* qualified = attrs[0];
+      const char** slot = nullptr;
+      if (const char* local = After(qualified, "table:"))
+        slot = Slot(found, local, false);
+      else if (const char* local = After(qualified, "office:"))
+        slot = Slot(found, local, false);
+      else if (const char* local = After(qualified, "calcext:"))
+        slot = Slot(found, local, true);
+      if (!slot)
+        slot = Slot(found, LocalName(qualified).data(), After(qualified, "calcext:") != nullptr);
+      if (slot) *slot = attrs[1];
     }
     return found;
   }
@@ -423,6 +461,8 @@ class TContentHandler final : public IXmlPartHandler {
   void AppendAscii(char c, size_t count) {
     if (in_annotation_)
       comment_.append(std::min(count, kMaxOdsCellText - comment_.size()), static_cast<char16_t>(c));
+    else if (cell_.Kind != TValueKind::Text)
+      return;
     else if (wide_)
       wide_text_.append(std::min(count, kMaxOdsCellText - wide_text_.size()),
                         static_cast<char16_t>(c));
@@ -568,7 +608,8 @@ class TContentHandler final : public IXmlPartHandler {
   bool in_cell_ = false;
   TRowCell cell_;
   int64_t cell_repeated_ = 1;
-  std::string text_;           // the cell's paragraphs, unless wide_
+  // The text of a text cell's paragraphs (those of other cells are not kept).
+  std::string text_;           // unless wide_
   std::u16string wide_text_;   // the same, when wide_
   bool wide_ = false;
   std::u16string comment_;

@@ -92,6 +92,19 @@ struct TRowCell {
   size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
 };
 
+// The producer's result beside a formula.
+enum class TSavedKind : uint8_t { None, Number, Bool, Text };
+
+// A formula text, in the handler's formula bytes, with the producer's
+// result beside it.
+struct TFormulaText {
+  size_t Offset = 0;
+  double Number = 0;  // a number result; a boolean's is 1 for true
+  uint32_t Length = 0;
+  uint32_t SavedText = 0;  // into the saved texts, for a text result
+  TSavedKind Saved = TSavedKind::None;
+};
+
 // A formula cell waiting for every sheet to be added; its text is one of
 // the handler's formula texts.
 struct TPendingFormula {
@@ -180,19 +193,32 @@ class TContentHandler final : public IXmlPartHandler {
         sheet = formula.Sheet;
         sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
       }
-      const auto [offset, length] = formula_texts_[formula.Text];
-      std::unique_ptr<TXLSCompiledFormula> compiled =
-          CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
-                             formula.Row, formula.Col);
+      const TFormulaText& text = formula_texts_[formula.Text];
+      std::unique_ptr<TXLSCompiledFormula> compiled = CompileOpenFormula(
+          calculator, std::string_view(formula_bytes_).substr(text.Offset, text.Length),
+          formula.Row, formula.Col);
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
-      compiled =
-          TXLSCompiledFormula::WithSavedResult(std::move(compiled), formula_saved_[formula.Text]);
+      compiled = TXLSCompiledFormula::WithSavedResult(std::move(compiled), SavedResult(text));
       sink->Formula(formula.Row, formula.Col, formula.XF, std::move(compiled));
     }
   }
 
   uint64_t PassedOver() const { return passed_over_; }
+
+  TXLSVariant SavedResult(const TFormulaText& text) const {
+    switch (text.Saved) {
+      case TSavedKind::Number:
+        return TXLSVariant::Double(text.Number);
+      case TSavedKind::Bool:
+        return TXLSVariant::Bool(text.Number != 0);
+      case TSavedKind::Text:
+        return TXLSVariant::Wide(saved_texts_[text.SavedText]);
+      case TSavedKind::None:
+        break;
+    }
+    return TXLSVariant::Null();
+  }
   bool RepeatsCut() const { return repeats_cut_; }
   bool StoredAny() const { return stored_any_; }
 
@@ -367,11 +393,10 @@ class TContentHandler final : public IXmlPartHandler {
     in_annotation_ = false;
     if (found.formula) {
       const std::string_view text(found.formula);
-      formula_texts_.emplace_back(formula_bytes_.size(), text.size());
+      // The producer's result beside the formula is set as the cell ends.
+      formula_texts_.push_back({formula_bytes_.size(), 0, static_cast<uint32_t>(text.size())});
       formula_bytes_ += text;
       cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
-      // The producer's result beside the formula, set as the cell ends.
-      formula_saved_.emplace_back(TXLSVariant::Null());
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -381,8 +406,10 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Kind = found.style || found.formula || covered ? TValueKind::Blank : TValueKind::None;
     if (error || kind == "boolean") {
       cell_.Kind = TValueKind::Blank;
-      if (kind == "boolean" && found.formula && found.boolean_value)
-        formula_saved_.back() = TXLSVariant::Bool(std::string_view(found.boolean_value) == "true");
+      if (kind == "boolean" && found.formula && found.boolean_value) {
+        formula_texts_.back().Saved = TSavedKind::Bool;
+        formula_texts_.back().Number = std::string_view(found.boolean_value) == "true" ? 1 : 0;
+      }
     } else if (kind == "float" || kind == "percentage" || kind == "currency") {
       cell_.Kind =
           ParseOdsNumber(found.value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
@@ -483,13 +510,15 @@ class TContentHandler final : public IXmlPartHandler {
 
   void EndCell() {
     if (cell_.Formula) {
-      if (cell_.Kind == TValueKind::Number)
-        formula_saved_.back() = TXLSVariant::Double(cell_.Number);
-      else if (cell_.Kind == TValueKind::Text) {
+      TFormulaText& formula = formula_texts_.back();
+      if (cell_.Kind == TValueKind::Number) {
+        formula.Saved = TSavedKind::Number;
+        formula.Number = cell_.Number;
+      } else if (cell_.Kind == TValueKind::Text) {
         const auto [form, bytes] = CellText();
-        std::u16string text;
-        DecodeOdsText(form, bytes, text);
-        formula_saved_.back() = TXLSVariant::Wide(std::move(text));
+        formula.Saved = TSavedKind::Text;
+        formula.SavedText = static_cast<uint32_t>(saved_texts_.size());
+        DecodeOdsText(form, bytes, saved_texts_.emplace_back());
       }
     }
     const int64_t first = col_;
@@ -622,8 +651,8 @@ class TContentHandler final : public IXmlPartHandler {
 
   // The formula texts side by side, each an offset and a length.
   std::string formula_bytes_;
-  std::vector<std::pair<size_t, size_t>> formula_texts_;
-  std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
+  std::vector<TFormulaText> formula_texts_;
+  std::vector<std::u16string> saved_texts_;
   std::vector<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ constexpr uint64_t kMaxRepeatedValues = 4'000'000;  // about 64 MB of cells
 constexpr uint64_t kMaxRepeatedFormulas = 65'536;   // each is compiled
 constexpr uint64_t kMaxRepeatedBlanks = 4'000'000;
 constexpr uint16_t kFirstCustomFormat = 164;
+// The bytes of a chunk of formula texts (a longer text has one of its own).
+constexpr size_t kFormulaChunk = size_t{64} << 10;
 
 // A repeat or span count: 1 when absent or not a whole number above 0.
 int64_t Count(const char* text) {
@@ -95,12 +98,14 @@ struct TRowCell {
 // The producer's result beside a formula.
 enum class TSavedKind : uint8_t { None, Number, Bool, Text };
 
-// A formula text, in the handler's formula bytes, with the producer's
-// result beside it.
+// A formula text, in one of the handler's chunks of formula bytes, with the
+// producer's result beside it.
 struct TFormulaText {
-  size_t Offset = 0;
   double Number = 0;  // a number result; a boolean's is 1 for true
+  uint32_t Chunk = 0;
+  uint32_t Offset = 0;  // within the chunk
   uint32_t Length = 0;
+  uint32_t Row = 0;        // the row element it was read in, counted (modulo 2^32)
   uint32_t SavedText = 0;  // into the saved texts, for a text result
   TSavedKind Saved = TSavedKind::None;
 };
@@ -136,6 +141,7 @@ class TContentHandler final : public IXmlPartHandler {
       StartCell(attrs, name == "covered-table-cell");
     } else if (name == "table-row") {
       rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
+      ++row_serial_;
       col_ = 0;
       row_cells_.clear();
       texts_.Trim();
@@ -180,22 +186,33 @@ class TContentHandler final : public IXmlPartHandler {
     return true;
   }
 
-  // Compiles the formulas held back and stores them.
+  // Compiles the formulas held back and stores them, letting go of what was
+  // held for them as it goes, so that the compiled formulas take the room:
+  // the formulas of a row element come one after the other, rows in order,
+  // and refer to the texts read in that row element only.
   void StoreFormulas() {
     EndTable();
+    texts_ = TOdsTextIndex();
     if (formulas_.empty()) return;
     TXLSCalculator& calculator = workbook_.EnsureCalculator();
     uint32_t sheet = UINT32_MAX;
     std::unique_ptr<TXLSCellSink> sink;
-    for (const TPendingFormula& formula : formulas_) {
+    size_t first_text = 0;  // the index of formula_texts_.front()
+    uint32_t first_chunk = 0;  // the chunks before it are let go
+    for (; !formulas_.empty(); formulas_.pop_front()) {
+      const TPendingFormula& formula = formulas_.front();
+      const uint32_t row = formula_texts_[formula.Text - first_text].Row;
+      for (; formula_texts_.front().Row != row; ++first_text) formula_texts_.pop_front();
+      for (; first_chunk < formula_texts_.front().Chunk; ++first_chunk)
+        std::string().swap(formula_chunks_[first_chunk]);
       if (formula.Sheet != sheet) {
         sink.reset();
         sheet = formula.Sheet;
         sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
       }
-      const TFormulaText& text = formula_texts_[formula.Text];
+      const TFormulaText& text = formula_texts_[formula.Text - first_text];
       std::unique_ptr<TXLSCompiledFormula> compiled = CompileOpenFormula(
-          calculator, std::string_view(formula_bytes_).substr(text.Offset, text.Length),
+          calculator, std::string_view(formula_chunks_[text.Chunk]).substr(text.Offset, text.Length),
           formula.Row, formula.Col);
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
@@ -394,8 +411,17 @@ class TContentHandler final : public IXmlPartHandler {
     if (found.formula) {
       const std::string_view text(found.formula);
       // The producer's result beside the formula is set as the cell ends.
-      formula_texts_.push_back({formula_bytes_.size(), 0, static_cast<uint32_t>(text.size())});
-      formula_bytes_ += text;
+      if (formula_chunks_.empty() ||
+          (!formula_chunks_.back().empty() &&
+           formula_chunks_.back().size() + text.size() > kFormulaChunk))
+        formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
+      std::string& chunk = formula_chunks_.back();
+      TFormulaText& held = formula_texts_.emplace_back();
+      held.Chunk = static_cast<uint32_t>(formula_chunks_.size() - 1);
+      held.Offset = static_cast<uint32_t>(chunk.size());
+      held.Length = static_cast<uint32_t>(text.size());
+      held.Row = row_serial_;
+      chunk += text;
       cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
@@ -649,11 +675,12 @@ class TContentHandler final : public IXmlPartHandler {
   bool in_annotation_ = false;
   int annotation_paragraphs_ = 0;
 
-  // The formula texts side by side, each an offset and a length.
-  std::string formula_bytes_;
-  std::vector<TFormulaText> formula_texts_;
+  // The formula texts side by side in chunks.
+  std::vector<std::string> formula_chunks_;
+  std::deque<TFormulaText> formula_texts_;
+  uint32_t row_serial_ = 0;
   std::vector<std::u16string> saved_texts_;
-  std::vector<TPendingFormula> formulas_;
+  std::deque<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;
   uint64_t repeated_values_ = 0;

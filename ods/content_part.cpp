@@ -61,20 +61,6 @@ int64_t Count(const char* text) {
   return result.ec == std::errc() && value > 0 ? value : 1;
 }
 
-// What follows prefix at the start of the NUL-terminated text, or nullptr;
-// reads no further than the first difference.
-const char* After(const char* text, std::string_view prefix) {
-  for (const char c : prefix)
-    if (*text++ != c) return nullptr;
-  return text;
-}
-
-// Whether the NUL-terminated text is word.
-bool Is(const char* text, std::string_view word) {
-  const char* end = After(text, word);
-  return end && *end == '\0';
-}
-
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
   return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
@@ -338,32 +324,56 @@ class TContentHandler final : public IXmlPartHandler {
 
   // The member of found that the attribute of local name `name` sets, or
   // nullptr for another name; calcext for the `calcext` prefix.
-  static const char** Slot(TCellAttributes& found, const char* name, bool calcext) {
-    switch (name[0]) {
-      case 'n':
-        if (Is(name, "number-columns-repeated")) return &found.repeated;
-        if (Is(name, "number-rows-spanned")) return &found.rows_spanned;
-        if (Is(name, "number-columns-spanned")) return &found.columns_spanned;
+  static const char** Slot(TCellAttributes& found, std::string_view name, bool calcext) {
+    if (name == "number-columns-repeated") return &found.repeated;
+    if (name == "number-rows-spanned") return &found.rows_spanned;
+    if (name == "number-columns-spanned") return &found.columns_spanned;
+    if (name == "style-name") return &found.style;
+    if (name == "formula") return &found.formula;
+    if (name == "value-type") return calcext ? &found.calc_value_type : &found.value_type;
+    if (name == "value") return &found.value;
+    if (name == "date-value") return &found.date_value;
+    if (name == "time-value") return &found.time_value;
+    if (name == "string-value") return &found.string_value;
+    if (name == "boolean-value") return &found.boolean_value;
+    return nullptr;
+  }
+
+  // Slot for the qualified names producers write (the usual prefixes), by
+  // their length and one compare; nullptr for any other name.
+  static const char** UsualSlot(TCellAttributes& found, std::string_view qualified) {
+    switch (qualified.size()) {
+      case 12:
+        if (qualified == "office:value") return &found.value;
         break;
-      case 's':
-        if (Is(name, "style-name")) return &found.style;
-        if (Is(name, "string-value")) return &found.string_value;
+      case 13:
+        if (qualified == "table:formula") return &found.formula;
         break;
-      case 'f':
-        if (Is(name, "formula")) return &found.formula;
+      case 16:
+        if (qualified == "table:style-name") return &found.style;
         break;
-      case 'v':
-        if (Is(name, "value-type")) return calcext ? &found.calc_value_type : &found.value_type;
-        if (Is(name, "value")) return &found.value;
+      case 17:
+        if (qualified == "office:value-type") return &found.value_type;
+        if (qualified == "office:date-value") return &found.date_value;
+        if (qualified == "office:time-value") return &found.time_value;
         break;
-      case 'd':
-        if (Is(name, "date-value")) return &found.date_value;
+      case 18:
+        if (qualified == "calcext:value-type") return &found.calc_value_type;
         break;
-      case 't':
-        if (Is(name, "time-value")) return &found.time_value;
+      case 19:
+        if (qualified == "office:string-value") return &found.string_value;
         break;
-      case 'b':
-        if (Is(name, "boolean-value")) return &found.boolean_value;
+      case 20:
+        if (qualified == "office:boolean-value") return &found.boolean_value;
+        break;
+      case 25:
+        if (qualified == "table:number-rows-spanned") return &found.rows_spanned;
+        break;
+      case 28:
+        if (qualified == "table:number-columns-spanned") return &found.columns_spanned;
+        break;
+      case 29:
+        if (qualified == "table:number-columns-repeated") return &found.repeated;
         break;
       default:
         break;
@@ -371,22 +381,12 @@ class TContentHandler final : public IXmlPartHandler {
     return nullptr;
   }
 
-  // The prefixes a cell's attributes have are told at a glance: the name
-  // after one is the local name when it is one looked for (none holds a
-  // ':'); any other attribute is found through LocalName.
   static TCellAttributes CellAttributes(const char** attrs) {
     TCellAttributes found;
     for (; attrs[0]; attrs += 2) {
-      const char* qualified = attrs[0];
-      const char** slot = nullptr;
-      if (const char* local = After(qualified, "table:"))
-        slot = Slot(found, local, false);
-      else if (const char* local = After(qualified, "office:"))
-        slot = Slot(found, local, false);
-      else if (const char* local = After(qualified, "calcext:"))
-        slot = Slot(found, local, true);
-      if (!slot)
-        slot = Slot(found, LocalName(qualified).data(), After(qualified, "calcext:") != nullptr);
+      const std::string_view qualified(attrs[0]);
+      const char** slot = UsualSlot(found, qualified);
+      if (!slot) slot = Slot(found, LocalName(qualified), qualified.starts_with("calcext:"));
       if (slot) *slot = attrs[1];
     }
     return found;

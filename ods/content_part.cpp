@@ -183,7 +183,7 @@ class TContentHandler final : public IXmlPartHandler {
     TXLSCalculator& calculator = workbook_.EnsureCalculator();
     uint32_t sheet = UINT32_MAX;
     std::unique_ptr<TXLSCellSink> sink;
-    size_t first_text = 0;  // the index of formula_texts_.front()
+    size_t first_text = 0;     // the index of formula_texts_.front()
     uint32_t first_chunk = 0;  // the chunks before it are let go
     for (; !formulas_.empty(); formulas_.pop_front()) {
       const TPendingFormula& formula = formulas_.front();
@@ -198,7 +198,8 @@ class TContentHandler final : public IXmlPartHandler {
       }
       const TFormulaText& text = formula_texts_[formula.Text - first_text];
       std::unique_ptr<TXLSCompiledFormula> compiled = CompileOpenFormula(
-          calculator, std::string_view(formula_chunks_[text.Chunk]).substr(text.Offset, text.Length),
+          calculator,
+          std::string_view(formula_chunks_[text.Chunk]).substr(text.Offset, text.Length),
           formula.Row, formula.Col);
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
@@ -411,9 +412,8 @@ class TContentHandler final : public IXmlPartHandler {
     if (found.formula) {
       const std::string_view text(found.formula);
       // The producer's result beside the formula is set as the cell ends.
-      if (formula_chunks_.empty() ||
-          (!formula_chunks_.back().empty() &&
-           formula_chunks_.back().size() + text.size() > kFormulaChunk))
+      if (formula_chunks_.empty() || (!formula_chunks_.back().empty() &&
+                                      formula_chunks_.back().size() + text.size() > kFormulaChunk))
         formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
       std::string& chunk = formula_chunks_.back();
       TFormulaText& held = formula_texts_.emplace_back();
@@ -527,9 +527,8 @@ class TContentHandler final : public IXmlPartHandler {
   // paragraphs', or the string value given when they hold none.
   std::pair<TOdsTextForm, std::string_view> CellText() const {
     if (wide_)
-      return {TOdsTextForm::Wide,
-              std::string_view(reinterpret_cast<const char*>(wide_text_.data()),
-                               wide_text_.size() * sizeof(char16_t))};
+      return {TOdsTextForm::Wide, std::string_view(reinterpret_cast<const char*>(wide_text_.data()),
+                                                   wide_text_.size() * sizeof(char16_t))};
     if (string_value_given_ && text_.empty()) return {TOdsTextForm::Utf8, string_value_};
     return {text_.size() > kMaxOdsCellText ? TOdsTextForm::Utf8Cut : TOdsTextForm::Utf8, text_};
   }
@@ -664,8 +663,8 @@ class TContentHandler final : public IXmlPartHandler {
   TRowCell cell_;
   int64_t cell_repeated_ = 1;
   // The text of a text cell's paragraphs (those of other cells are not kept).
-  std::string text_;           // unless wide_
-  std::u16string wide_text_;   // the same, when wide_
+  std::string text_;          // unless wide_
+  std::u16string wide_text_;  // the same, when wide_
   bool wide_ = false;
   std::u16string comment_;
   std::string string_value_;

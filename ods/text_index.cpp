@@ -54,7 +54,8 @@ uint32_t TOdsTextIndex::Find(TOdsTextForm form, std::string_view bytes) {
     const uint32_t index = slots_[at] - 1;
     const TEntry& entry = entries_[index];
     if (entry.Hash == hash && entry.Form == form && entry.Length == bytes.size() &&
-        (bytes.empty() || std::memcmp(bytes_.data() + entry.Offset, bytes.data(), bytes.size()) == 0))
+        (bytes.empty() ||
+         std::memcmp(bytes_.data() + entry.Offset, bytes.data(), bytes.size()) == 0))
       return index;
   }
   const auto index = static_cast<uint32_t>(entries_.size());

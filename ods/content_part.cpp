@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "base/utf8.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
@@ -53,7 +54,8 @@ constexpr uint16_t kFirstCustomFormat = 164;
 constexpr size_t kFormulaChunk = size_t{64} << 10;
 
 // A repeat or span count: 1 when absent or not a whole number above 0.
-int64_t Count(const char* text) {
+// Inline: a cell element asks for three, mostly absent.
+TARNWICK_ALWAYS_INLINE inline int64_t Count(const char* text) {
   if (!text) return 1;
   int64_t value = 1;
   const std::string_view view(text);

@@ -50,8 +50,9 @@ constexpr uint64_t kMaxRepeatedValues = 4'000'000;  // about 64 MB of cells
 constexpr uint64_t kMaxRepeatedFormulas = 65'536;   // each is compiled
 constexpr uint64_t kMaxRepeatedBlanks = 4'000'000;
 constexpr uint16_t kFirstCustomFormat = 164;
-// The bytes of a chunk of formula texts (a longer text has one of its own).
-constexpr size_t kFormulaChunk = size_t{64} << 10;
+// The bytes of a chunk of formula texts (a longer text has one of its own):
+// below the size whose release has malloc consolidate its free lists.
+constexpr size_t kFormulaChunk = size_t{16} << 10;
 
 // A repeat or span count: 1 when absent or not a whole number above 0.
 // Inline: a cell element asks for three, mostly absent.

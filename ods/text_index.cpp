@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/utf8.h"
 
@@ -51,25 +52,30 @@ uint32_t TOdsTextIndex::Find(TOdsTextForm form, std::string_view bytes) {
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
   for (; slots_[at] != 0; at = (at + 1) & mask) {
-    const uint32_t index = slots_[at] - 1;
+    const uint64_t slot = slots_[at];
+    if (static_cast<uint32_t>(slot >> 32) != hash) continue;
+    const auto index = static_cast<uint32_t>(slot) - 1;
     const TEntry& entry = entries_[index];
-    if (entry.Hash == hash && entry.Form == form && entry.Length == bytes.size() &&
-        (bytes.empty() ||
-         std::memcmp(bytes_.data() + entry.Offset, bytes.data(), bytes.size()) == 0))
-      return index;
+    if (entry.Form == form && BytesOf(entry) == bytes) return index;
   }
   const auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(bytes.size()),
-                      hash, form, TXLSStringHint{}});
-  bytes_.append(bytes);
-  slots_[at] = index + 1;
+  TEntry& entry = entries_.emplace_back();
+  entry.Length = static_cast<uint32_t>(bytes.size());
+  entry.Form = form;
+  if (bytes.size() <= TEntry::kInline) {
+    if (!bytes.empty()) std::memcpy(entry.Inline, bytes.data(), bytes.size());
+  } else {
+    entry.Offset = static_cast<uint32_t>(bytes_.size());
+    bytes_.append(bytes);
+  }
+  slots_[at] = uint64_t{hash} << 32 | (index + 1);
   if (entries_.size() * 2 > slots_.size()) Grow();
   return index;
 }
 
 std::u16string_view TOdsTextIndex::Text(uint32_t entry) {
   const TEntry& at = entries_[entry];
-  DecodeOdsText(at.Form, std::string_view(bytes_).substr(at.Offset, at.Length), text_);
+  DecodeOdsText(at.Form, BytesOf(at), text_);
   return text_;
 }
 
@@ -81,13 +87,15 @@ void TOdsTextIndex::Trim() {
 }
 
 void TOdsTextIndex::Grow() {
-  slots_.assign(slots_.size() * 2, 0);
-  const size_t mask = slots_.size() - 1;
-  for (uint32_t index = 0; index < entries_.size(); ++index) {
-    size_t at = entries_[index].Hash & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = index + 1;
+  std::vector<uint64_t> slots(slots_.size() * 2, 0);
+  const size_t mask = slots.size() - 1;
+  for (const uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    size_t at = (slot >> 32) & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = slot;
   }
+  slots_ = std::move(slots);
 }
 
 }  // namespace tarnwick

@@ -4,9 +4,10 @@
 // compare, and is converted to the model's UTF-16 and looked up in the
 // string table only when the hint does not hold.
 //
-// The index is bounded: Trim() forgets every entry once the texts held
-// pass kMaxBytes or kMaxEntries, so a document of texts that never repeat
-// costs at most that much beside the string table.
+// The index is bounded: Trim() forgets every entry once the longer texts
+// held pass kMaxBytes or the entries (64 bytes each) kMaxEntries, so a
+// document of texts that never repeat costs at most that much beside the
+// string table.
 #pragma once
 
 #include <cstdint>
@@ -43,19 +44,29 @@ class TOdsTextIndex {
   void Trim();
 
  private:
-  struct TEntry {
-    uint32_t Offset;  // into bytes_
-    uint32_t Length;
-    uint32_t Hash;
-    TOdsTextForm Form;
+  // One entry, on a cache line of its own: a text of up to kInline bytes
+  // lies in it, a longer one in bytes_.
+  struct alignas(64) TEntry {
+    static constexpr size_t kInline = 47;
     TXLSStringHint Hint;
+    uint32_t Length = 0;
+    uint32_t Offset = 0;  // into bytes_, for a longer text
+    TOdsTextForm Form = TOdsTextForm::Utf8;
+    char Inline[kInline];
   };
+  static_assert(sizeof(TEntry) == 64);
 
+  std::string_view BytesOf(const TEntry& entry) const {
+    return {entry.Length <= TEntry::kInline ? entry.Inline : bytes_.data() + entry.Offset,
+            entry.Length};
+  }
   void Grow();
 
-  std::string bytes_;  // the entries' bytes side by side
+  std::string bytes_;  // the longer texts side by side
   std::vector<TEntry> entries_;
-  std::vector<uint32_t> slots_;  // entry + 1 by hash, open addressing; 0 empty
+  // By hash, open addressing: the hash in the high half, entry + 1 in the
+  // low half; 0 when empty.
+  std::vector<uint64_t> slots_;
   std::u16string text_;
 };
 

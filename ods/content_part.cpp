@@ -212,7 +212,11 @@ class TContentHandler final : public IXmlPartHandler {
   }
 
   uint64_t PassedOver() const { return passed_over_; }
+  bool RepeatsCut() const { return repeats_cut_; }
+  bool StoredAny() const { return stored_any_; }
 
+ private:
+  // The producer's result beside a formula text.
   TXLSVariant SavedResult(const TFormulaText& text) const {
     switch (text.Saved) {
       case TSavedKind::Number:
@@ -226,10 +230,7 @@ class TContentHandler final : public IXmlPartHandler {
     }
     return TXLSVariant::Null();
   }
-  bool RepeatsCut() const { return repeats_cut_; }
-  bool StoredAny() const { return stored_any_; }
 
- private:
   // The font, the formats and the XFs: the style XFs, the default cell
   // format, then one XF per cell style.
   void BuildStyles() {
@@ -414,11 +415,11 @@ class TContentHandler final : public IXmlPartHandler {
     in_annotation_ = false;
     if (found.formula) {
       const std::string_view text(found.formula);
-      // The producer's result beside the formula is set as the cell ends.
       if (formula_chunks_.empty() || (!formula_chunks_.back().empty() &&
                                       formula_chunks_.back().size() + text.size() > kFormulaChunk))
         formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
       std::string& chunk = formula_chunks_.back();
+      // The producer's result beside the formula is set as the cell ends.
       TFormulaText& held = formula_texts_.emplace_back();
       held.Chunk = static_cast<uint32_t>(formula_chunks_.size() - 1);
       held.Offset = static_cast<uint32_t>(chunk.size());
@@ -512,14 +513,15 @@ class TContentHandler final : public IXmlPartHandler {
       text_.append(text.substr(0, kMaxCellBytes - text_.size()));
   }
 
-  // Appends count copies of c to the text being read (the cell's or its
+  // Appends count copies of c to the text being read (a text cell's or a
   // comment's), up to the longest text.
   void AppendAscii(char c, size_t count) {
-    if (in_annotation_)
+    if (in_annotation_) {
       comment_.append(std::min(count, kMaxOdsCellText - comment_.size()), static_cast<char16_t>(c));
-    else if (cell_.Kind != TValueKind::Text)
       return;
-    else if (wide_)
+    }
+    if (cell_.Kind != TValueKind::Text) return;
+    if (wide_)
       wide_text_.append(std::min(count, kMaxOdsCellText - wide_text_.size()),
                         static_cast<char16_t>(c));
     else

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the benchmark workbooks: python3-xlwt writes them (make_workbooks.py)
 # and LibreOffice re-saves each one as "MS Excel 97", so the benchmarks read
-# what a real producer writes; LibreOffice also saves num, mixed and board
-# as .xlsx. The workbooks are 12-17 MB each and are not
+# what a real producer writes; LibreOffice also saves num, mixed, board and
+# the cells series as .xlsx. The workbooks are 12-17 MB each and are not
 # committed; they go to OUTDIR (default: bench-workbooks in the current
 # folder, normally a build folder).
 #
@@ -34,12 +34,13 @@ for file in "$raw"/*.xls; do
   [ -s "$out/$name" ] || { echo "LibreOffice did not write $name" >&2; exit 1; }
 done
 
-# The .xlsx twins of the two large workbooks and the board workbook, saved
-# by LibreOffice from the same .xls files.
+# The .xlsx twins of the two large workbooks, the board workbook and the
+# cells series, saved by LibreOffice from the same .xls files.
 echo "Saving the .xlsx twins with LibreOffice into $out"
 soffice --headless --norestore "-env:UserInstallation=file://$profile" \
-  --convert-to xlsx --outdir "$out" "$out/num.xls" "$out/mixed.xls" "$out/board.xls" >/dev/null
-for name in num mixed board; do
+  --convert-to xlsx --outdir "$out" "$out/num.xls" "$out/mixed.xls" "$out/board.xls" \
+  "$out/cells_1k.xls" "$out/cells_100k.xls" "$out/cells_1m.xls" >/dev/null
+for name in num mixed board cells_1k cells_100k cells_1m; do
   [ -s "$out/$name.xlsx" ] || { echo "LibreOffice did not write $name.xlsx" >&2; exit 1; }
 done
 # The OpenDocument twin of the mixed workbook.

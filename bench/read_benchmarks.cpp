@@ -42,9 +42,13 @@ void FileBytes(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-// The .xlsx twins of num, mixed and board and the .ods twin of mixed
-// (LibreOffice's), read whole beside the floor of inflating every part.
-const char* const kPackageWorkbooks[] = {"num.xlsx", "mixed.xlsx", "board.xlsx", "mixed.ods"};
+// The .xlsx twins of num, mixed and board, of the cells series (whose
+// per-cell costs show whether a read's cost grows with its cells alone),
+// and the .ods twin of mixed (LibreOffice's), read whole beside the floor
+// of inflating every part.
+const char* const kPackageWorkbooks[] = {"num.xlsx",      "mixed.xlsx",      "board.xlsx",
+                                         "cells_1k.xlsx", "cells_100k.xlsx", "cells_1m.xlsx",
+                                         "mixed.ods"};
 
 void InflateFloor(benchmark::State& state, const std::string& name) {
   const std::string path = WorkbookPath(name);

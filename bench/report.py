@@ -87,6 +87,17 @@ def main():
             name, ours["cells"], ms(ours), ms(floor), ms(ours) / ms(floor), js_ms,
             js["cells"] if js else "-", js_ms / ms(ours)))
     print()
+    print("Office Open XML (.xlsx) cells series, cost per cell (linear cost):")
+    print()
+    print("| workbook | cells | Tarnwick ms | ns per cell | inflate floor ms | ratio to floor |")
+    print("|---|---|---|---|---|---|")
+    for name in ("cells_1k.xlsx", "cells_100k.xlsx", "cells_1m.xlsx"):
+        ours, floor = runs.get("Tarnwick/" + name), runs.get("InflateFloor/" + name)
+        if ours and floor:
+            print("| %s | %d | %.3f | %.1f | %.3f | %.2f |" % (
+                name, ours["cells"], ms(ours), ms(ours) * 1e6 / ours["cells"], ms(floor),
+                ms(ours) / ms(floor)))
+    print()
     print("OpenDocument (.ods), whole reads against the inflate floor:")
     print()
     print("| workbook | cells | Tarnwick ms | inflate floor ms | ratio to floor |")

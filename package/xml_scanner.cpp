@@ -3,7 +3,6 @@
 #include "package/xml_scanner.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,21 +14,34 @@ namespace {
 
 enum class TStep { Done, NeedMore, Failed };
 
-// Character classes by byte: bit 0 white space, bit 1 ends a name.
+// Character classes by byte.
+constexpr uint8_t kSpace = 1;      // white space
+constexpr uint8_t kEndsName = 2;   // ends a name
+constexpr uint8_t kEndsValue = 4;  // may end an attribute value: a quote, "&", "<"
+constexpr uint8_t kEndsText = 8;   // may end a run of text: "<", "&"
+constexpr uint8_t kColon = 16;     // ":", which a qualified name holds
 constexpr auto kClasses = [] {
   std::array<uint8_t, 256> classes{};
-  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = 3;
-  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = 2;
+  for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = kSpace | kEndsName;
+  for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = kEndsName;
+  for (const unsigned char c : {'"', '\''}) classes[c] = kEndsValue;
+  classes['&'] = kEndsValue | kEndsText;
+  classes['<'] = kEndsValue | kEndsText;
+  classes[':'] = kColon;
   return classes;
 }();
 
+uint8_t ClassOf(char c) {
+  return kClasses[static_cast<unsigned char>(c)];
+}
+
 bool IsSpace(char c) {
-  return (kClasses[static_cast<unsigned char>(c)] & 1) != 0;
+  return (ClassOf(c) & kSpace) != 0;
 }
 
 // Whether c ends a name.
 bool EndsName(char c) {
-  return (kClasses[static_cast<unsigned char>(c)] & 2) != 0;
+  return (ClassOf(c) & kEndsName) != 0;
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -132,14 +144,24 @@ class TScanner {
     if (position_ >= size) return TStep::NeedMore;
     const char* data = buffer_.data();
     if (data[position_] != '<') {
-      const void* open = std::memchr(data + position_, '<', size - position_);
-      if (!open && !last) return TStep::NeedMore;
-      const size_t end = open ? static_cast<size_t>(static_cast<const char*>(open) - data) : size;
+      // One pass to the next "<", noting whether a "&" comes first.
+      size_t end = position_;
+      bool escaped = false;
+      for (;;) {
+        while (end < size && !(ClassOf(data[end]) & kEndsText)) ++end;
+        if (end < size && data[end] == '&') {
+          escaped = true;
+          ++end;
+          continue;
+        }
+        break;
+      }
+      if (end == size && !last) return TStep::NeedMore;
       const std::string_view text(data + position_, end - position_);
       if (depth_ == 0) {
         for (const char c : text)
           if (!IsSpace(c)) return Fail(TXmlStatus::Malformed);
-      } else if (!EmitText(text)) {
+      } else if (!EmitText(text, escaped)) {
         return TStep::Failed;
       }
       position_ = end;
@@ -159,8 +181,9 @@ class TScanner {
     return StartTag();
   }
 
-  bool EmitText(std::string_view text) {
-    if (text.find('&') == std::string_view::npos) {
+  // text, holding a "&" when escaped.
+  bool EmitText(std::string_view text, bool escaped) {
+    if (!escaped) {
       if (!handler_.Text(text)) return Stop();
       return true;
     }
@@ -196,19 +219,70 @@ class TScanner {
   }
 
   TStep EndTag() {
-    const void* close = std::memchr(buffer_.data() + position_, '>', buffer_.size() - position_);
-    if (!close) return TStep::NeedMore;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - buffer_.data());
-    std::string_view name(buffer_.data() + position_ + 2, end - position_ - 2);
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    size_t end = position_ + 2;
+    while (end < size && data[end] != '>') ++end;
+    if (end == size) return TStep::NeedMore;
+    std::string_view name(data + position_ + 2, end - position_ - 2);
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
-    if (depth_ == 0 || std::string_view(open_names_).substr(open_starts_.back()) != name)
+    if (depth_ == 0) return Fail(TXmlStatus::Malformed);
+    const TOpen open = open_.back();
+    if (std::string_view(open_names_).substr(open.Start) != name)
       return Fail(TXmlStatus::Malformed);
     position_ = end + 1;
     --depth_;
-    if (!handler_.End(LocalName(name))) return Fail(TXmlStatus::Stopped);
-    open_names_.resize(open_starts_.back());
-    open_starts_.pop_back();
+    if (!handler_.End(name.substr(open.Prefix))) return Fail(TXmlStatus::Stopped);
+    open_names_.resize(open.Start);
+    open_.pop_back();
     return TStep::Done;
+  }
+
+  // Where the name at at ends (the buffer's size when it runs to the end),
+  // with the classes of its characters or-ed into classes.
+  size_t NameEnd(size_t at, uint8_t& classes) const {
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    for (; at < size; ++at) {
+      const uint8_t of = ClassOf(data[at]);
+      if (of & kEndsName) break;
+      classes |= of;
+    }
+    return at;
+  }
+
+  // Moves end, just past a value's opening quote, to its closing quote in
+  // one pass, refusing a "<" and noting in escaped whether a "&" is met.
+  TStep ValueEnd(char quote, size_t& end, bool& escaped) {
+    const char* data = buffer_.data();
+    const size_t size = buffer_.size();
+    for (;;) {
+      while (end < size && !(ClassOf(data[end]) & kEndsValue)) ++end;
+      if (end >= size) return TStep::NeedMore;
+      const char c = data[end];
+      if (c == quote) return TStep::Done;
+      if (c == '<') return Fail(TXmlStatus::Malformed);
+      escaped |= c == '&';
+      ++end;
+    }
+  }
+
+  // The attributes read, as attrs_: their names and values NUL-ended.
+  void SetAttributes() {
+    const char* data = buffer_.data();
+    attrs_.resize(2 * attributes_.size() + 1);
+    const char** attr = attrs_.data();
+    for (const TAttribute& read : attributes_) {
+      buffer_[read.NameEnd] = '\0';
+      *attr++ = data + read.Name;
+      if (read.ValueEnd == kDecoded) {
+        *attr++ = values_.data() + read.Value;
+      } else {
+        buffer_[read.ValueEnd] = '\0';
+        *attr++ = data + read.Value;
+      }
+    }
+    *attr = nullptr;
   }
 
   TStep StartTag() {
@@ -216,14 +290,18 @@ class TScanner {
     const size_t size = buffer_.size();
     size_t at = position_ + 1;
     const size_t name_start = at;
-    while (at < size && !EndsName(data[at])) ++at;
+    uint8_t classes = 0;  // of the name's characters
+    at = NameEnd(at, classes);
     if (at >= size) return TStep::NeedMore;
     if (at == name_start) return Fail(TXmlStatus::Malformed);
     const std::string_view name(data + name_start, at - name_start);
-    // Attributes: name = "value" or 'value'; their texts are decoded into
-    // values_, each ending in a NUL, the pointers set once it is complete.
+    // Attributes: name = "value" or 'value'. A name, and a value without
+    // references, is read where it lies: the byte after it (a blank, the
+    // "=", the closing quote) becomes its NUL once the whole tag is read. A
+    // value with references is decoded into values_, ending in a NUL. The
+    // pointers are set once the tag is complete.
     values_.clear();
-    spans_.clear();
+    attributes_.clear();
     for (;;) {
       while (at < size && IsSpace(data[at])) ++at;
       if (at >= size) return TStep::NeedMore;
@@ -241,20 +319,17 @@ class TScanner {
       if (at >= size) return TStep::NeedMore;
       const char quote = data[at];
       if (quote != '"' && quote != '\'') return Fail(TXmlStatus::Malformed);
-      const void* close = std::memchr(data + at + 1, quote, size - at - 1);
-      if (!close) return TStep::NeedMore;
-      const size_t value_end = static_cast<size_t>(static_cast<const char*>(close) - data);
-      const std::string_view value(data + at + 1, value_end - at - 1);
-      if (value.find('<') != std::string_view::npos) return Fail(TXmlStatus::Malformed);
-      spans_.push_back(values_.size());
-      values_.append(data + attr_start, attr_end - attr_start);
-      values_ += '\0';
-      spans_.push_back(values_.size());
-      if (std::memchr(value.data(), '&', value.size()) == nullptr)
-        values_.append(value);
-      else if (!Unescape(value, values_))
-        return Fail(TXmlStatus::Malformed);
-      values_ += '\0';
+      size_t value_end = at + 1;
+      bool escaped = false;
+      if (const TStep step = ValueEnd(quote, value_end, escaped); step != TStep::Done) return step;
+      if (!escaped) {
+        attributes_.push_back({attr_start, attr_end, at + 1, value_end});
+      } else {
+        attributes_.push_back({attr_start, attr_end, values_.size(), kDecoded});
+        if (!Unescape(std::string_view(data + at + 1, value_end - at - 1), values_))
+          return Fail(TXmlStatus::Malformed);
+        values_ += '\0';
+      }
       at = value_end + 1;
       if (at < size && !IsSpace(data[at]) && data[at] != '>' && data[at] != '/')
         return Fail(TXmlStatus::Malformed);
@@ -270,16 +345,14 @@ class TScanner {
     if (depth_ == 0 && seen_root_) return Fail(TXmlStatus::Malformed);
     seen_root_ = true;
     if (++depth_ > kMaxDepth) return Fail(TXmlStatus::TooDeep);
-    attrs_.clear();
-    for (const size_t offset : spans_) attrs_.push_back(values_.data() + offset);
-    attrs_.push_back(nullptr);
-    const std::string_view local = LocalName(name);
+    SetAttributes();
+    const std::string_view local = classes & kColon ? LocalName(name) : name;
     if (!handler_.Start(local, attrs_.data())) return Fail(TXmlStatus::Stopped);
     if (empty) {
       --depth_;
       if (!handler_.End(local)) return Fail(TXmlStatus::Stopped);
     } else {
-      open_starts_.push_back(open_names_.size());
+      open_.push_back({open_names_.size(), name.size() - local.size()});
       open_names_.append(name);
     }
     return TStep::Done;
@@ -292,11 +365,25 @@ class TScanner {
   bool seen_root_ = false;
   TXmlStatus status_ = TXmlStatus::Ok;
   // The qualified names of the open elements, one after the other, and
-  // where each starts.
+  // for each where it starts and the length of its prefix (with its ":").
+  struct TOpen {
+    size_t Start;
+    size_t Prefix;
+  };
   std::string open_names_;
-  std::vector<size_t> open_starts_;
+  std::vector<TOpen> open_;
+  // The tag's attributes: where each name and value begins and ends in the
+  // buffer (the end becomes its NUL), or for a value decoded into values_
+  // where it begins there.
+  static constexpr size_t kDecoded = SIZE_MAX;
+  struct TAttribute {
+    size_t Name;
+    size_t NameEnd;
+    size_t Value;
+    size_t ValueEnd;  // kDecoded for a value in values_
+  };
   std::string values_;
-  std::vector<size_t> spans_;
+  std::vector<TAttribute> attributes_;
   std::vector<const char*> attrs_;
   std::string scratch_;
 };

@@ -41,6 +41,7 @@ bool TSharedStrings::Add(std::u16string_view text) {
   if (ends_.size() >= kMaxCount) return false;
   pool_.append(text);
   ends_.push_back(pool_.size());
+  hints_.emplace_back();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/string_table.h"
 #include "package/xml_part.h"
 
 namespace tarnwick {
@@ -13,7 +14,8 @@ namespace tarnwick {
 class TZipArchive;
 struct TZipEntry;
 
-// The texts in one pool: 8 bytes per text beside its units.
+// The texts in one pool, each with where the cells' last store of it went
+// in the workbook's string table: 16 bytes per text beside its units.
 class TSharedStrings {
  public:
   // At most this many texts are kept; a part with more stops the read.
@@ -24,12 +26,16 @@ class TSharedStrings {
     const size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::u16string_view(pool_).substr(begin, ends_[index] - begin);
   }
+  // The hint of text index for the cell sink's Text (model/cell_sink.h),
+  // kept for one workbook's string table: never taken at first.
+  TXLSStringHint& HintOf(size_t index) { return hints_[index]; }
   // False when kMaxCount texts are held already.
   bool Add(std::u16string_view text);
 
  private:
   std::u16string pool_;
   std::vector<uint64_t> ends_;
+  std::vector<TXLSStringHint> hints_;
 };
 
 // Each `<si>` is its `<t>` or its rich runs' `<r><t>` texts concatenated;

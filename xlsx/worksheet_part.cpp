@@ -2,11 +2,11 @@
 #include "xlsx/worksheet_part.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
+#include "formula/repeated_formula_texts.h"
 
 #include "base/iso_date.h"
 #include "model/cell_ref.h"
@@ -16,6 +16,7 @@
 #include "model/worksheet.h"
 #include "package/xml_scanner.h"
 #include "xlsx/cell_reference.h"
+#include "xlsx/decimal_number.h"
 #include "xlsx/escaped_text.h"
 #include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"
@@ -51,8 +52,7 @@ std::string_view Trimmed(std::string_view text) {
 bool ParseNumber(std::string_view text, double& value) {
   text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+  return ParseDecimalNumber(text, value);
 }
 
 bool True(const char* text) {
@@ -74,7 +74,7 @@ int Clamp(int64_t value) {
 class TWorksheetHandler final : public IXmlPartHandler {
  public:
   TWorksheetHandler(const TWorksheetContext& context, IXLSWorksheet& sheet)
-      : context_(context), sheet_(sheet), sink_(sheet) {}
+      : context_(context), sheet_(sheet), sink_(sheet), formulas_(context.Calculator) {}
 
   bool Start(std::string_view name, const char** attrs) override {
     if (in_cell_) return StartInCell(name, attrs);
@@ -266,8 +266,11 @@ class TWorksheetHandler final : public IXmlPartHandler {
       case TCellType::Shared: {
         int64_t index = 0;
         if (has_value_ && ParseDecimal(Trimmed(value_), index) &&
-            static_cast<uint64_t>(index) < context_.SharedStrings.Count())
-          return sink_.Text(row, col, xf_, context_.SharedStrings.At(static_cast<size_t>(index)));
+            static_cast<uint64_t>(index) < context_.SharedStrings.Count()) {
+          TSharedStrings& strings = context_.SharedStrings;
+          const auto at = static_cast<size_t>(index);
+          return sink_.Text(row, col, xf_, strings.HintOf(at), [&] { return strings.At(at); });
+        }
         break;
       }
       case TCellType::Inline:
@@ -311,31 +314,42 @@ class TWorksheetHandler final : public IXmlPartHandler {
   // Array and data-table cells keep only their format and the saved
   // result, as in .xls; a shared cell whose group has no master yet, and a
   // text that does not compile, too. The saved result stands in where the
-  // calculator cannot evaluate.
+  // calculator cannot evaluate, for a formula holding a repeated text's
+  // array as well.
   void StoreFormula(int row, int col) {
-    if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0)
-      masters_[shared_index_] = {formula_, row_, col_};
+    if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0) {
+      TSharedMaster& group = masters_[shared_index_];
+      group.Row = row_;
+      group.Col = col_;
+      group.Formula = row_ <= MaxRow && col_ <= MaxCol
+                          ? CompileOoxmlFormula(context_.Calculator, formula_, row, col)
+                          : nullptr;
+    }
     if (row > MaxRow || col > MaxCol || row < 0 || col < 0) return sink_.Blank(row, col, xf_);
     std::unique_ptr<TXLSCompiledFormula> formula;
     if (formula_kind_ == TFormulaKind::Normal) {
-      formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+      formula = formulas_.Compile(formula_, row, col);
     } else if (const auto master = masters_.find(shared_index_);
                formula_kind_ == TFormulaKind::Shared && master != masters_.end()) {
       const TSharedMaster& group = master->second;
-      if (group.Row <= MaxRow && group.Col <= MaxCol)
-        formula =
-            CompileOoxmlSharedFormula(context_.Calculator, group.Text, static_cast<int>(group.Row),
-                                      static_cast<int>(group.Col), row, col);
+      if (group.Formula)
+        formula = CopyWithOffset(*group.Formula, row - static_cast<int>(group.Row),
+                                 col - static_cast<int>(group.Col));
     }
-    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), SavedResult());
+    const TXLSVariant saved = SavedResult();
+    if (formula && formula->TokenArray() && !saved.IsNull()) formula->SetSavedResult(saved);
+    formula = TXLSCompiledFormula::WithSavedResult(std::move(formula), saved);
     sink_.Formula(row, col, xf_, std::move(formula));
   }
 
   enum class TFormulaKind { None, Normal, Shared, Array };
+  // A shared formula group's master: its cell and its formula, compiled
+  // once, which each cell of the group gets a moved copy of (nullptr when
+  // the master lies beyond the model or its text does not compile).
   struct TSharedMaster {
-    std::string Text;
     int64_t Row = 0;
     int64_t Col = 0;
+    std::unique_ptr<TXLSCompiledFormula> Formula;
   };
   // No text of a cell is kept longer than this (a BIFF text holds at most
   // 32767 characters, a formula text is compiled up to its own bound).
@@ -357,8 +371,9 @@ class TWorksheetHandler final : public IXmlPartHandler {
   std::string text_;
   std::string formula_;
   int64_t shared_index_ = -1;
-  // The shared formula groups by their si: the master's text and cell.
+  // The shared formula groups by their si.
   std::unordered_map<int64_t, TSharedMaster> masters_;
+  TRepeatedFormulaTexts formulas_;
   std::u16string unescaped_;
   std::string* collect_ = nullptr;
   std::vector<std::pair<TCellPosition, TCellPosition>> merges_;

@@ -23,7 +23,8 @@ class TZipArchive;
 struct TZipEntry;
 
 struct TWorksheetContext {
-  const TSharedStrings& SharedStrings;
+  // The shared strings with their hints, which the cells keep up to date.
+  TSharedStrings& SharedStrings;
   // Compiles the formulas; the workbook's sheets are all added.
   TXLSCalculator& Calculator;
   int32_t CellXfCount = 1;  // XF of format s is 15 + s for s below this

@@ -63,6 +63,10 @@ TEST(XmlScannerTest, SameEventsAsExpatInPiecesOfEverySize) {
       "<r><!-- a comment with <tags> --><t xml:space = 'preserve' > two  words </t>"
       "<![CDATA[<raw & text>]]><x a=\"&#65;&#x42;&#x3b1;&#x1F600;\"/></r>",
       "<x:root xmlns:x=\"n\"><x:c x:r=\"A1\">\xce\xb1\xce\xb2&#13;&#10;</x:c></x:root>",
+      // Plain and decoded values side by side, the other quote in a value,
+      // an empty value, prefixed names.
+      "<r xmlns:x=\"n\" a=\"x'y\" b='&amp;&lt;' c=\"plain\" d='q\"q' e=\"\">"
+      "<x:e x:f=\"1\" g='&#65;' h=\"\">t&amp;u</x:e ></r>",
   };
   for (const std::string& xml : documents) {
     TRecorder expected;

@@ -1,6 +1,7 @@
-// Every .xlsx and .ods fixture reads as its .xls twin: `board` prints the same board
-// and `dump` the same cells. The twin is the same workbook saved as .xls by
-// the same producer (LibreOffice, Gnumeric), or for openpyxl, which writes
+// Every .xlsx, .xlsm and .ods fixture reads as its .xls twin (the .xlsm as
+// its .xlsx): `board` prints the same board and `dump` the same cells. The
+// twin is the same workbook saved as .xls by the same producer
+// (LibreOffice, Gnumeric), or for openpyxl, which writes
 // no .xls, the xlwt workbook made from the same cells.
 //
 // Some differences are the files' own, not the readers': an .xlsx holds
@@ -34,6 +35,9 @@ struct TTwin {
 constexpr TTwin kTwins[] = {
     {"lo_board.xlsx", "lo_board.xls", "L2"},
     {"lo_cases.xlsx", "lo_cases.xls", nullptr},
+    // The macro-enabled package LibreOffice saves from the same .xls reads
+    // as its .xlsx.
+    {"lo_cases.xlsm", "lo_cases.xlsx", nullptr},
     {"gnumeric_cases.xlsx", "gnumeric_cases.xls", nullptr},
     {"lo_comments.xlsx", "lo_comments.xls", nullptr},
     {"lo_date1904.xlsx", "lo_date1904.xls", nullptr},

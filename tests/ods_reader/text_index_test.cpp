@@ -50,7 +50,7 @@ TEST(OdsTextIndexTest, TrimForgetsOnlyPastTheBounds) {
   index.Trim();
   EXPECT_EQ(index.Hint(index.Find(TOdsTextForm::Utf8, "kept")).Index, 0);
   index.Hint(index.Find(TOdsTextForm::Utf8, "kept")).Index = 4;
-  index.Find(TOdsTextForm::Utf8, std::string(TOdsTextIndex::kMaxBytes, 'x'));
+  index.Find(TOdsTextForm::Utf8, std::string(TOdsTextIndex::kMaxBytes + 1, 'x'));
   index.Trim();
   EXPECT_EQ(index.Hint(index.Find(TOdsTextForm::Utf8, "kept")).Index, 0);
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/compiler_hints.h"
 #include "base/hash.h"
 #include "base/hash_decimal_key.h"
 
@@ -42,15 +41,13 @@ class TPositionIndex {
 
   // Find beyond the vector. Every entry of the table has its place in the
   // vector: the key is absent. Otherwise (an entry stored past the vector's
-  // reach, or added to the table directly) the table is asked. Out of line,
-  // so that the callers of Find, once per record or cell, stay small.
-  TARNWICK_NOINLINE Entry* FindInTable(const THash& table, uint32_t index) const {
-    if (table.Count() == indexed_) return nullptr;
-    return static_cast<Entry*>(table.Find(TDecimalKey(index)));
-  }
+  // reach, or added to the table directly) the table is asked.
+  Entry* FindInTable(const THash& table, uint32_t index) const;
 
   std::vector<Entry*> entries_;
   uint32_t indexed_ = 0;  // entries placed in the vector
 };
 
 }  // namespace tarnwick
+
+#include "base/position_index_inline.h"

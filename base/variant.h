@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/compiler_hints.h"
-
 namespace tarnwick {
 
 enum class VarType : uint16_t {
@@ -103,29 +101,9 @@ class TXLSVariant {
   static TXLSVariant Double(double value) { return Number(VarType::Double, value); }
   static TXLSVariant Date(double serial) { return Number(VarType::Date, serial); }
   // A copy of the text, in the buffer the thread's last text variant let go
-  // when there is one. Forced inline: a range's cell read builds its texts
-  // with it. inBMP tells KnownInBMP, for a caller that knows the text holds
-  // no surrogate.
-  TARNWICK_ALWAYS_INLINE static TXLSVariant Wide(std::u16string_view text, bool inBMP = false) {
-    TXLSVariant v;
-    v.type_ = VarType::WideString;
-    v.live_ = true;
-    v.in_bmp_ = inBMP;
-    if (text_spare_.state != TTextSpare::kHeld) {
-      v.FreshWide(text);
-    } else {
-      std::u16string& kept = text_spare_.Text();
-      std::u16string& wide = *new (&v.storage_.wide) std::u16string(std::move(kept));
-      // The moved-from spare is destroyed, not read.
-      kept.~basic_string();  // NOLINT(bugprone-use-after-move)
-      text_spare_.state = TTextSpare::kEmpty;
-      // Cleared and appended to: the text is never the spare's own, so the
-      // overlap checks of an assign are not needed.
-      wide.clear();
-      wide.append(text.data(), text.size());
-    }
-    return v;
-  }
+  // when there is one; a range's cell read builds its texts with it. inBMP
+  // tells KnownInBMP, for a caller that knows the text holds no surrogate.
+  static TXLSVariant Wide(std::u16string_view text, bool inBMP = false);
   static TXLSVariant Wide(std::u16string&& text);
   static TXLSVariant Wide(const char16_t* text) { return Wide(std::u16string_view(text)); }
   static TXLSVariant Ansi(std::string text);
@@ -269,3 +247,5 @@ class TXLSVariant {
 };
 
 }  // namespace tarnwick
+
+#include "base/variant_inline.h"

@@ -122,7 +122,7 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
   return *cols;
 }
 
-TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
+TARNWICK_NOINLINE TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
   RowBlock*& rows = row_blocks_[row >> 8];
   if (rows == &no_rows_) {
     owned_row_blocks_.push_back(std::make_unique<RowBlock>());
@@ -148,14 +148,15 @@ TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) 
   return *cols;
 }
 
-void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor) {
+TARNWICK_NOINLINE void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key,
+                                                      TReadCursor& cursor) {
   ColumnBlock* found = &BlockOf(row, col);
   if (found == &no_columns_) found = &TakeBlock(row, col);
   cursor.key_ = key;
   cursor.block_ = found;
 }
 
-TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
+TARNWICK_NOINLINE TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
   return NewPlainCell(TakeBlock(row, col), row, col, xf);
 }
 
@@ -168,7 +169,7 @@ TXLSCellRef& TXLSCellHeap::CreateCell(ColumnBlock& cols, int row, int col) {
   return NewCell(cols, row, col, xf);
 }
 
-TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
+TARNWICK_NOINLINE TXLSCellRef& TXLSCellHeap::FlagMerged(TXLSCellRef& cell) {
   if (const TXLSMergedArea* area = merged_.Find(cell.Row, cell.Col)) {
     cell.Merged = true;
     cell.MergeMaster = area->FirstRow == cell.Row && area->FirstCol == cell.Col;

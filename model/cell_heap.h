@@ -29,7 +29,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_ref.h"
 #include "model/merged_areas.h"
@@ -139,41 +138,16 @@ class TXLSCellHeap {
   // absent; a cell is made in it then at once or by the general creation)
   // for the next cell in it. Requires 0 <= row <= MaxRow and
   // 0 <= col <= MaxCol.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef* TryNewCell(int row, int col, int xf, TReadCursor& cursor) {
-    const uint32_t key =
-        (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(col)) >> kBlockBits;
-    if (key != cursor.key_) [[unlikely]]
-      CursorTakesBlock(row, col, key, cursor);
-    ColumnBlock& cols = *cursor.block_;
-    const uint32_t bit = uint32_t{1} << (static_cast<unsigned>(col) & kBlockMask);
-    if ((cols.present & bit) || !merged_.Empty()) return nullptr;
-    cols.present |= bit;
-    ++cell_count_;
-    return &ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
-  }
+  TXLSCellRef* TryNewCell(int row, int col, int xf, TReadCursor& cursor);
   // TryNewCell for count (1..16) neighbours of a row from column first,
   // left to right, when they lie in one column block, none of them exists
   // and the sheet has no merged areas: cell i is made with xfOf(i) and
-  // handed to store(cell, i). Otherwise false, with nothing changed but
-  // cursor. Requires 0 <= row <= MaxRow, 0 <= first and
-  // first + count - 1 <= MaxCol.
-  template <typename XFOf, typename Store>
-  TARNWICK_ALWAYS_INLINE bool TryNewCells(int row, int first, int count, TReadCursor& cursor,
-                                          XFOf&& xfOf, Store&& store) {
-    if ((first & kBlockMask) + count > kBlockColumns) return false;
-    const uint32_t key =
-        (static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(first)) >> kBlockBits;
-    if (key != cursor.key_) [[unlikely]]
-      CursorTakesBlock(row, first, key, cursor);
-    ColumnBlock& cols = *cursor.block_;
-    const uint32_t slots = ((uint32_t{1} << count) - 1) << (first & kBlockMask);
-    if ((cols.present & slots) || !merged_.Empty()) return false;
-    cols.present |= slots;
-    cell_count_ += static_cast<uint32_t>(count);
-    TXLSCellRef* slot = &cols.cells[first & kBlockMask];
-    for (int i = 0; i < count; ++i) store(ConstructCell(slot[i], row, first + i, xfOf(i)), i);
-    return true;
-  }
+  // handed to store(cell, valueOf(i), i), valueOf(i) taken before the cell
+  // is made. Otherwise false, with nothing changed but cursor. Requires
+  // 0 <= row <= MaxRow, 0 <= first and first + count - 1 <= MaxCol.
+  template <typename XFOf, typename ValueOf, typename Store>
+  bool TryNewCells(int row, int first, int count, TReadCursor& cursor, XFOf&& xfOf,
+                   ValueOf&& valueOf, Store&& store);
   // Gives the cell its own XF, moving the use from the cell's own XF, or
   // from nothing when it had none.
   void SetOwnXF(TXLSCellRef& cell, int xf) {
@@ -288,49 +262,31 @@ class TXLSCellHeap {
   void FreeMarkedFormulas();
   // TakeBlock making what it needs first: the row block, the block column,
   // a new slab.
-  TARNWICK_NOINLINE ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
+  ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. A new block is taken, and the merge flags are
   // set, out of line; the usual creation calls nothing.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf) {
-    TXLSCellRef& cell = NewPlainCell(cols, row, col, xf);
-    return merged_.Empty() ? cell : FlagMerged(cell);
-  }
+  TXLSCellRef& NewCell(ColumnBlock& cols, int row, int col, int xf);
   // NewCell without the merge flags.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf) {
-    if (&cols == &no_columns_) return NewPlainCellInNewBlock(row, col, xf);
-    ++cell_count_;
-    return PlaceCell(cols, row, col, xf);
-  }
+  TXLSCellRef& NewPlainCell(ColumnBlock& cols, int row, int col, int xf);
   // Marks the cell of column col in its block as a formula's, for the close.
   void MarkFormula(ColumnBlock& cols, int col) {
     cols.formulas |= uint32_t{1} << (col & kBlockMask);
     marked_formulas_ = true;
   }
   // Points cursor at the position's column block, taken when absent.
-  TARNWICK_NOINLINE void CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor);
+  void CursorTakesBlock(int row, int col, uint32_t key, TReadCursor& cursor);
   // Constructs the cell in its slot of a taken block, with its bit and the
   // bounding box; the caller counts it.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf) {
-    cols.present |= uint32_t{1} << (col & kBlockMask);
-    return ConstructCell(cols.cells[col & kBlockMask], row, col, xf);
-  }
+  TXLSCellRef& PlaceCell(ColumnBlock& cols, int row, int col, int xf);
   // PlaceCell without the bit, which the caller sets.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf) {
-    // The box first: the cell's fields are then written together, with
-    // whatever its caller stores in it next.
-    if (!col_in_box_[col & MaxCol]) {
-      col_in_box_[col & MaxCol] = true;
-      GrowCols(col);
-    }
-    TXLSCellRef& cell = *new (&slot) TXLSCellRef;
-    cell.XF = xf;
-    cell.Row = static_cast<uint16_t>(row);
-    cell.Col = static_cast<uint8_t>(col);
-    return cell;
-  }
+  TXLSCellRef& ConstructCell(TXLSCellRef& slot, int row, int col, int xf);
+  // Grows the box over the column of a new cell.
+  void IncludeCol(int col);
+  // ConstructCell of a column the box holds.
+  static TXLSCellRef& MakeCell(TXLSCellRef& slot, int row, int col, int xf);
   // NewPlainCell when the position's block is still to be taken.
-  TARNWICK_NOINLINE TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
+  TXLSCellRef& NewPlainCellInNewBlock(int row, int col, int xf);
   TXLSCellRef& CreateCell(ColumnBlock& cols, int row, int col);
   // Taking the inherited XF with its use and then moving that use to xf
   // leaves the table as a single move from nothing to xf does.
@@ -339,7 +295,7 @@ class TXLSCellHeap {
     return NewCell(cols, row, col, xf);
   }
   // Sets the merge flags of a new cell inside a merged area.
-  TARNWICK_NOINLINE TXLSCellRef& FlagMerged(TXLSCellRef& cell);
+  TXLSCellRef& FlagMerged(TXLSCellRef& cell);
   // Empty until the first cell or IncludeInBox: the box starts inverted.
   // A row enters it with its first column block, a column with its cell.
   bool BoxEmpty() const { return last_row_ < first_row_; }
@@ -363,8 +319,7 @@ class TXLSCellHeap {
   // the sheet (VisitCells' inner steps); growing: the visit may create
   // cells, whose masks are read again after each visit.
   template <bool growing, typename Visit>
-  TARNWICK_ALWAYS_INLINE static int VisitRow(const RowBlock& rows, int row, int firstCol,
-                                             int lastCol, Visit& visit);
+  static int VisitRow(const RowBlock& rows, int row, int firstCol, int lastCol, Visit& visit);
   template <bool growing, typename Visit>
   int VisitArea(int firstRow, int firstCol, int lastRow, int lastCol, Visit& visit) const;
   template <bool growing, typename Visit>
@@ -396,86 +351,6 @@ class TXLSCellHeap {
   std::unordered_map<uint32_t, std::unique_ptr<TXLSComment>> comments_;
 };
 
-template <bool growing, typename Visit>
-inline int TXLSCellHeap::VisitRow(const RowBlock& rows, int row, int firstCol, int lastCol,
-                                  Visit& visit) {
-  const int firstBlock = firstCol >> kBlockBits;
-  const int lastBlock = lastCol >> kBlockBits;
-  const uint32_t blocksInRange = (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
-  uint32_t taken = rows.taken[row & 0xFF] & blocksInRange;
-  for (int block = firstBlock; block <= lastBlock; ++block) {
-    // A growing visit reads the taken mask again after each block: the
-    // visitor may add blocks further on in the row.
-    if constexpr (growing) taken = rows.taken[row & 0xFF] & blocksInRange;
-    const uint32_t ahead = taken & (~uint32_t{0} << block);
-    if (ahead == 0) break;
-    block = std::countr_zero(ahead);
-    ColumnBlock& cols = *rows.columns[block]->rows[row & 0xFF];
-    const uint64_t mask = ColumnMask(block, firstCol, lastCol);
-    for (uint64_t bits = cols.present & mask; bits != 0;) {
-      const int at = std::countr_zero(bits);
-      const int result = visit(cols.cells[at]);
-      if (result != 1) return result;
-      // Read again after each visit that may add cells to the block.
-      if constexpr (growing)
-        bits = cols.present & mask & (~uint64_t{1} << at);
-      else
-        bits &= bits - 1;
-    }
-  }
-  return 1;
-}
-
-template <bool growing, typename Visit>
-int TXLSCellHeap::VisitArea(int firstRow, int firstCol, int lastRow, int lastCol,
-                            Visit& visit) const {
-  firstRow = std::max(firstRow, 0);
-  firstCol = std::max(firstCol, 0);
-  lastRow = std::min(lastRow, MaxRow);
-  lastCol = std::min(lastCol, MaxCol);
-  if (firstRow > lastRow || firstCol > lastCol) return 1;
-  for (int rowBlock = firstRow >> 8; rowBlock <= lastRow >> 8; ++rowBlock) {
-    const RowBlock* rows = row_blocks_[rowBlock];
-    if (rows == &no_rows_) continue;
-    const int top = std::max(firstRow, rowBlock << 8);
-    const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
-    for (int row = top; row <= bottom; ++row) {
-      const int result = VisitRow<growing>(*rows, row, firstCol, lastCol, visit);
-      if (result != 1) return result;
-    }
-  }
-  return 1;
-}
-
-template <bool growing, typename Visit>
-int TXLSCellHeap::VisitOneRow(int row, int firstCol, int lastCol, Visit& visit) const {
-  firstCol = std::max(firstCol, 0);
-  lastCol = std::min(lastCol, MaxCol);
-  if (static_cast<unsigned>(row) > MaxRow || firstCol > lastCol) return 1;
-  // An absent row block takes no column block: its masks are all clear.
-  return VisitRow<growing>(*row_blocks_[row >> 8], row, firstCol, lastCol, visit);
-}
-
-template <typename Visit>
-int TXLSCellHeap::VisitCells(int firstRow, int firstCol, int lastRow, int lastCol,
-                             Visit&& visit) const {
-  return VisitArea<true>(firstRow, firstCol, lastRow, lastCol, visit);
-}
-
-template <typename Visit>
-int TXLSCellHeap::VisitRowCells(int row, int firstCol, int lastCol, Visit&& visit) const {
-  return VisitOneRow<true>(row, firstCol, lastCol, visit);
-}
-
-template <typename Visit>
-int TXLSCellHeap::VisitCellsReadOnly(int firstRow, int firstCol, int lastRow, int lastCol,
-                                     Visit&& visit) const {
-  return VisitArea<false>(firstRow, firstCol, lastRow, lastCol, visit);
-}
-
-template <typename Visit>
-int TXLSCellHeap::VisitRowCellsReadOnly(int row, int firstCol, int lastCol, Visit&& visit) const {
-  return VisitOneRow<false>(row, firstCol, lastCol, visit);
-}
-
 }  // namespace tarnwick
+
+#include "model/cell_heap_inline.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/compiler_hints.h"
+
 #include "formula/compiled_formula.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -21,19 +23,19 @@ TXLSCellSink::~TXLSCellSink() {
 
 void TXLSCellSink::Finish() {
   KeepUses(run_xf_, run_uses_);
+  run_uses_ = 0;
   pending_.TakeAll(xf_table_);
 }
 
 // An XF of 16 bits waits in the pending uses; a wider one, which no BIFF
 // record has, is counted at once (the counts do not depend on the order).
-void TXLSCellSink::KeepUses(int xf, int32_t& uses) {
+TARNWICK_NOINLINE void TXLSCellSink::KeepUses(int xf, int32_t uses) {
   if (uses == 0) return;
   stored_any_ = true;
   if (static_cast<unsigned>(xf) <= 0xFFFF)
     pending_.Take(static_cast<uint16_t>(xf), uses);
   else
     xf_table_.TakeUses(xf, uses);
-  uses = 0;
 }
 
 TXLSCellRef* TXLSCellSink::AnyCell(int row, int col, int xf) {

@@ -17,7 +17,6 @@
 #include <memory>
 #include <string_view>
 
-#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_heap.h"
 #include "model/cell_values.h"
@@ -66,24 +65,17 @@ class TXLSCellSink {
   bool StoredAny() const { return stored_any_ || run_uses_ != 0; }
 
  private:
-  // A new cell where nothing else needs a look (TXLSCellHeap::TryNewCell),
-  // its XF use counted in the run; nullptr for any other position: one
-  // beyond the model, one that holds a cell, one of a sheet with merged
-  // areas.
-  TARNWICK_ALWAYS_INLINE TXLSCellRef* NewCell(int row, int col, int xf) {
-    if ((static_cast<unsigned>(row) > MaxRow) | (static_cast<unsigned>(col) > MaxCol))
-      return nullptr;
-    TXLSCellRef* cell = heap_.TryNewCell(row, col, xf, cursor_);
-    if (!cell) return nullptr;
-    if (xf != run_xf_) [[unlikely]] {
-      KeepUses(run_xf_, run_uses_);
-      run_xf_ = xf;
-    }
-    ++run_uses_;
-    return cell;
-  }
-  // Keeps the uses of a run (uses of xf, none left in it) until Finish.
-  TARNWICK_NOINLINE void KeepUses(int xf, int32_t& uses);
+  // A new cell where nothing else needs a look (TXLSCellHeap::TryNewCell);
+  // nullptr for any other position: one beyond the model, one that holds a
+  // cell, one of a sheet with merged areas. The caller fills the cell and
+  // then counts its XF use (CountUse).
+  TXLSCellRef* TryCell(int row, int col, int xf);
+  // Counts a use of xf in the run.
+  void CountUse(int xf);
+  // TryCell with its use counted at once.
+  TXLSCellRef* NewCell(int row, int col, int xf);
+  // Keeps uses uses of xf (a finished run) until Finish.
+  void KeepUses(int xf, int32_t uses);
   // The cell of the position created or found the general way, its XF use
   // counted at once; nullptr, counted as passed over, beyond the model.
   TXLSCellRef* AnyCell(int row, int col, int xf);
@@ -105,60 +97,6 @@ class TXLSCellSink {
   bool stored_any_ = false;  // besides the cells of the run
 };
 
-inline void TXLSCellSink::Blank(int row, int col, int xf) {
-  if (!NewCell(row, col, xf)) StoreBlank(row, col, xf);
-}
-
-TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Number(int row, int col, int xf, double value) {
-  if (TXLSCellRef* cell = NewCell(row, col, xf)) [[likely]] {
-    SetNewCellNumber(*cell, value);
-    return;
-  }
-  StoreNumber(row, col, xf, value);
-}
-
-template <class XFOf, class ValueOf>
-TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Numbers(int row, int first, int count, XFOf&& xfOf,
-                                                         ValueOf&& valueOf) {
-  if (count > 0 && static_cast<unsigned>(row) <= MaxRow && static_cast<unsigned>(first) <= MaxCol &&
-      count <= MaxCol + 1 - first) {
-    // The run's counts, written back once the cells are made.
-    int runXF = run_xf_;
-    int32_t runUses = run_uses_;
-    const bool made =
-        heap_.TryNewCells(row, first, count, cursor_, xfOf, [&](TXLSCellRef& cell, int i) {
-          if (cell.XF != runXF) [[unlikely]] {
-            KeepUses(runXF, runUses);
-            runXF = cell.XF;
-          }
-          ++runUses;
-          SetNewCellNumber(cell, valueOf(i));
-        });
-    if (made) {
-      run_xf_ = runXF;
-      run_uses_ = runUses;
-      return;
-    }
-  }
-  for (int i = 0; i < count; ++i) Number(row, first + i, xfOf(i), valueOf(i));
-}
-
-template <class TextOf>
-TARNWICK_ALWAYS_INLINE inline void TXLSCellSink::Text(int row, int col, int xf,
-                                                      TXLSStringHint& hint, TextOf&& textOf) {
-  TXLSCellRef* cell = NewCell(row, col, xf);
-  if (!cell) [[unlikely]] {
-    if (TXLSCellRef* any = AnyCell(row, col, xf))
-      SetCellString(*any, sheet_, strings_, hint, textOf);
-    return;
-  }
-  const TXLSStringHint held = hint;
-  if (!strings_.Holds(held)) [[unlikely]] {
-    SetNewCellString(*cell, strings_, hint, textOf);
-    return;
-  }
-  cell->Kind = ckString;
-  cell->StringIndex = static_cast<uint32_t>(strings_.AddHeld(held));
-}
-
 }  // namespace tarnwick
+
+#include "model/cell_sink_inline.h"

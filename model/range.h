@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "base/xls_object.h"
 #include "model/cell_heap.h"
@@ -101,14 +100,8 @@ class TXLSRange final : public TXLSObject {
   // Null for a missing, blank or merged non-master cell and for a failed
   // formula; a double shown with a date format is reported as a date (and,
   // in a workbook using the 1904 date system, moved by 1462 days). A larger
-  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1. Forced
-  // inline, so that reading cell after cell makes no call.
-  TARNWICK_ALWAYS_INLINE TXLSVariant Value() const {
-    // One branch for both bounds, which a caller's Item just set.
-    return ((first_row_ ^ last_row_) | (first_col_ ^ last_col_)) == 0
-               ? CellValue(first_row_, first_col_)
-               : AreaValue();
-  }
+  // range gives a 2-D array with bounds 0..rows-1 and 0..cols-1.
+  TXLSVariant Value() const;
   // Stores the value into every cell of the range (created when absent). A
   // 1-D array fills each row by column, a 2-D array by row and column; a
   // dimension of length 1 repeats, cells beyond the array get "#N/D". An
@@ -226,32 +219,11 @@ class TXLSRange final : public TXLSObject {
   bool WholeRows() const;
   // Item's range object when the last one cannot serve, held by
   // last_item_.
-  TARNWICK_RETURNS_NONNULL TXLSRange* NewItem(int row, int col) const;
-  // Value of one cell, built where the caller wants it (forced inline: a
-  // read of cell after cell makes no call for a plain number or a text).
-  // Plain numbers whose XF's date answer is remembered and texts are read
-  // here; every other cell goes to NumberValue or OtherValue.
-  TARNWICK_ALWAYS_INLINE TXLSVariant CellValue(uint16_t row, uint8_t col) const {
-    const TXLSCellRef* next;
-    const TXLSCellRef* cell = heap_->GetCell(row, col, kTextReadAhead, next, cursor_);
-    // A text entry lies anywhere in memory: the one of a text a little
-    // further along the row is fetched now, so that reading it later does
-    // not wait.
-    if (next && next->Kind == ckString)
-      PrefetchForRead(&strings_->EntryOf(static_cast<int32_t>(next->StringIndex)));
-    if (!cell) return TXLSVariant::Null();
-    if (!cell->MergedNonMaster()) {
-      if (cell->Kind == ckNumber) {
-        if (styles_->KnownNotDateAbove0(cell->XF)) return TXLSVariant::Double(cell->Number);
-        return NumberValue(*cell);
-      }
-      if (cell->Kind == ckString) {
-        const TXLSStringEntry& entry = strings_->EntryOf(static_cast<int32_t>(cell->StringIndex));
-        return TXLSVariant::Wide(entry.Text(), entry.InBMP());
-      }
-    }
-    return OtherValue(*cell);
-  }
+  TXLSRange* NewItem(int row, int col) const;
+  // Value of one cell, built where the caller wants it. Plain numbers whose
+  // XF's date answer is remembered and texts are read here; every other
+  // cell goes to NumberValue or OtherValue.
+  TXLSVariant CellValue(uint16_t row, uint8_t col) const;
   // How many columns ahead a cell read fetches the text entry of the cell
   // there: far enough for the fetch to arrive before that read, near enough
   // to stay in the column block of the cell read.
@@ -288,3 +260,5 @@ class TXLSRange final : public TXLSObject {
 };
 
 }  // namespace tarnwick
+
+#include "model/range_inline.h"

@@ -1,5 +1,6 @@
 #include "model/row_info.h"
 
+#include "base/compiler_hints.h"
 #include "model/units.h"
 
 namespace tarnwick {
@@ -12,7 +13,7 @@ TXLSRowInfoList::TXLSRowInfoList(TXLSKeyList& xfTable) : xf_table_(xfTable) {
 
 TXLSRowInfoList::~TXLSRowInfoList() = default;
 
-TXLSRowInfoList::Block* TXLSRowInfoList::NewBlock(int index) {
+TARNWICK_NOINLINE TXLSRowInfoList::Block* TXLSRowInfoList::NewBlock(int index) {
   if (!blocks_) blocks_ = std::make_unique<std::array<std::unique_ptr<Block>, 256>>();
   (*blocks_)[index].reset(new Block);
   return (*blocks_)[index].get();

@@ -10,7 +10,6 @@
 #include <new>
 #include <type_traits>
 
-#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "model/cell_ref.h"
 
@@ -94,7 +93,7 @@ class TXLSRowInfoList {
   static_assert(std::is_trivially_destructible_v<TXLSRowInfo>, "records are never destroyed");
 
   // The block of rows 256 * index on, made empty.
-  TARNWICK_NOINLINE Block* NewBlock(int index);
+  Block* NewBlock(int index);
   // The record of a row its block lacks, made with the default height.
   TXLSRowInfo& NewRecord(Block& block, int row) {
     const int slot = row & 0xFF;

@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "base/compiler_hints.h"
 #include "base/hash.h"
 #include "base/utf16.h"
 
@@ -62,7 +63,7 @@ int32_t TXLSStringTable::AddString(std::u16string_view text) {
   return index;
 }
 
-int32_t TXLSStringTable::Rehint(TXLSStringHint& hint, std::u16string_view text) {
+TARNWICK_NOINLINE int32_t TXLSStringTable::Rehint(TXLSStringHint& hint, std::u16string_view text) {
   hint.Index = AddStringAt(hint.Index, text);
   hint.Generation = static_cast<uint32_t>(generation_);
   return hint.Index;

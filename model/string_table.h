@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/compiler_hints.h"
-
 namespace tarnwick {
 
 // One entry of the table: its text, held in the entry itself when it is
@@ -174,7 +172,7 @@ class TXLSStringTable {
   }
 
   // AddStringAt for a hint that does not hold, which it renews.
-  TARNWICK_NOINLINE int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
+  int32_t Rehint(TXLSStringHint& hint, std::u16string_view text);
 
   static constexpr uint32_t kPageSize = TXLSIncrementArray::kSize;
   static_assert(std::has_single_bit(kPageSize));

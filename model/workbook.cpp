@@ -1,5 +1,6 @@
 #include "model/workbook.h"
 
+#include "base/compiler_hints.h"
 #include "base/host_conversions.h"
 #include "formula/calculator.h"
 #include "formula/extern_sheet.h"
@@ -126,7 +127,7 @@ std::u16string TXLSWorkbook::SheetNameAt(int32_t index) const {
   return sheet ? sheet->Name() : std::u16string();
 }
 
-TXLSCalculator& TXLSWorkbook::CreateCalculator() {
+TARNWICK_NOINLINE TXLSCalculator& TXLSWorkbook::CreateCalculator() {
   calculator_ = std::make_unique<TXLSCalculator>(*this);
   calculator_->SetTokenFormat(file_format_);
   return *calculator_;

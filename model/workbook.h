@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/compiler_hints.h"
 #include "base/variant.h"
 #include "base/xls_object.h"
 #include "formula/cell_source.h"
@@ -163,7 +162,7 @@ class TXLSWorkbook final : public IXLSWorkbook, public IXLSCellSource {
 
  private:
   // EnsureCalculator's first call.
-  TARNWICK_NOINLINE TXLSCalculator& CreateCalculator();
+  TXLSCalculator& CreateCalculator();
   std::unique_ptr<TXLSExternSheet> NewExternSheets();
 
   std::u16string sheet_name_prefix_ = u"Sheet";

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/compiler_hints.h"
 #include "base/host_conversions.h"
 #include "base/utf8.h"
 #include "model/workbook.h"
@@ -88,7 +89,9 @@ TReadResult TXLSReader::DispatchGroup(uint16_t id, TXLSBlobArray& group) {
   return RouteGroup(id, group);
 }
 
-TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
+// Out of line, so that the way of the worksheet records through
+// DispatchGroup stays short.
+TARNWICK_NOINLINE TReadResult TXLSReader::RouteGroup(uint16_t id, TXLSBlobArray& group) {
   // After a FILEPASS that opened with the default password.
   if (decryptor_) decryptor_->DecryptGroup(id, group);
   if (id == kRecordEof) {

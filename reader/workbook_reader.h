@@ -22,7 +22,6 @@
 
 #include "base/blob_array.h"
 #include "base/byte_source.h"
-#include "base/compiler_hints.h"
 #include "model/cell_sink.h"
 #include "model/read_result.h"
 #include "model/string_table.h"
@@ -87,9 +86,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
  private:
   TReadResult ReadAll(TCompoundFile& root);
-  // The state machine itself, for every group. Out of line, so that the
-  // way of the worksheet records through DispatchGroup stays short.
-  TARNWICK_NOINLINE TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
+  // The state machine itself, for the groups DispatchGroup does not hand
+  // to the worksheet's records at once.
+  TReadResult RouteGroup(uint16_t id, TXLSBlobArray& group);
   TReadResult ReadBOF(const TXLSBlobArray& group);
   void FinishRead();
 
@@ -114,9 +113,9 @@ class TXLSReader final : public IRecordGroupDispatcher {
 
   // Worksheet substreams (worksheet_reader.cpp).
   TReadResult ReadWorksheet(uint16_t id, TXLSBlobArray& group);
-  TARNWICK_NOINLINE void ReadNestedBOF(const TXLSBlobArray& group);
+  void ReadNestedBOF(const TXLSBlobArray& group);
   // The tracker's step, then ReadSheetCell.
-  TARNWICK_NOINLINE void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
+  void TrackAndRead(uint16_t id, const TXLSBlobArray& group);
   // One record of the sheet (body at position 0 of group): the cell and row
   // records to ReadCellOrRow, the others to ReadSheetRecord.
   void ReadSheetCell(uint16_t id, const TXLSBlobArray& group, const TXLSBlob& body,
@@ -128,20 +127,20 @@ class TXLSReader final : public IRecordGroupDispatcher {
   void ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWorksheet& sheet);
   // One decoder per cell record: each reads its fields through the body
   // and stores its cells through cells_.
-  TARNWICK_NOINLINE void ReadFormula(const TXLSBlob& body);
+  void ReadFormula(const TXLSBlob& body);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNumber(const TXLSBlob& body);
   void ReadRK(const TXLSBlob& body);
   void ReadMulRK(const TXLSBlob& body);
-  TARNWICK_NOINLINE void ReadBlank(const TXLSBlob& body);
-  TARNWICK_NOINLINE void ReadMulBlank(const TXLSBlob& body);
+  void ReadBlank(const TXLSBlob& body);
+  void ReadMulBlank(const TXLSBlob& body);
   void ReadLabel(const TXLSBlobArray& group);
   // STRING: the text result of the FORMULA record before it.
   void ReadFormulaString(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadRString(const TXLSBlob& body);
   void ReadLabelSST(const TXLSBlob& body);
   void StoreText(int row, int col, std::u16string_view text, int xf);
-  TARNWICK_NOINLINE void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadColInfo(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadMergedCells(const TXLSBlob& body, IXLSWorksheet& sheet);
   void ReadNote(const TXLSBlob& body, IXLSWorksheet& sheet);

@@ -64,12 +64,12 @@ TReadResult TXLSReader::ReadWorksheet(uint16_t id, TXLSBlobArray& group) {
 
 // A BOF inside the worksheet: a substream of its own, read through to its
 // EOF without a look at its records; it breaks any comment being tracked.
-void TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
+TARNWICK_NOINLINE void TXLSReader::ReadNestedBOF(const TXLSBlobArray& group) {
   if (group.Blob(0)->DataLength() > 4) in_nested_substream_ = true;
   if (Biff8()) notes_.Track(kRecordBof, group);
 }
 
-void TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
+TARNWICK_NOINLINE void TXLSReader::TrackAndRead(uint16_t id, const TXLSBlobArray& group) {
   notes_.Track(id, group);
   ReadSheetCell(id, group, *group.Blob(0), *sheet_);
 }
@@ -267,7 +267,7 @@ bool SavedResult(const TXLSFields& f, TXLSVariant& value, bool& textFollows) {
 // formula whose tokens do not read, and array and table formulas, keep an
 // empty formula with the saved result when there is one, else a blank cell
 // with the format.
-void TXLSReader::ReadFormula(const TXLSBlob& body) {
+TARNWICK_NOINLINE void TXLSReader::ReadFormula(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 22 || f.Size() - 22 < f.Word(20)) return;
   const int row = f.Word(0);
@@ -380,7 +380,7 @@ TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadMulRK(const TXLSBlob& body) {
 }
 
 // BLANK: row 0, column 2, XF 4.
-void TXLSReader::ReadBlank(const TXLSBlob& body) {
+TARNWICK_NOINLINE void TXLSReader::ReadBlank(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 6) return;
   const int col = f.Word(2);
@@ -391,7 +391,7 @@ void TXLSReader::ReadBlank(const TXLSBlob& body) {
 
 // MULBLANK: row 0, first column 2, then one XF of 2 bytes per cell from 4;
 // the last column field closes the body and is not read.
-void TXLSReader::ReadMulBlank(const TXLSBlob& body) {
+TARNWICK_NOINLINE void TXLSReader::ReadMulBlank(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 6) return;
   const int row = f.Word(0);
@@ -474,7 +474,7 @@ TARNWICK_ALWAYS_INLINE inline void TXLSReader::ReadLabelSST(const TXLSBlob& body
 
 // ROW: row at 0; height at 6 (bit 15: the default height, in bits 0..14);
 // options at 12: bit 5 hidden, bit 7 own format, bits 16..27 the XF.
-void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
+TARNWICK_NOINLINE void TXLSReader::ReadRow(const TXLSBlob& body, IXLSWorksheet& sheet) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 16) return;
   const uint16_t heightField = f.Word(6);

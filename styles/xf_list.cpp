@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/blob.h"
+#include "base/compiler_hints.h"
 #include "styles/font_key.h"
 #include "styles/xf_key.h"
 
@@ -143,7 +144,7 @@ std::u16string TXLSXFList::GetNumFormatText(int32_t xfIndex) const {
   return num_formats_->FormatText(GetNumFormatIndex(xfIndex));
 }
 
-bool TXLSXFList::LearnDateFormat(int32_t xfIndex) const {
+TARNWICK_COLD bool TXLSXFList::LearnDateFormat(int32_t xfIndex) const {
   const bool date = num_formats_->IsDateFormat(GetNumFormatIndex(xfIndex));
   if (xfIndex < 0 || xfIndex > kMemoLimit) return date;
   RefreshMemos();

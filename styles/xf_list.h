@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/compiler_hints.h"
 #include "base/key_list.h"
 #include "styles/font_list.h"
 #include "styles/hex_key.h"
@@ -140,7 +139,7 @@ class TXLSXFList : public TXLSKeyList {
   void RefreshMemos() const;
   // IsDateFormat computed, and remembered for the XF indexes a record can
   // name. Rare once the memo is filled, so kept out of the readers' frames.
-  TARNWICK_COLD bool LearnDateFormat(int32_t xfIndex) const;
+  bool LearnDateFormat(int32_t xfIndex) const;
 
   // GetNumFormatIndex of the XF indexes asked for (-1: not yet known).
   mutable std::vector<int32_t> num_format_memo_;

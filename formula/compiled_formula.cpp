@@ -68,6 +68,9 @@ void TXLSCachedValue::ClearOther() {
   other_ = nullptr;
 }
 
+static_assert(sizeof(TXLSCompiledFormula) % 8 == 0,
+              "block room is handed out in multiples of 8 bytes");
+
 // The room a length-prefixed token array takes, rounded to whole 8 bytes.
 static size_t TokenRoom(const uint8_t* tokens) {
   return (size_t{2} + LoadWord(tokens) + 7) & ~size_t{7};
@@ -157,7 +160,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
                                                                       bool biff8,
                                                                       const TXLSTokenNode* nodes,
                                                                       int count,
-                                                                      TXLSSyntaxBlocks& blocks) {
+                                                                      TXLSFormulaBlocks& blocks) {
   std::unique_ptr<TXLSCompiledFormula> formula =
       NewInRoom(sizeof(TXLSCompiledFormula) + TXLSTokenArray::Room(tokens, count), blocks);
   formula->biff8_ = biff8;
@@ -196,11 +199,6 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
 void TXLSCompiledFormula::CompileTree() {
   tokens_ = CompileTreeNodes(*Tree);
   tree_nodes_ = tokens_ != nullptr;
-}
-
-std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOnHeap(
-    std::unique_ptr<TXLSSyntaxItem> tree) {
-  return std::make_unique<TXLSCompiledFormula>(std::move(tree));
 }
 
 // The copy is built breadth-first with a work list of (source, copy) pairs,

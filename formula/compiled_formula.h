@@ -16,8 +16,8 @@
 #include <memory>
 #include <new>
 
-#include "base/compiler_hints.h"
 #include "base/variant.h"
+#include "formula/formula_blocks.h"
 #include "formula/syntax_item.h"
 #include "formula/token_nodes.h"
 
@@ -144,16 +144,9 @@ class TXLSCompiledFormula {
     delete saved_;
   }
 
-  // A formula holding tree, placed in the room left in the block of the
-  // tree's root when there is enough (usually so for a tree just read from
-  // a token array), else on the heap.
+  // A formula holding tree.
   static std::unique_ptr<TXLSCompiledFormula> New(std::unique_ptr<TXLSSyntaxItem> tree) {
-    TXLSSyntaxBlock* block = tree ? tree->Block() : nullptr;
-    void* at = block ? block->Take(sizeof(TXLSCompiledFormula)) : nullptr;
-    if (!at) return NewOnHeap(std::move(tree));
-    std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula(std::move(tree)));
-    formula->storage_.Block = block;
-    return formula;
+    return std::make_unique<TXLSCompiledFormula>(std::move(tree));
   }
   // A formula keeping a copy of the length-prefixed token array at tokens
   // with the count nodes ReadTokenNodes decoded it to (no shared cell),
@@ -161,12 +154,12 @@ class TXLSCompiledFormula {
   // the tokens are in.
   static std::unique_ptr<TXLSCompiledFormula> NewOfTokens(const uint8_t* tokens, bool biff8,
                                                           const TXLSTokenNode* nodes, int count,
-                                                          TXLSSyntaxBlocks& blocks);
+                                                          TXLSFormulaBlocks& blocks);
   // A formula of the cell at row, col of a shared formula whose array is
   // tokens, holding it.
   static std::unique_ptr<TXLSCompiledFormula> NewOfSharedTokens(TXLSTokenArray& tokens, bool biff8,
                                                                 int row, int col,
-                                                                TXLSSyntaxBlocks& blocks) {
+                                                                TXLSFormulaBlocks& blocks) {
     std::unique_ptr<TXLSCompiledFormula> formula = NewInRoom(sizeof(TXLSCompiledFormula), blocks);
     tokens.Hold();
     formula->biff8_ = biff8;
@@ -181,22 +174,21 @@ class TXLSCompiledFormula {
   // the cell (MoveRelativeFields), holding tokens: the cells whose formula
   // is the same, moved, hold one array whose nodes are placed at each cell.
   static std::unique_ptr<TXLSCompiledFormula> NewOfCellTokens(TXLSTokenArray& tokens, int row,
-                                                              int col, TXLSSyntaxBlocks& blocks) {
+                                                              int col, TXLSFormulaBlocks& blocks) {
     std::unique_ptr<TXLSCompiledFormula> formula =
         NewOfSharedTokens(tokens, true, row, col, blocks);
     formula->cell_relative_ = true;
     return formula;
   }
-  // As for TXLSRangeItem.
-  static void* operator new(size_t bytes) { return ::operator new(bytes); }
-  static void* operator new(size_t, void* at) noexcept { return at; }
-  // Inline: the close of a sheet frees formula after formula.
+  // Frees a formula of any factory, giving its memory back to its block or the heap.
   void operator delete(TXLSCompiledFormula* formula, std::destroying_delete_t) {
-    DestroyInBlock(formula, formula->storage_.Block);
+    TXLSFormulaBlock* block = formula->block_;
+    formula->~TXLSCompiledFormula();
+    if (block)
+      block->Release();
+    else
+      ::operator delete(formula);
   }
-  // New's heap path, out of line so that the block path is inlined.
-  TARNWICK_NOINLINE static std::unique_ptr<TXLSCompiledFormula> NewOnHeap(
-      std::unique_ptr<TXLSSyntaxItem> tree);
 
   // Whether the formula keeps a token array (its tree is read from it).
   bool HasTokens() const { return tokens_ != nullptr && !tree_nodes_; }
@@ -248,10 +240,9 @@ class TXLSCompiledFormula {
 
  private:
   // An empty formula in bytes of room (at least its own size) from blocks,
-  // or from the heap when they have none that large. Inline: every formula
-  // cell read passes here.
-  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSSyntaxBlocks& blocks) {
-    TXLSSyntaxBlock* block = nullptr;
+  // or from the heap when they have none that large.
+  static std::unique_ptr<TXLSCompiledFormula> NewInRoom(size_t bytes, TXLSFormulaBlocks& blocks) {
+    TXLSFormulaBlock* block = nullptr;
     void* at = blocks.Take(bytes, block);
     if (!at) {
       at = ::operator new(bytes);
@@ -260,7 +251,7 @@ class TXLSCompiledFormula {
     // Default-initialised: the members' own initialisers set every field,
     // with no zeroing of the whole object before them.
     std::unique_ptr<TXLSCompiledFormula> formula(new (at) TXLSCompiledFormula);
-    formula->storage_.Block = block;
+    formula->block_ = block;
     return formula;
   }
 
@@ -279,7 +270,7 @@ class TXLSCompiledFormula {
   // nullptr.
   TXLSTokenArray* tokens_ = nullptr;
   TXLSVariant* saved_ = nullptr;
-  TXLSBlockLink storage_;
+  TXLSFormulaBlock* block_ = nullptr;  // the room it lies in; nullptr: the heap
 };
 
 // A new formula with a deep copy of formula's tree in which every relative

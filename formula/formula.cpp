@@ -18,14 +18,14 @@ TXLSFormula::TXLSFormula(TXLSExternSheet* externSheets) : extern_sheets_(externS
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadTokens(const TXLSBlob& record, uint32_t offset,
                                                         int32_t version) {
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr, &blocks_);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, nullptr);
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedTokens(const TXLSBlob& record,
                                                               uint32_t offset, int32_t version,
                                                               int32_t baseRow, int32_t baseCol) {
   const TXLSSharedBase base{baseRow, baseCol};
-  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base, &blocks_);
+  return ReadTokenArray(record, offset, version, functions_, extern_sheets_, &base);
 }
 
 namespace {
@@ -50,7 +50,7 @@ std::unique_ptr<TXLSSyntaxItem> TXLSFormula::ReadSharedShape(const TXLSBlob& rec
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::PlaceSharedShape(const TXLSSyntaxItem& shape,
                                                               int32_t baseRow, int32_t baseCol) {
-  return PlaceSharedTree(shape, TXLSSharedBase{baseRow, baseCol}, &blocks_);
+  return PlaceSharedTree(shape, TXLSSharedBase{baseRow, baseCol});
 }
 
 std::unique_ptr<TXLSSyntaxItem> TXLSFormula::CompileText(std::string_view text) {

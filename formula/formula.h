@@ -57,9 +57,8 @@ class TXLSFormula {
   std::unique_ptr<TXLSSyntaxItem> PlaceSharedShape(const TXLSSyntaxItem& shape, int32_t baseRow,
                                                    int32_t baseCol);
 
-  // The room the trees of token arrays are read into, which formulas keeping
-  // their tokens share as well.
-  TXLSSyntaxBlocks& Blocks() { return blocks_; }
+  // The room the formulas keeping their tokens are placed in.
+  TXLSFormulaBlocks& Blocks() { return blocks_; }
 
   // The compiled formulas. The tree of a formula the reader does not decode
   // to nodes is compiled to nodes at its first evaluation.
@@ -167,7 +166,7 @@ class TXLSFormula {
                                                             int slot, int row, int col);
 
   const THashFunc& functions_ = THashFunc::Builtin();
-  TXLSSyntaxBlocks blocks_;  // room for the trees of token arrays
+  TXLSFormulaBlocks blocks_;  // room for the formulas of token arrays
   TXLSExternSheet* extern_sheets_;
   int32_t token_format_ = 0;
   std::unique_ptr<TCellTokens[]> cell_tokens_;  // kCellTokenSlots, made at first use

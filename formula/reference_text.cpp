@@ -2,7 +2,7 @@
 #include "formula/reference_text.h"
 
 #include "base/host_conversions.h"
-#include "model/a1_reference.h"
+#include "formula/a1_reference.h"
 
 namespace tarnwick {
 

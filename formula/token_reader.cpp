@@ -4,9 +4,6 @@
 // and function tokens pop their operands and push the combined node. The
 // stack is explicit, so a deeply nested array costs no recursion here; the
 // finished tree is checked against kMaxTreeDepth for the walks that follow.
-//
-// The tree's objects are placed in the room of the compiler's blocks when
-// it passes them, instead of a heap block each.
 #include "formula/token_reader.h"
 
 #include <algorithm>
@@ -114,17 +111,14 @@ struct TCellField {
 
 class TTokenReader {
  public:
-  // The tree's objects are placed in the room of blocks when they are set.
   TTokenReader(const TXLSBlob& record, int32_t version, const THashFunc& functions,
-               TXLSExternSheet* externSheets, const TXLSSharedBase* shared,
-               TXLSSyntaxBlocks* blocks)
+               TXLSExternSheet* externSheets, const TXLSSharedBase* shared)
       : record_(record),
         data_(record.Data()),
         biff8_(version >= kBiff8Version),
         functions_(functions),
         extern_sheets_(externSheets),
-        shared_(shared),
-        blocks_(blocks) {}
+        shared_(shared) {}
 
   std::unique_ptr<TXLSSyntaxItem> Read(uint32_t offset) {
     if (!Has(offset, 2)) return nullptr;
@@ -138,7 +132,7 @@ class TTokenReader {
     if (stack_.Count() != 1) return nullptr;
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
-      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(blocks_, kNodeFunction, 1);
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(kNodeFunction, 1);
       sum->Code = kSumFunctionId;
       sum->Text = functions_.FunctionName(kSumFunctionId);
       sum->AddChild(std::move(tree));
@@ -163,7 +157,7 @@ class TTokenReader {
   // A new node of kind with the top operands as its children.
   void PushNode(int32_t kind, size_t operands) {
     std::unique_ptr<TXLSSyntaxItem> node =
-        TXLSSyntaxItem::New(blocks_, kind, static_cast<int32_t>(operands));
+        TXLSSyntaxItem::New(kind, static_cast<int32_t>(operands));
     stack_.MoveTopTo(*node, operands);
     stack_.Push(std::move(node));
   }
@@ -226,7 +220,7 @@ class TTokenReader {
   // A logical constant reads as a call of TRUE or FALSE.
   bool PushBoolean(bool value) {
     const int32_t function = value ? kTrueFunctionId : kFalseFunctionId;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeFunction, 0);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeFunction, 0);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
     stack_.Push(std::move(node));
@@ -234,7 +228,7 @@ class TTokenReader {
   }
 
   bool PushNumber(double value) {
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeNumber);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeNumber);
     node->Number = value;
     stack_.Push(std::move(node));
     return true;
@@ -253,7 +247,7 @@ class TTokenReader {
     }
     const uint32_t bytes = wide ? count * 2 : count;
     if (!Take(bytes)) return false;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeString);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeString);
     node->Text =
         WideToAnsi(wide ? record_.ReadWideText(at_, bytes) : record_.ReadAnsiText(at_, bytes));
     stack_.Push(std::move(node));
@@ -285,7 +279,7 @@ class TTokenReader {
     }
     const auto operands = static_cast<size_t>(count);
     if (stack_.Count() < operands) return false;
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(blocks_, kNodeFunction, count);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeFunction, count);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
     stack_.MoveTopTo(*node, operands);
@@ -294,7 +288,7 @@ class TTokenReader {
   }
 
   bool Reference(uint8_t id, int32_t refKind) {
-    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::NewReference(blocks_);
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::NewReference();
     node->Code = id;
     TXLSRangeItem* ref = node->Reference.get();
     ref->RefKind = refKind;
@@ -403,7 +397,6 @@ class TTokenReader {
   const THashFunc& functions_;
   TXLSExternSheet* extern_sheets_;
   const TXLSSharedBase* shared_;
-  TXLSSyntaxBlocks* blocks_;
   TXLSSyntaxStack stack_;
   uint32_t length_ = 0;
   uint32_t pos_ = 0;
@@ -415,9 +408,8 @@ class TTokenReader {
 std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
                                                int32_t version, const THashFunc& functions,
                                                TXLSExternSheet* externSheets,
-                                               const TXLSSharedBase* shared,
-                                               TXLSSyntaxBlocks* blocks) {
-  return TTokenReader(record, version, functions, externSheets, shared, blocks).Read(offset);
+                                               const TXLSSharedBase* shared) {
+  return TTokenReader(record, version, functions, externSheets, shared).Read(offset);
 }
 
 namespace {
@@ -425,12 +417,11 @@ namespace {
 // A node of the placed tree, without its children; inlined at both places
 // that make one, as a call costs about as much as the node.
 TARNWICK_ALWAYS_INLINE inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
-    const TXLSSyntaxItem& shape, const TXLSSharedBase& shared, TXLSSyntaxBlocks* blocks) {
+    const TXLSSyntaxItem& shape, const TXLSSharedBase& shared) {
   // A shape read from tokens has range items on its reference leaves only.
   const TXLSRangeItem* from = shape.Reference.get();
   std::unique_ptr<TXLSSyntaxItem> node =
-      from ? TXLSSyntaxItem::NewReference(blocks)
-           : TXLSSyntaxItem::New(blocks, shape.Kind, shape.Count());
+      from ? TXLSSyntaxItem::NewReference() : TXLSSyntaxItem::New(shape.Kind, shape.Count());
   if (!shape.Text.empty()) node->Text = shape.Text;
   node->Number = shape.Number;
   node->Code = shape.Code;
@@ -455,13 +446,11 @@ TARNWICK_ALWAYS_INLINE inline std::unique_ptr<TXLSSyntaxItem> PlaceNode(
 // A tree read from tokens is at most kMaxTreeDepth deep, which bounds the
 // recursion here as it does the other walks; leaves are placed without it.
 std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
-                                                const TXLSSharedBase& shared,
-                                                TXLSSyntaxBlocks* blocks) {
-  std::unique_ptr<TXLSSyntaxItem> node = PlaceNode(shape, shared, blocks);
+                                                const TXLSSharedBase& shared) {
+  std::unique_ptr<TXLSSyntaxItem> node = PlaceNode(shape, shared);
   for (int32_t i = 0; i < shape.Count(); ++i) {
     const TXLSSyntaxItem& child = shape.Child(i);
-    node->AddChild(child.Count() == 0 ? PlaceNode(child, shared, blocks)
-                                      : PlaceSharedTree(child, shared, blocks));
+    node->AddChild(child.Count() == 0 ? PlaceNode(child, shared) : PlaceSharedTree(child, shared));
   }
   return node;
 }

@@ -39,13 +39,10 @@ inline uint32_t SharedCol(const TXLSSharedBase& base, uint32_t col) {
 // or a tree deeper than kMaxTreeDepth. A lone reference-class reference is
 // wrapped in SUM. version 0x600 and above selects the BIFF8 layouts.
 // shared is nullptr for FORMULA records (N forms read like plain ones).
-// With blocks, the tree's objects are placed in their room; without, on
-// the heap.
 std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t offset,
                                                int32_t version, const THashFunc& functions,
                                                TXLSExternSheet* externSheets,
-                                               const TXLSSharedBase* shared,
-                                               TXLSSyntaxBlocks* blocks = nullptr);
+                                               const TXLSSharedBase* shared);
 
 // The tree ReadTokenArray gives for the cell at shared, made from shape,
 // the tree it gave for the cell 0,0 of the same array (one holding no 3-D
@@ -53,7 +50,6 @@ std::unique_ptr<TXLSSyntaxItem> ReadTokenArray(const TXLSBlob& record, uint32_t 
 // cell, wrapping as there. A shared formula's cells copy one tree this way
 // instead of each decoding the tokens.
 std::unique_ptr<TXLSSyntaxItem> PlaceSharedTree(const TXLSSyntaxItem& shape,
-                                                const TXLSSharedBase& shared,
-                                                TXLSSyntaxBlocks* blocks = nullptr);
+                                                const TXLSSharedBase& shared);
 
 }  // namespace tarnwick

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/compiler_hints.h"
+#include "formula/a1_reference.h"
 #include "formula/calculator.h"
-#include "model/a1_reference.h"
 #include "model/cell_copy.h"
 #include "model/cell_values.h"
 #include "model/string_table.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "formula/a1_reference.h"
 #include "formula/compiled_formula.h"
-#include "model/a1_reference.h"
 #include "model/string_table.h"
 #include "model/workbook.h"
 #include "styles/xf_list.h"

@@ -11,7 +11,7 @@
 #include "app/workbook_poll.h"
 #include "base/host_conversions.h"
 #include "base/utf8.h"
-#include "model/a1_reference.h"
+#include "formula/a1_reference.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"

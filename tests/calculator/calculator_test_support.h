@@ -16,6 +16,7 @@
 #include "model/workbook.h"
 #include "model/worksheet.h"
 #include "model/worksheets.h"
+#include "support/value_printer.h"
 
 namespace tarnwick::test {
 
@@ -72,31 +73,6 @@ class CalcBook {
   TXLSRef<TXLSWorkbook> book_;
 };
 
-// A readable form of a variant for table comparisons: "Null", "Empty",
-// "n:<number>", "d:<serial>", "s:<text>", "b:TRUE", "i:<integer>".
-inline std::string Show(const TXLSVariant& v) {
-  switch (v.Type()) {
-    case VarType::Null:
-      return "Null";
-    case VarType::Empty:
-      return "Empty";
-    case VarType::Double:
-      return "n:" + NumberToText(v.AsDouble());
-    case VarType::Date:
-      return "d:" + NumberToText(v.AsDouble());
-    case VarType::Boolean:
-      return v.AsBool() ? "b:TRUE" : "b:FALSE";
-    case VarType::Integer:
-      return "i:" + std::to_string(v.AsInt());
-    case VarType::AnsiString:
-      return "s:" + v.AsAnsi();
-    case VarType::WideString:
-      return "s:" + WideToAnsi(v.AsWide());
-    default:
-      return "type " + std::to_string(static_cast<int>(v.Type()));
-  }
-}
-
 struct Cell {
   const char* name;
   TXLSVariant value;
@@ -105,7 +81,7 @@ struct Cell {
 struct Case {
   std::vector<Cell> cells;
   const char* formula;
-  const char* expected;  // as Show gives it
+  const char* expected;  // as ValueText gives it
   int code;
 };
 
@@ -118,9 +94,9 @@ inline void RunCases(const std::vector<Case>& cases) {
     int code = 0;
     const TXLSVariant value = book.Eval(c.formula, code);
     EXPECT_EQ(code, c.code) << c.formula;
-    EXPECT_EQ(Show(value), c.expected) << c.formula;
+    EXPECT_EQ(ValueText(value), c.expected) << c.formula;
     book.Set("Z99", S(std::string("=") + c.formula));
-    EXPECT_EQ(Show(book.Get("Z99")), c.code == kCalcOk ? c.expected : "Null") << c.formula;
+    EXPECT_EQ(ValueText(book.Get("Z99")), c.code == kCalcOk ? c.expected : "Null") << c.formula;
   }
 }
 

@@ -18,7 +18,7 @@ using test::Case;
 using test::N;
 using test::RunCases;
 using test::S;
-using test::Show;
+using test::ValueText;
 
 TEST(EvaluationTest, ArithmeticAndConversions) {
   RunCases({
@@ -26,16 +26,16 @@ TEST(EvaluationTest, ArithmeticAndConversions) {
       {{}, "1/\"x\"", "Null", kCalcWrongValue},
       {{}, "1/\"4\"", "n:0.25", kCalcOk},
       {{}, "1+\"1\"", "n:2", kCalcOk},
-      {{}, "\"a\"&1", "s:a1", kCalcOk},
-      {{}, "1&TRUE()", "s:1TRUE", kCalcOk},
-      {{}, "1.5&\"\"&FALSE()", "s:1.5FALSE", kCalcOk},
+      {{}, "\"a\"&1", "a:a1", kCalcOk},
+      {{}, "1&TRUE()", "a:1TRUE", kCalcOk},
+      {{}, "1.5&\"\"&FALSE()", "a:1.5FALSE", kCalcOk},
       {{}, "-2^2", "n:4", kCalcOk},
       {{}, "2^-1", "n:0.5", kCalcOk},
       {{}, "7-2*3", "n:1", kCalcOk},
       {{}, "50%", "n:0.5", kCalcOk},
       {{}, "+\"3\"", "n:3", kCalcOk},  // the operand is taken as a number
       {{}, "-\"3\"", "n:-3", kCalcOk},
-      {{}, "(\"x\")", "s:x", kCalcOk},
+      {{}, "(\"x\")", "a:x", kCalcOk},
       {{}, "TRUE()+1", "n:2", kCalcOk},
       {{{"A1", S("2")}}, "A1*3", "n:6", kCalcOk},
       {{{"A1", S("two")}}, "A1*3", "Null", kCalcWrongValue},
@@ -47,7 +47,7 @@ TEST(EvaluationTest, ArithmeticAndConversions) {
       {{}, "A1", "Null", kCalcOk},
       {{{"A1", N(1)}, {"A2", N(2)}, {"A3", N(3)}}, "A1:A3+1", "n:7", kCalcOk},
       {{{"A1", S("x")}}, "A1:A3", "Null", kCalcOk},
-      {{{"A1", N(4)}}, "A1:A1&\"\"", "s:4", kCalcOk},
+      {{{"A1", N(4)}}, "A1:A1&\"\"", "a:4", kCalcOk},
   });
 }
 
@@ -76,20 +76,20 @@ TEST(EvaluationTest, Comparisons) {
       {{}, "2>1>0", "b:TRUE", kCalcOk},  // 2 > (1 > 0): TRUE is 1 as a number
       {{{"A1", TXLSVariant::Date(5)}}, "A1>4", "b:TRUE", kCalcOk},
       {{{"A1", S("b")}}, "A1>\"a\"", "b:TRUE", kCalcOk},
-      {{}, "(1<2)&\"\"", "s:TRUE", kCalcOk},
+      {{}, "(1<2)&\"\"", "a:TRUE", kCalcOk},
   });
 }
 
 TEST(EvaluationTest, AggregatesAndLogicalFolds) {
   const double mean = (1.0 * 1 / 2 + 2.0 / 2) * 2 / 3 + 4.0 / 3;
-  const std::string runningMean = "n:" + NumberToText(mean);
+  const std::string runningMean = ValueText(TXLSVariant::Double(mean));
   RunCases({
       {{{"A1", N(1)}, {"A2", S("t")}}, "SUM(A1:A3)", "n:1", kCalcOk},
       {{{"A1", N(1)}, {"A2", S("t")}}, "COUNT(A1:A3)", "i:1", kCalcOk},
       {{}, "AVERAGE()", "n:0", kCalcOk},
       {{}, "SUM()", "n:0", kCalcOk},
       {{}, "AVERAGE(1;2;4)", runningMean.c_str(), kCalcOk},
-      {{{"A1", N(1.7e308)}, {"A2", N(1.7e308)}}, "AVERAGE(A1:A2)", "n:1.7E308", kCalcOk},
+      {{{"A1", N(1.7e308)}, {"A2", N(1.7e308)}}, "AVERAGE(A1:A2)", "n:1.7e+308", kCalcOk},
       {{{"A1", N(1.7e308)}, {"A2", N(1.7e308)}}, "SUM(A1:A2)", "Null", kCalcArithmeticFault},
       {{}, "COUNT(1;\"2\";TRUE();2.5)", "i:2", kCalcOk},
       {{}, "SUM(\"2\";3)", "n:3", kCalcOk},
@@ -116,28 +116,29 @@ TEST(EvaluationTest, AggregatesAndLogicalFolds) {
 }
 
 TEST(EvaluationTest, EvaluatedFunctions) {
+  const std::string bigMod = ValueText(TXLSVariant::Double(std::fmod(1e300, 7)));
   RunCases({
       {{}, "IF(A1>0;1)", "Null", kCalcWrongValue},
       {{{"A1", N(5)}}, "IF(A1>0;1;2)", "n:1", kCalcOk},
       {{}, "IF(A1>0;1;2)", "Null", kCalcWrongValue},
-      {{}, "IF(0;1/0;\"no\")", "s:no", kCalcOk},  // only the chosen branch is evaluated
+      {{}, "IF(0;1/0;\"no\")", "a:no", kCalcOk},  // only the chosen branch is evaluated
       {{}, "IF(1;1/0;2)", "Null", kCalcDivisionFault},
       {{}, "IF(\"TRUE\";1;2)", "n:1", kCalcOk},
-      {{}, "PI()", "n:3.14159265358979", kCalcOk},
+      {{}, "PI()", "n:3.141592653589793", kCalcOk},
       {{}, "TRUE()", "b:TRUE", kCalcOk},
       {{}, "FALSE()", "b:FALSE", kCalcOk},
       {{}, "SIN(0)+COS(0)+TAN(0)", "n:1", kCalcOk},
-      {{}, "ATAN(1)*4", "n:3.14159265358979", kCalcOk},
+      {{}, "ATAN(1)*4", "n:3.141592653589793", kCalcOk},
       {{}, "SQRT(16)", "n:4", kCalcOk},
       {{}, "LOG10(1000)", "n:3", kCalcOk},
       {{}, "ABS(-2.5)", "n:2.5", kCalcOk},
-      {{}, "SIGN(-3)&SIGN(0)&SIGN(\"7\")", "s:-101", kCalcOk},
+      {{}, "SIGN(-3)&SIGN(0)&SIGN(\"7\")", "a:-101", kCalcOk},
       {{{"A1", TXLSVariant::Date(3)}}, "SIGN(A1)", "Null", kCalcWrongValue},
       {{}, "NOT(0)", "b:TRUE", kCalcOk},
       {{}, "NOT(\"TRUE\")", "b:FALSE", kCalcOk},
-      {{}, "UPPER(\"ab\xE9z1\")", "s:AB\xE9Z1", kCalcOk},
-      {{}, "LOWER(\"AB\xC9Z1\")", "s:ab\xC9z1", kCalcOk},
-      {{}, "LOWER(12)", "s:12", kCalcOk},
+      {{}, "UPPER(\"ab\xE9z1\")", "a:AB\xE9Z1", kCalcOk},
+      {{}, "LOWER(\"AB\xC9Z1\")", "a:ab\xC9z1", kCalcOk},
+      {{}, "LOWER(12)", "a:12", kCalcOk},
       {{}, "ISBLANK(A9)", "b:TRUE", kCalcOk},
       {{{"A9", N(0)}}, "ISBLANK(A9)", "b:FALSE", kCalcOk},
       {{}, "ISBLANK(\"\")", "b:FALSE", kCalcOk},
@@ -148,7 +149,7 @@ TEST(EvaluationTest, EvaluatedFunctions) {
       {{}, "MOD(7.9;3.9)", "n:1", kCalcOk},  // both truncated toward zero
       {{}, "MOD(1;0)", "Null", kCalcDivisionFault},
       {{}, "MOD(1;0.5)", "Null", kCalcDivisionFault},
-      {{}, "MOD(10^300;7)", ("n:" + NumberToText(std::fmod(1e300, 7))).c_str(), kCalcOk},
+      {{}, "MOD(10^300;7)", bigMod.c_str(), kCalcOk},
       {{}, "MOD(1)", "Null", kCalcWrongValue},
       {{}, "MOD(1;2;3)", "Null", kCalcWrongValue},
   });
@@ -165,7 +166,7 @@ TEST(EvaluationTest, ArgumentCountsAndFunctionsNotEvaluated) {
       {{}, "UPPER()", "Null", kCalcWrongValue},
       {{}, "ISBLANK()", "Null", kCalcWrongValue},
       {{}, "IF()", "Null", kCalcWrongValue},
-      {{}, "EXP(1)", "n:2.71828182845905", kCalcOk},
+      {{}, "EXP(1)", "n:2.718281828459045", kCalcOk},
       {{}, "EXP()", "Null", kCalcWrongValue},        // the count is checked first
       {{}, "EXP(1/0)", "Null", kCalcDivisionFault},  // then the argument
       {{}, "LN(1)", "n:0", kCalcOk},
@@ -238,7 +239,7 @@ TEST(EvaluationTest, CellsOfEveryKindAsOperandsAndFoldArguments) {
       {"SUM(A1:A7;A9:A12)", "n:6", kCalcOk},
       {"SUM(A1:A12)", "Null", kCalcDivisionFault},
       {"COUNT(A1:A7;A9:A12)", "i:4", kCalcOk},
-      {"MIN(A1:A7;A9:A12)", "n:0", kCalcOk},
+      {"MIN(A1:A7;A9:A12)", "n:-0", kCalcOk},
       {"MAX(A1:A7;A9:A12)", "n:3", kCalcOk},
       {"MAX(A11:A12)", "i:1", kCalcOk},
       {"MIN(A10:A11)", "i:1", kCalcOk},
@@ -255,7 +256,7 @@ TEST(EvaluationTest, CellsOfEveryKindAsOperandsAndFoldArguments) {
     int code = 0;
     const TXLSVariant value = book.Eval(c.formula, code);
     EXPECT_EQ(code, c.code) << c.formula;
-    EXPECT_EQ(Show(value), c.value) << c.formula;
+    EXPECT_EQ(ValueText(value), c.value) << c.formula;
     std::string named;
     for (const char* p = c.formula; *p; ++p) {
       if (*p == 'A' && std::isdigit(static_cast<unsigned char>(p[1])) &&
@@ -266,7 +267,7 @@ TEST(EvaluationTest, CellsOfEveryKindAsOperandsAndFoldArguments) {
     int namedCode = 0;
     const TXLSVariant namedValue = book.Eval(named, namedCode);
     EXPECT_EQ(namedCode, code) << named;
-    EXPECT_EQ(Show(namedValue), Show(value)) << named;
+    EXPECT_EQ(ValueText(namedValue), ValueText(value)) << named;
   }
   // -0 stays the value of a fold that took only it, and becomes 0 through
   // an operator.
@@ -310,16 +311,17 @@ TEST(EvaluationTest, ThreeDReferences) {
   book.Set("A1", S("three"), 3);
   book.Set("B2", N(5), 3);
   int code = 0;
-  EXPECT_EQ(Show(book.Eval("SUM(Sheet1:Sheet3!A1)", code)), "n:3");
-  EXPECT_EQ(Show(book.Eval("Sheet3!A1", code)), "s:three");
-  EXPECT_EQ(Show(book.Eval("Sheet1:Sheet3!A1:B2", code)), "n:8");  // a multi-sheet SUM
-  EXPECT_EQ(Show(book.Eval("Sheet2!A1*2", code, 3)), "n:4");
-  EXPECT_EQ(Show(book.Eval("A1*2", code, 2)), "n:4");  // a plain reference: the formula's sheet
+  EXPECT_EQ(ValueText(book.Eval("SUM(Sheet1:Sheet3!A1)", code)), "n:3");
+  EXPECT_EQ(ValueText(book.Eval("Sheet3!A1", code)), "s:three");
+  EXPECT_EQ(ValueText(book.Eval("Sheet1:Sheet3!A1:B2", code)), "n:8");  // a multi-sheet SUM
+  EXPECT_EQ(ValueText(book.Eval("Sheet2!A1*2", code, 3)), "n:4");
+  EXPECT_EQ(ValueText(book.Eval("A1*2", code, 2)),
+            "n:4");  // a plain reference: the formula's sheet
 
   book.Set("C1", S("=Sheet2!A1+1"), 1);
-  EXPECT_EQ(Show(book.Get("C1")), "n:3");  // cached now
+  EXPECT_EQ(ValueText(book.Get("C1")), "n:3");  // cached now
   book.Book().Worksheets().Delete(2);
-  EXPECT_EQ(Show(book.Get("C1")), "Null");  // the deletion outdates the cached value
+  EXPECT_EQ(ValueText(book.Get("C1")), "Null");  // the deletion outdates the cached value
   auto formula = book.Calc().CompileFormula("SUM(Sheet1:Sheet3!A1)");
   ASSERT_TRUE(formula);
   book.Book().Worksheets().Delete(2);
@@ -335,7 +337,7 @@ TEST(EvaluationTest, SheetsAndCellsOutsideTheWorkbook) {
   EXPECT_EQ(code, kCalcBadReference);
   book.Eval("SUM(A1:B2)", code, -1);
   EXPECT_EQ(code, kCalcBadReference);
-  EXPECT_EQ(Show(book.Book().Evaluate(u"1+2")), "n:3");
+  EXPECT_EQ(ValueText(book.Book().Evaluate(u"1+2")), "n:3");
 }
 
 TEST(EvaluationTest, ConvertTable) {
@@ -346,27 +348,27 @@ TEST(EvaluationTest, ConvertTable) {
     int code;
   };
   const Case cases[] = {
-      {TXLSVariant(), kWantText, "s:", kCalcOk},
+      {TXLSVariant(), kWantText, "a:", kCalcOk},
       {TXLSVariant(), kWantNumber, "n:0", kCalcOk},
       {TXLSVariant(), kWantBoolean, "b:FALSE", kCalcOk},
-      {TXLSVariant::Null(), kWantText, "s:", kCalcOk},
+      {TXLSVariant::Null(), kWantText, "a:", kCalcOk},
       {TXLSVariant::Null(), kWantNumber, "n:0", kCalcOk},
       {TXLSVariant::Null(), kWantBoolean, "b:FALSE", kCalcOk},
       {TXLSVariant::Null(), kWantNone, "Null", kCalcOk},
-      {N(12.5), kWantText, "s:12.5", kCalcOk},
+      {N(12.5), kWantText, "a:12.5", kCalcOk},
       {N(12.5), kWantNumber, "n:12.5", kCalcOk},
       {N(0), kWantBoolean, "b:FALSE", kCalcOk},
       {N(-1), kWantBoolean, "b:TRUE", kCalcOk},
       {TXLSVariant::Date(2), kWantNumber, "d:2", kCalcOk},
-      {TXLSVariant::Date(2), kWantText, "s:2", kCalcOk},
-      {TXLSVariant::Int(VarType::Integer, 3), kWantText, "s:3", kCalcOk},
+      {TXLSVariant::Date(2), kWantText, "a:2", kCalcOk},
+      {TXLSVariant::Int(VarType::Integer, 3), kWantText, "a:3", kCalcOk},
       {S(" 2.5 "), kWantNumber, "n:2.5", kCalcOk},
       {S("x"), kWantNumber, "Null", kCalcWrongValue},
       {S("true"), kWantBoolean, "b:TRUE", kCalcOk},
       {S("yes"), kWantBoolean, "b:FALSE", kCalcOk},
       {TXLSVariant::Ansi("TRUE"), kWantBoolean, "b:TRUE", kCalcOk},
       {S("x"), kWantText, "s:x", kCalcOk},
-      {TXLSVariant::Bool(true), kWantText, "s:TRUE", kCalcOk},
+      {TXLSVariant::Bool(true), kWantText, "a:TRUE", kCalcOk},
       {TXLSVariant::Bool(false), kWantNumber, "n:0", kCalcOk},
       {TXLSVariant::Bool(true), kWantNumber, "n:1", kCalcOk},
       {TXLSVariant::Error(7), kWantText, "Null", kCalcWrongValue},
@@ -376,9 +378,9 @@ TEST(EvaluationTest, ConvertTable) {
   for (const Case& c : cases) {
     TXLSVariant value = c.value;
     const int code = TXLSCalculator::Convert(value, c.wanted);
-    EXPECT_EQ(code, c.code) << Show(c.value) << " to " << c.wanted;
+    EXPECT_EQ(code, c.code) << ValueText(c.value) << " to " << c.wanted;
     if (code == kCalcOk) {
-      EXPECT_EQ(Show(value), c.expected) << Show(c.value) << " to " << c.wanted;
+      EXPECT_EQ(ValueText(value), c.expected) << ValueText(c.value) << " to " << c.wanted;
     }
   }
 }

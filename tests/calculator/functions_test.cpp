@@ -61,19 +61,19 @@ TEST(FunctionsTest, Text) {
       {{}, "LEN(\"Hello\")", "n:5", kCalcOk},
       {{}, "LEN(\"\")", "n:0", kCalcOk},
       {{}, "LEN(12.5)", "n:4", kCalcOk},
-      {{}, "LEFT(\"Hello\";2)", "s:He", kCalcOk},
-      {{}, "LEFT(\"Hello\")", "s:H", kCalcOk},
-      {{}, "LEFT(\"Hi\";10)", "s:Hi", kCalcOk},
+      {{}, "LEFT(\"Hello\";2)", "a:He", kCalcOk},
+      {{}, "LEFT(\"Hello\")", "a:H", kCalcOk},
+      {{}, "LEFT(\"Hi\";10)", "a:Hi", kCalcOk},
       {{}, "LEFT(\"Hi\";-1)", "Null", kCalcWrongValue},
-      {{}, "RIGHT(\"Hello\";3)", "s:llo", kCalcOk},
-      {{}, "RIGHT(\"Hello\";0)", "s:", kCalcOk},
-      {{}, "MID(\"Hello\";2;3)", "s:ell", kCalcOk},
-      {{}, "MID(\"Hello\";10;2)", "s:", kCalcOk},
+      {{}, "RIGHT(\"Hello\";3)", "a:llo", kCalcOk},
+      {{}, "RIGHT(\"Hello\";0)", "a:", kCalcOk},
+      {{}, "MID(\"Hello\";2;3)", "a:ell", kCalcOk},
+      {{}, "MID(\"Hello\";10;2)", "a:", kCalcOk},
       {{}, "MID(\"Hello\";0;2)", "Null", kCalcWrongValue},
       {{}, "MID(\"Hello\";2;-1)", "Null", kCalcWrongValue},
-      {{}, "TRIM(\"  a   b  \")", "s:a b", kCalcOk},
-      {{}, "CONCATENATE(\"a\";1;TRUE())", "s:a1TRUE", kCalcOk},
-      {{}, "REPT(\"ab\";3)", "s:ababab", kCalcOk},
+      {{}, "TRIM(\"  a   b  \")", "a:a b", kCalcOk},
+      {{}, "CONCATENATE(\"a\";1;TRUE())", "a:a1TRUE", kCalcOk},
+      {{}, "REPT(\"ab\";3)", "a:ababab", kCalcOk},
       {{}, "REPT(\"a\";-1)", "Null", kCalcWrongValue},
       {{}, "REPT(\"ab\";20000)", "Null", kCalcWrongValue},
       {{}, "EXACT(\"a\";\"A\")", "b:FALSE", kCalcOk},
@@ -86,44 +86,44 @@ TEST(FunctionsTest, Text) {
       {{}, "SEARCH(\"l*o\";\"Hello\")", "n:3", kCalcOk},
       {{}, "SEARCH(\"?l\";\"Hello\")", "n:2", kCalcOk},
       {{}, "SEARCH(\"z\";\"Hello\")", "Null", kCalcWrongValue},
-      {{}, "SUBSTITUTE(\"a-b-c\";\"-\";\"+\")", "s:a+b+c", kCalcOk},
-      {{}, "SUBSTITUTE(\"a-b-c\";\"-\";\"+\";2)", "s:a-b+c", kCalcOk},
+      {{}, "SUBSTITUTE(\"a-b-c\";\"-\";\"+\")", "a:a+b+c", kCalcOk},
+      {{}, "SUBSTITUTE(\"a-b-c\";\"-\";\"+\";2)", "a:a-b+c", kCalcOk},
       {{}, "VALUE(\"12.5\")", "n:12.5", kCalcOk},
       {{}, "VALUE(\"50%\")", "n:0.5", kCalcOk},
-      {{}, "VALUE(\"14:30\")", "n:0.604166666666667", kCalcOk},
+      {{}, "VALUE(\"14:30\")", "n:0.6041666666666666", kCalcOk},
       {{}, "VALUE(\"abc\")", "Null", kCalcWrongValue},
-      {{}, "T(\"a\")", "s:a", kCalcOk},
-      {{}, "T(1)", "s:", kCalcOk},
-      {{}, "FIXED(1234.567)", "s:1,234.57", kCalcOk},
-      {{}, "FIXED(1234.567;1;TRUE())", "s:1234.6", kCalcOk},
-      {{}, "FIXED(-1234.567;-2)", "s:-1,200", kCalcOk},
+      {{}, "T(\"a\")", "a:a", kCalcOk},
+      {{}, "T(1)", "a:", kCalcOk},
+      {{}, "FIXED(1234.567)", "a:1,234.57", kCalcOk},
+      {{}, "FIXED(1234.567;1;TRUE())", "a:1234.6", kCalcOk},
+      {{}, "FIXED(-1234.567;-2)", "a:-1,200", kCalcOk},
   });
 }
 
 TEST(FunctionsTest, TextOfNumberFormats) {
   RunCases({
-      {{}, "TEXT(1234.567;\"#,##0.00\")", "s:1,234.57", kCalcOk},
-      {{}, "TEXT(0.256;\"0%\")", "s:26%", kCalcOk},
-      {{}, "TEXT(12.34;\"0.0\")", "s:12.3", kCalcOk},
-      {{}, "TEXT(7;\"0\")", "s:7", kCalcOk},
-      {{}, "TEXT(1234.5;\"0.00E+00\")", "s:1.23E+03", kCalcOk},
-      {{}, "TEXT(0.00012;\"0.0E+00\")", "s:1.2E-04", kCalcOk},
-      {{}, "TEXT(-3.5;\"0.0\")", "s:-3.5", kCalcOk},
-      {{}, "TEXT(-3.5;\"0.0;(0.0)\")", "s:(3.5)", kCalcOk},
-      {{}, "TEXT(0;\"0;-0;\"\"zero\"\"\")", "s:zero", kCalcOk},
-      {{}, "TEXT(5;\"0 \"\"pts\"\"\")", "s:5 pts", kCalcOk},
-      {{}, "TEXT(0.5;\"#.00\")", "s:.50", kCalcOk},
-      {{}, "TEXT(\"abc\";\"0.0\")", "s:abc", kCalcOk},
-      {{}, "TEXT(45366;\"d/m/yyyy\")", "s:15/3/2024", kCalcOk},
-      {{}, "TEXT(45366;\"dd.mm.yy\")", "s:15.03.24", kCalcOk},
-      {{}, "TEXT(45366;\"dddd\")", "s:Friday", kCalcOk},
-      {{}, "TEXT(45366;\"ddd d mmm\")", "s:Fri 15 Mar", kCalcOk},
-      {{}, "TEXT(45366;\"mmmm yyyy\")", "s:March 2024", kCalcOk},
-      {{}, "TEXT(0.604166666666667;\"hh:mm\")", "s:14:30", kCalcOk},
-      {{}, "TEXT(0.00115740740740741;\"mm:ss\")", "s:01:40", kCalcOk},
-      {{}, "TEXT(1.5;\"[h]:mm\")", "s:36:00", kCalcOk},
-      {{}, "TEXT(45366.75;\"d mmm yyyy h:mm AM/PM\")", "s:15 Mar 2024 6:00 PM", kCalcOk},
-      {{}, "TEXT(0.5000057870370;\"hh:mm:ss.00\")", "s:12:00:00.50", kCalcOk},
+      {{}, "TEXT(1234.567;\"#,##0.00\")", "a:1,234.57", kCalcOk},
+      {{}, "TEXT(0.256;\"0%\")", "a:26%", kCalcOk},
+      {{}, "TEXT(12.34;\"0.0\")", "a:12.3", kCalcOk},
+      {{}, "TEXT(7;\"0\")", "a:7", kCalcOk},
+      {{}, "TEXT(1234.5;\"0.00E+00\")", "a:1.23E+03", kCalcOk},
+      {{}, "TEXT(0.00012;\"0.0E+00\")", "a:1.2E-04", kCalcOk},
+      {{}, "TEXT(-3.5;\"0.0\")", "a:-3.5", kCalcOk},
+      {{}, "TEXT(-3.5;\"0.0;(0.0)\")", "a:(3.5)", kCalcOk},
+      {{}, "TEXT(0;\"0;-0;\"\"zero\"\"\")", "a:zero", kCalcOk},
+      {{}, "TEXT(5;\"0 \"\"pts\"\"\")", "a:5 pts", kCalcOk},
+      {{}, "TEXT(0.5;\"#.00\")", "a:.50", kCalcOk},
+      {{}, "TEXT(\"abc\";\"0.0\")", "a:abc", kCalcOk},
+      {{}, "TEXT(45366;\"d/m/yyyy\")", "a:15/3/2024", kCalcOk},
+      {{}, "TEXT(45366;\"dd.mm.yy\")", "a:15.03.24", kCalcOk},
+      {{}, "TEXT(45366;\"dddd\")", "a:Friday", kCalcOk},
+      {{}, "TEXT(45366;\"ddd d mmm\")", "a:Fri 15 Mar", kCalcOk},
+      {{}, "TEXT(45366;\"mmmm yyyy\")", "a:March 2024", kCalcOk},
+      {{}, "TEXT(0.604166666666667;\"hh:mm\")", "a:14:30", kCalcOk},
+      {{}, "TEXT(0.00115740740740741;\"mm:ss\")", "a:01:40", kCalcOk},
+      {{}, "TEXT(1.5;\"[h]:mm\")", "a:36:00", kCalcOk},
+      {{}, "TEXT(45366.75;\"d mmm yyyy h:mm AM/PM\")", "a:15 Mar 2024 6:00 PM", kCalcOk},
+      {{}, "TEXT(0.5000057870370;\"hh:mm:ss.00\")", "a:12:00:00.50", kCalcOk},
       {{}, "TEXT(-1;\"d/m/yyyy\")", "Null", kCalcWrongValue},
   });
 }
@@ -155,8 +155,8 @@ TEST(FunctionsTest, DatesInThe1900System) {
       {{}, "WEEKDAY(45366;3)", "n:4", kCalcOk},
       {{}, "WEEKDAY(1)", "n:1", kCalcOk},
       {{}, "WEEKDAY(45366;4)", "Null", kCalcArithmeticFault},
-      {{}, "TIME(14;30;0)", "n:0.604166666666667", kCalcOk},
-      {{}, "TIME(25;0;0)", "n:0.0416666666666667", kCalcOk},
+      {{}, "TIME(14;30;0)", "n:0.6041666666666666", kCalcOk},
+      {{}, "TIME(25;0;0)", "n:0.041666666666666664", kCalcOk},
       {{}, "TIME(0;-1;0)", "Null", kCalcArithmeticFault},
       {{}, "HOUR(0.604166666666667)", "n:14", kCalcOk},
       {{}, "MINUTE(0.604166666666667)", "n:30", kCalcOk},
@@ -167,8 +167,8 @@ TEST(FunctionsTest, DatesInThe1900System) {
       {{}, "DATEVALUE(\"3/15/2024\")", "n:45366", kCalcOk},  // the host's month/day order
       {{}, "DATEVALUE(\"2024-02-30\")", "Null", kCalcWrongValue},
       {{}, "DATEVALUE(\"14:30\")", "Null", kCalcWrongValue},
-      {{}, "TIMEVALUE(\"14:30\")", "n:0.604166666666667", kCalcOk},
-      {{}, "TIMEVALUE(\"2:30 PM\")", "n:0.604166666666667", kCalcOk},
+      {{}, "TIMEVALUE(\"14:30\")", "n:0.6041666666666666", kCalcOk},
+      {{}, "TIMEVALUE(\"2:30 PM\")", "n:0.6041666666666666", kCalcOk},
       {{}, "TIMEVALUE(\"2024-03-15 06:00\")", "n:0.25", kCalcOk},
   });
 }
@@ -185,13 +185,13 @@ TEST(FunctionsTest, DatesInThe1904System) {
       {"DAY(43904)", "n:15"},
       {"WEEKDAY(0)", "n:6"},  // a Friday
       {"DATEVALUE(\"2024-03-15\")", "n:43904"},
-      {"TEXT(43904;\"d/m/yyyy\")", "s:15/3/2024"},
+      {"TEXT(43904;\"d/m/yyyy\")", "a:15/3/2024"},
   };
   for (const Case1904& c : cases) {
     test::CalcBook book;
     book.Book().SetDate1904(true);
     int code = 0;
-    EXPECT_EQ(test::Show(book.Eval(c.formula, code)), c.expected) << c.formula;
+    EXPECT_EQ(test::ValueText(book.Eval(c.formula, code)), c.expected) << c.formula;
     EXPECT_EQ(code, kCalcOk) << c.formula;
   }
   test::CalcBook book;
@@ -238,10 +238,10 @@ TEST(FunctionsTest, Lookups) {
       {{}, "INDEX(H1:J1;2)", "n:20", kCalcOk},
       {{}, "INDEX(A1:B4;5;1)", "Null", kCalcBadReference},
       {{}, "INDEX(A1:B4;MATCH(4;A1:A4;0);2)", "s:four", kCalcOk},
-      {{}, "CHOOSE(2;\"a\";\"b\";\"c\")", "s:b", kCalcOk},
-      {{}, "CHOOSE(1.9;\"a\";\"b\")", "s:a", kCalcOk},
+      {{}, "CHOOSE(2;\"a\";\"b\";\"c\")", "a:b", kCalcOk},
+      {{}, "CHOOSE(1.9;\"a\";\"b\")", "a:a", kCalcOk},
       {{}, "CHOOSE(3;\"a\";\"b\")", "Null", kCalcWrongValue},
-      {{}, "CHOOSE(1;\"a\";1/0)", "s:a", kCalcOk},  // only the chosen value is evaluated
+      {{}, "CHOOSE(1;\"a\";1/0)", "a:a", kCalcOk},  // only the chosen value is evaluated
   };
   for (Case& c : cases) c.cells = kTable;
   RunCases(cases);
@@ -307,9 +307,9 @@ TEST(FunctionsTest, InformationAndTwoArgumentIf) {
       {{}, "N(A2)", "n:2", kCalcOk},
       {{}, "N(1/0)", "Null", kCalcDivisionFault},
       {{}, "IF(1>2;\"a\")", "b:FALSE", kCalcOk},
-      {{}, "IF(1<2;\"a\")", "s:a", kCalcOk},
+      {{}, "IF(1<2;\"a\")", "a:a", kCalcOk},
       {{}, "IF(1<2)", "Null", kCalcWrongValue},
-      {{}, "IFERROR(1/0;\"none\")", "s:none", kCalcOk},
+      {{}, "IFERROR(1/0;\"none\")", "a:none", kCalcOk},
       {{}, "IFERROR(VLOOKUP(9;A1:B4;2;FALSE());-1)", "n:-1", kCalcOk},
       {{}, "IFERROR(A2*2;0)", "n:4", kCalcOk},
       {{},

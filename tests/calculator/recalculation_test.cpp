@@ -18,7 +18,7 @@ namespace {
 using test::CalcBook;
 using test::N;
 using test::S;
-using test::Show;
+using test::ValueText;
 
 // Changes a cell's value below the range interface, so the workbook's
 // RecalcStamp does not move.
@@ -31,19 +31,19 @@ TEST(RecalculationTest, AFormulaIsEvaluatedOnceUntilAValueIsStored) {
   CalcBook book;
   book.Set("A1", N(1));
   book.Set("B1", S("=A1+1"));
-  EXPECT_EQ(Show(book.Get("B1")), "n:2");
+  EXPECT_EQ(ValueText(book.Get("B1")), "n:2");
   const uint32_t stamp = book.Book().RecalcStamp();
 
   // A change that does not pass through a range leaves the cache in place:
   // the second read is not evaluated again.
   SetQuietly(book, 0, 0, N(10));
-  EXPECT_EQ(Show(book.Get("B1")), "n:2");
+  EXPECT_EQ(ValueText(book.Get("B1")), "n:2");
   EXPECT_EQ(book.Book().RecalcStamp(), stamp);
 
   // Storing any value through a range makes every cached value stale.
   book.Set("C5", N(0));
   EXPECT_NE(book.Book().RecalcStamp(), stamp);
-  EXPECT_EQ(Show(book.Get("B1")), "n:11");
+  EXPECT_EQ(ValueText(book.Get("B1")), "n:11");
 }
 
 TEST(RecalculationTest, EvaluateCompiledUsesTheStampItIsGiven) {
@@ -53,15 +53,15 @@ TEST(RecalculationTest, EvaluateCompiledUsesTheStampItIsGiven) {
   ASSERT_TRUE(formula);
   TXLSVariant value;
   ASSERT_EQ(book.Calc().EvaluateCompiled(1, *formula, 5, value), kCalcOk);
-  EXPECT_EQ(Show(value), "n:2");
+  EXPECT_EQ(ValueText(value), "n:2");
   EXPECT_EQ(formula->Stamp, 5u);
-  EXPECT_EQ(Show(formula->CachedValue.Value()), "n:2");
+  EXPECT_EQ(ValueText(formula->CachedValue.Value()), "n:2");
 
   SetQuietly(book, 0, 0, N(4));
   ASSERT_EQ(book.Calc().EvaluateCompiled(1, *formula, 5, value), kCalcOk);
-  EXPECT_EQ(Show(value), "n:2");
+  EXPECT_EQ(ValueText(value), "n:2");
   ASSERT_EQ(book.Calc().EvaluateCompiled(1, *formula, 6, value), kCalcOk);
-  EXPECT_EQ(Show(value), "n:8");
+  EXPECT_EQ(ValueText(value), "n:8");
 
   // A failure leaves no cached value behind.
   SetQuietly(book, 0, 0, S("x"));
@@ -83,7 +83,7 @@ TEST(RecalculationTest, EvaluateCompiledUsesTheStampItIsGiven) {
 TEST(RecalculationTest, TheCacheGivesBackEveryKindOfValue) {
   TXLSCachedValue cache;
   EXPECT_TRUE(cache.IsNull());
-  EXPECT_EQ(Show(cache.Value()), "Null");
+  EXPECT_EQ(ValueText(cache.Value()), "Null");
   const TXLSVariant values[] = {N(2.5),
                                 S("text"),
                                 TXLSVariant::Bool(true),
@@ -96,10 +96,10 @@ TEST(RecalculationTest, TheCacheGivesBackEveryKindOfValue) {
                                 N(-7)};
   for (const TXLSVariant& value : values) {
     cache = value;
-    EXPECT_EQ(cache.IsNull(), value.IsNull()) << Show(value);
+    EXPECT_EQ(cache.IsNull(), value.IsNull()) << ValueText(value);
     const TXLSVariant back = cache.Value();
-    EXPECT_EQ(back.Type(), value.Type()) << Show(value);
-    EXPECT_EQ(Show(back), Show(value));
+    EXPECT_EQ(back.Type(), value.Type()) << ValueText(value);
+    EXPECT_EQ(ValueText(back), ValueText(value));
   }
   cache = S("kept");
   auto formula = std::make_unique<TXLSCompiledFormula>();
@@ -114,7 +114,7 @@ TEST(RecalculationTest, CircularReferencesReadAsNull) {
   book.Set("D1", S("=SUM(D2:D3)"));
   book.Set("D3", S("=D1*2"));
   for (const char* cell : {"A1", "B1", "C1", "D1", "D3"})
-    EXPECT_EQ(Show(book.Get(cell)), "Null") << cell;
+    EXPECT_EQ(ValueText(book.Get(cell)), "Null") << cell;
 
   auto formula = book.Calc().CompileFormula("A1");
   ASSERT_TRUE(formula);
@@ -122,7 +122,7 @@ TEST(RecalculationTest, CircularReferencesReadAsNull) {
   EXPECT_EQ(book.Calc().EvaluateFormula(1, *formula, value), kCalcCircular);
   // Breaking the cycle through a range makes both cells readable.
   book.Set("B1", N(1));
-  EXPECT_EQ(Show(book.Get("A1")), "n:2");
+  EXPECT_EQ(ValueText(book.Get("A1")), "n:2");
 }
 
 TEST(RecalculationTest, LongChainsFailFromTheFarEndAndWorkInOrder) {
@@ -137,19 +137,19 @@ TEST(RecalculationTest, LongChainsFailFromTheFarEndAndWorkInOrder) {
   ASSERT_TRUE(far);
   TXLSVariant value;
   EXPECT_EQ(book.Calc().EvaluateFormula(1, *far, value), kCalcTooDeep);
-  EXPECT_EQ(Show(book.Get("A" + std::to_string(length))), "Null");
+  EXPECT_EQ(ValueText(book.Get("A" + std::to_string(length))), "Null");
 
   // Read in order, each cell finds the one before it cached.
   for (int row = 2; row <= length; ++row)
-    ASSERT_EQ(Show(book.Get("A" + std::to_string(row))), "n:" + std::to_string(row)) << row;
+    ASSERT_EQ(ValueText(book.Get("A" + std::to_string(row))), "n:" + std::to_string(row)) << row;
   EXPECT_EQ(book.Calc().EvaluateFormula(1, *far, value), kCalcOk);
-  EXPECT_EQ(Show(value), "n:" + std::to_string(length));
+  EXPECT_EQ(ValueText(value), "n:" + std::to_string(length));
 
   // Within the bound a chain evaluates from its far end at once.
   book.Set("B1", N(1));
   for (int row = 2; row < kMaxEvalDepth; ++row)
     book.Set("B" + std::to_string(row), S("=B" + std::to_string(row - 1) + "+1"));
-  EXPECT_EQ(Show(book.Get("B" + std::to_string(kMaxEvalDepth - 1))),
+  EXPECT_EQ(ValueText(book.Get("B" + std::to_string(kMaxEvalDepth - 1))),
             "n:" + std::to_string(kMaxEvalDepth - 1));
 }
 
@@ -163,14 +163,14 @@ TEST(RecalculationTest, ChainsOfDeepFormulasFailWithoutExhaustingTheStack) {
     book.Set("C" + std::to_string(row),
              S("=" + open + "C" + std::to_string(row + 1) + close + "+1"));
   book.Set("C41", N(0));
-  EXPECT_EQ(Show(book.Get("C1")), "Null");
-  EXPECT_EQ(Show(book.Get("C40")), "n:1");
+  EXPECT_EQ(ValueText(book.Get("C1")), "Null");
+  EXPECT_EQ(ValueText(book.Get("C40")), "n:1");
   auto formula = book.Calc().CompileFormula("C1");
   ASSERT_TRUE(formula);
   TXLSVariant value;
   EXPECT_EQ(book.Calc().EvaluateFormula(1, *formula, value), kCalcTooDeep);
   for (int row = 39; row >= 1; --row) book.Get("C" + std::to_string(row));
-  EXPECT_EQ(Show(book.Get("C1")), "n:40");
+  EXPECT_EQ(ValueText(book.Get("C1")), "n:40");
 }
 
 TEST(RecalculationTest, WholeSheetAreasCostWhatTheirCellsCost) {
@@ -190,13 +190,13 @@ TEST(RecalculationTest, WholeSheetAreasCostWhatTheirCellsCost) {
                std::to_string(row)),
              4);
     // Each store makes the cached values stale, so every formula is new.
-    EXPECT_EQ(Show(book.Get(cell, 4)), "n:" + std::to_string(3 + 40 + 150 + row)) << row;
+    EXPECT_EQ(ValueText(book.Get(cell, 4)), "n:" + std::to_string(3 + 40 + 150 + row)) << row;
   }
   int code = 0;
-  EXPECT_EQ(Show(book.Eval("MAX(Sheet1:Sheet3!A1:IU65535)", code)), "n:8");
-  EXPECT_EQ(Show(book.Eval("OR(A2:IU65534)", code)), "b:FALSE");  // the text in M300
-  EXPECT_EQ(Show(book.Eval("OR(A2:L65534)", code)), "Null");
-  EXPECT_EQ(Show(book.Eval("A1:IU65535", code)), "n:3");
+  EXPECT_EQ(ValueText(book.Eval("MAX(Sheet1:Sheet3!A1:IU65535)", code)), "n:8");
+  EXPECT_EQ(ValueText(book.Eval("OR(A2:IU65534)", code)), "b:FALSE");  // the text in M300
+  EXPECT_EQ(ValueText(book.Eval("OR(A2:L65534)", code)), "Null");
+  EXPECT_EQ(ValueText(book.Eval("A1:IU65535", code)), "n:3");
 
   // The whole sheet, A1:IV65536, as a token array can hold it.
   book.Set("IV65536", N(16));
@@ -210,7 +210,7 @@ TEST(RecalculationTest, WholeSheetAreasCostWhatTheirCellsCost) {
   EXPECT_EQ(book.Calc().GetFormulaText(*whole), "=SUM(A1:IV65536)");
   TXLSVariant value;
   ASSERT_EQ(book.Calc().EvaluateFormula(1, *whole, value), kCalcOk);
-  EXPECT_EQ(Show(value), "n:19");
+  EXPECT_EQ(ValueText(value), "n:19");
 }
 
 // Areas that a copy moved beyond the sheet fail with -1 where the reading
@@ -266,7 +266,7 @@ TEST(RecalculationTest, ASecondOpenLeavesTheCalculatorOnTheNewSheetTable) {
   CalcBook book;
   book.Set("A1", N(5), 2);
   int code = 0;
-  EXPECT_EQ(Show(book.Eval("Sheet2!A1+Sheet3!A1", code)), "n:5");
+  EXPECT_EQ(ValueText(book.Eval("Sheet2!A1+Sheet3!A1", code)), "n:5");
   TXLSExternSheet* before = &book.Book().ExternSheets();
 
   book.Book().Reset();
@@ -275,7 +275,7 @@ TEST(RecalculationTest, ASecondOpenLeavesTheCalculatorOnTheNewSheetTable) {
   book.Book().Worksheets().Add();
   book.Book().Worksheets().Item(2)->SetName(u"Other");
   book.Set("A1", N(7), 2);
-  EXPECT_EQ(Show(book.Eval("Other!A1*2", code)), "n:14");
+  EXPECT_EQ(ValueText(book.Eval("Other!A1*2", code)), "n:14");
   int32_t first = 0, last = 0;
   EXPECT_EQ(book.Book().ExternSheets().GetSheetRange(1, first, last), 1);
   EXPECT_EQ(first, 2);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "model/cell_ref.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -22,6 +23,7 @@
 #include "support/cfb_writer.h"
 #include "support/fixtures.h"
 #include "support/rc4_encryptor.h"
+#include "support/value_printer.h"
 
 namespace tarnwick {
 namespace {
@@ -29,6 +31,7 @@ namespace {
 using test::BiffBuilder;
 using test::FilePassBody;
 using test::Rc4Params;
+using test::ValueText;
 namespace biff = test::biff;
 
 struct ReadResult {
@@ -64,17 +67,6 @@ std::string Text(const std::u16string& text) {
   return out;
 }
 
-std::string Describe(const TXLSVariant& value) {
-  const std::string type = std::to_string(static_cast<int>(value.Type()));
-  if (value.Type() == VarType::WideString) return type + ":" + Text(value.AsWide());
-  if (value.IsNumeric()) {
-    char number[40];
-    std::snprintf(number, sizeof number, "%.17g", value.AsDouble());
-    return type + ":" + number;
-  }
-  return type;
-}
-
 // Every sheet's name and, for each existing cell, its coordinates, its
 // effective XF and its value as the range interface gives it.
 std::vector<std::string> Contents(TXLSWorkbook& book) {
@@ -91,7 +83,7 @@ std::vector<std::string> Contents(TXLSWorkbook& book) {
     for (auto [row, col] : cells) {
       lines.push_back(std::to_string(row) + "," + std::to_string(col) + " xf " +
                       std::to_string(sheet.GetEffectiveXF(row, col)) + " " +
-                      Describe(sheet.Cells()->Item(row + 1, col + 1)->Value()));
+                      ValueText(sheet.Cells()->Item(row + 1, col + 1)->Value()));
     }
   }
   return lines;
@@ -111,10 +103,10 @@ TEST(EncryptedWorkbook, StructureProtectedLibreOfficeWorkbookReadsLikeItsTwin) {
   EXPECT_EQ(encrypted.book->FileFormat(), 2);
   // The twin holds what its producer wrote, so the comparison is not empty.
   EXPECT_TRUE(Contains(contents, "sheet Guarded"));
-  EXPECT_TRUE(Contains(contents, "1,0 xf 15 8:Hello"));
-  EXPECT_TRUE(Contains(contents, "1,1 xf 15 5:12.5"));
-  EXPECT_TRUE(Contains(contents, "1,2 xf 15 5:25"));
-  EXPECT_TRUE(Contains(contents, "2,0 xf 21 7:45366"));
+  EXPECT_TRUE(Contains(contents, "1,0 xf 15 s:Hello"));
+  EXPECT_TRUE(Contains(contents, "1,1 xf 15 n:12.5"));
+  EXPECT_TRUE(Contains(contents, "1,2 xf 15 n:25"));
+  EXPECT_TRUE(Contains(contents, "2,0 xf 21 d:45366"));
 }
 
 TEST(EncryptedWorkbook, WorkbookWithARealPasswordIsRefused) {
@@ -201,10 +193,11 @@ TEST(EncryptedWorkbook, EachMethodReadsExactlyLikeThePlainStream) {
   const std::vector<std::string> contents = Contents(*expected.book);
   ASSERT_EQ(contents.size(), 13u);
   EXPECT_EQ(contents[0], "sheet First");
-  EXPECT_EQ(contents[1], "1,0 xf 16 8:" + Text(LongText(2500, u'A')));
-  EXPECT_TRUE(Contains(contents, "2,1 xf 16 8:" + Text(u"\u00C5ngstr\u00F6m \u20AC \u4E2D\u6587")));
-  EXPECT_TRUE(Contains(contents, "2,2 xf 17 7:45366"));
-  EXPECT_TRUE(Contains(contents, "2,3 xf 16 5:7"));
+  EXPECT_EQ(contents[1], "1,0 xf 16 s:" + WideToUtf8(LongText(2500, u'A')));
+  EXPECT_TRUE(
+      Contains(contents, "2,1 xf 16 s:" + WideToUtf8(u"\u00C5ngstr\u00F6m \u20AC \u4E2D\u6587")));
+  EXPECT_TRUE(Contains(contents, "2,2 xf 17 d:45366"));
+  EXPECT_TRUE(Contains(contents, "2,3 xf 16 n:7"));
   EXPECT_TRUE(Contains(contents, "sheet Second"));
 
   for (const MethodCase& c : Methods()) {

@@ -30,11 +30,11 @@ TEST(SyntaxTreeTest, DeepChainsAreDestroyedAndCopiedWithoutRecursion) {
   copy.reset();
 }
 
-// Trees a compiler reads share its blocks; every object may still be
-// replaced, moved into another tree and outlive the tree, the compiled
-// formula and the compiler it came from (the sanitizers see any object
-// used after its block was freed, and any block never freed).
-TEST(SyntaxTreeTest, ObjectsInSharedBlocksOutliveTheirTreeAndCompiler) {
+// Every object of a tree a compiler reads may be replaced, moved into
+// another tree and outlive the tree, the compiled formula and the compiler
+// it came from (the sanitizers see any object used after it was freed, and
+// any object never freed).
+TEST(SyntaxTreeTest, ObjectsOutliveTheirTreeAndCompiler) {
   test::FakeSheets sheets({u"Sheet1"});
   auto table = sheets.Table();
   auto compiler = std::make_unique<TXLSFormula>(table.get());
@@ -45,7 +45,6 @@ TEST(SyntaxTreeTest, ObjectsInSharedBlocksOutliveTheirTreeAndCompiler) {
   auto second = compiler->ReadTokens(*test::FormulaRecord(tokens), 20, 0x600);
   ASSERT_TRUE(first->Tree);
   ASSERT_TRUE(second);
-  EXPECT_EQ(first->Tree->Block(), second->Block());
   compiler.reset();
 
   // A third child beyond the room the reader gave, and a reference item

@@ -22,7 +22,7 @@ namespace {
 
 using test::N;
 using test::S;
-using test::Show;
+using test::ValueText;
 using Tokens = std::vector<uint8_t>;
 
 constexpr int kBiff8 = 0x600;
@@ -89,7 +89,7 @@ void ExpectPlainAsGeneral(test::CalcBook& book, TXLSCompiledFormula& formula,
   book.Book().AdvanceRecalcStamp();
   TXLSVariant general;
   const int code = book.Calc().EvaluateCell(book.Sheet(), formula, general);
-  const std::string cached = Show(formula.CachedValue.Value());
+  const std::string cached = ValueText(formula.CachedValue.Value());
   book.Book().AdvanceRecalcStamp();
   double x = 0;
   if (!book.Calc().EvaluatePlainCell(book.Sheet(), formula, x)) return;
@@ -97,7 +97,7 @@ void ExpectPlainAsGeneral(test::CalcBook& book, TXLSCompiledFormula& formula,
   EXPECT_EQ(code, kCalcOk) << what;
   ASSERT_EQ(general.Type(), VarType::Double) << what;
   EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(general.AsDouble())) << what;
-  EXPECT_EQ(Show(formula.CachedValue.Value()), cached) << what;
+  EXPECT_EQ(ValueText(formula.CachedValue.Value()), cached) << what;
   EXPECT_EQ(formula.Stamp, book.Book().RecalcStamp()) << what;
 }
 
@@ -132,7 +132,7 @@ class TokenEvaluationTest : public ::testing::Test {
     book.Book().AdvanceRecalcStamp();
     TXLSVariant value;
     const int code = book.Calc().EvaluateFormula(1, formula, value);
-    return std::to_string(code) + " " + Show(value);
+    return std::to_string(code) + " " + ValueText(value);
   }
 
   void ExpectSame(TXLSCompiledFormula& tokens, TXLSCompiledFormula& tree, const std::string& what) {
@@ -449,7 +449,7 @@ TEST_F(TokenEvaluationTest, ChainsReachTheDepthsOfTheirTrees) {
         const int codeB =
             trees.Calc().EvaluateFormula(1, *trees.Sheet().CellHeap().GetCell(0, 0)->Formula(), b);
         EXPECT_EQ(codeA, codeB) << what;
-        EXPECT_EQ(Show(a), Show(b)) << what;
+        EXPECT_EQ(ValueText(a), ValueText(b)) << what;
       }
     }
   }
@@ -496,7 +496,7 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
   };
   const std::vector<Row> rows = {
       {{"1", "2", "3", "4", "5", "6", "7", "8"}, "1 n:36"},
-      {{"-0"}, "1 n:0 negative"},
+      {{"-0"}, "1 n:-0 negative"},
       {{"-0", "-0"}, "1 n:0"},
       {{"-0", "", "-0", "-0"}, "1 n:0"},
       {{"", "0", "-0"}, "1 n:0"},
@@ -511,8 +511,8 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
       {{"=COUNT(1)"}, "1 i:1"},
       {{"=COUNT(1)", "-0"}, "1 n:1"},
       {{"M3", "N4", "5", "N6"}, "1 n:8"},
-      {{"N4", "-0"}, "1 n:0 negative"},
-      {{"M-0"}, "1 n:0 negative"},
+      {{"N4", "-0"}, "1 n:-0 negative"},
+      {{"M-0"}, "1 n:-0 negative"},
       {{"2", "=1/0", "3"}, "7 Null"},
       {{"0.1", "0.2", "0.3", "=A1+1", "1e-17", "1e17", "-1e17", "1e-17"}, ""},
       {{}, "1 n:0"},
@@ -530,7 +530,7 @@ TEST(TokenEvaluationSumTest, AreasAddUpAsTheirCellsOneAtATime) {
       EXPECT_TRUE(formula && formula->HasTokens()) << Hex(tokens);
       if (!formula) return std::string();
       auto show = [](int code, const TXLSVariant& value) {
-        return std::to_string(code) + " " + Show(value) +
+        return std::to_string(code) + " " + ValueText(value) +
                (value.Type() == VarType::Double && std::signbit(value.AsDouble()) ? " negative"
                                                                                   : "");
       };
@@ -711,7 +711,7 @@ TEST(TokenEvaluationCellRecordTest, AnEarlierArrayIsHeldOnlyWhereItRepeats) {
     const int codeA = book.Calc().EvaluateFormula(1, *second, a);
     const int codeB = book.Calc().EvaluateFormula(1, treeFormula, b);
     EXPECT_EQ(codeA, codeB) << c.what;
-    EXPECT_EQ(Show(a), Show(b)) << c.what;
+    EXPECT_EQ(ValueText(a), ValueText(b)) << c.what;
     EXPECT_EQ(book.Calc().GetFormulaText(*second), book.Calc().GetFormulaText(treeFormula))
         << c.what;
   }
@@ -795,7 +795,7 @@ TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   ASSERT_TRUE(formula && formula->HasTokens());
   TXLSVariant value;
   ASSERT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcOk);
-  EXPECT_EQ(Show(formula->CachedValue.Value()), "n:4");
+  EXPECT_EQ(ValueText(formula->CachedValue.Value()), "n:4");
   EXPECT_EQ(formula->Stamp, book_.Book().RecalcStamp());
   // The plain read leaves a cached result and a formula being evaluated
   // to EvaluateCell.
@@ -806,8 +806,8 @@ TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   EXPECT_FALSE(book_.Calc().EvaluatePlainCell(book_.Sheet(), *formula, x));
   EXPECT_EQ(book_.Calc().EvaluateFormula(1, *formula, value), kCalcCircular);
   formula->Evaluating = false;
-  EXPECT_EQ(Show(book_.Get("I1")), "Null");
-  EXPECT_EQ(Show(book_.Get("J1")), "Null");
+  EXPECT_EQ(ValueText(book_.Get("I1")), "Null");
+  EXPECT_EQ(ValueText(book_.Get("J1")), "Null");
 }
 
 }  // namespace

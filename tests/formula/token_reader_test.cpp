@@ -190,50 +190,6 @@ void ExpectSameTree(const TXLSSyntaxItem& a, const TXLSSyntaxItem& b, const std:
   }
 }
 
-// The compiler places the trees it reads in its shared blocks; without
-// blocks every object is a heap block of its own. Both must be the same
-// tree, for small arrays, shared-formula offsets and an array whose objects
-// fill several blocks.
-TEST_F(TokenReaderTest, TreesInSharedBlocksEqualTreesOnTheHeap) {
-  ASSERT_EQ(table_->RegisterAt(1, 1, 1), 1);
-  // SUM of 12 SUMs of 255 numbers each: more objects than one block holds.
-  Bytes large;
-  for (int group = 0; group < 12; ++group) {
-    for (int i = 0; i < 255; ++i) large = large + Bytes{0x1E, static_cast<uint8_t>(i), 0};
-    large = large + Bytes{0x42, 255, 4, 0};
-  }
-  large = large + Bytes{0x42, 12, 4, 0};
-  const Bytes arrays[] = {
-      {0x44, 0x00, 0x00, 0x00, 0xC0, 0x44, 0x00, 0x00, 0x01, 0xC0, 0x03},
-      {0x25, 0, 0, 2, 0, 0x00, 0xC0, 0x00, 0xC0, 0x19, 0x10, 0, 0},
-      {0x24, 4, 0, 0x02, 0x00},
-      {0x1E, 1, 0, 0x1E, 2, 0, 0x42, 2, 4, 0},
-      {0x21, 19, 0},
-      {0x1F, 0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x13},
-      {0x17, 2, 1, 'h', 0, 'i', 0, 0x17, 3, 0, 'a', '"', 'b', 0x08},
-      {0x3A, 0, 0, 2, 0, 1, 0xC0, 0x1E, 2, 0, 0x05},
-      {0x2C, 1, 0, 0xFF, 0xC0, 0x2D, 0xFF, 0xFF, 1, 0, 1, 0xC0, 2, 0x80, 0x42, 2, 4, 0},
-      large,
-  };
-  for (const Bytes& tokens : arrays) {
-    const std::string what = std::to_string(tokens.size()) + " token bytes";
-    for (const bool sharedCell : {false, true}) {
-      std::unique_ptr<TXLSBlob> record = sharedCell ? SharedRecord(tokens) : FormulaRecord(tokens);
-      const uint32_t offset = sharedCell ? 8 : 20;
-      const TXLSSharedBase base{7, 3};
-      auto blocked = sharedCell ? compiler_.ReadSharedTokens(*record, offset, kBiff8, 7, 3)
-                                : compiler_.ReadTokens(*record, offset, kBiff8);
-      auto heap = ReadTokenArray(*record, offset, kBiff8, compiler_.Functions(), table_.get(),
-                                 sharedCell ? &base : nullptr);
-      ASSERT_TRUE(blocked) << what;
-      ASSERT_TRUE(heap) << what;
-      EXPECT_NE(blocked->Block(), nullptr) << what;
-      EXPECT_EQ(heap->Block(), nullptr) << what;
-      ExpectSameTree(*blocked, *heap, what);
-    }
-  }
-}
-
 TEST_F(TokenReaderTest, UnreadableArrays) {
   struct Case {
     const char* what;

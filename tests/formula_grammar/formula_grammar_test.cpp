@@ -21,7 +21,7 @@ namespace {
 using test::CalcBook;
 using test::N;
 using test::S;
-using test::Show;
+using test::ValueText;
 
 using TCompile = std::unique_ptr<TXLSCompiledFormula> (*)(TXLSCalculator&, std::string_view, int,
                                                           int);
@@ -49,11 +49,11 @@ class GrammarBook {
     return compile(Calc(), text, 9, 4);
   }
 
-  // The value of formula on Sheet1, as Show prints it.
+  // The value of formula on Sheet1, as ValueText gives it.
   std::string Value(TXLSCompiledFormula& formula) {
     TXLSVariant value;
     Calc().EvaluateFormula(1, formula, value);
-    return Show(value);
+    return ValueText(value);
   }
 
   // The text the dump prints without its "=", or "-" for none.
@@ -110,7 +110,7 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"2^3^2", "2^3^2", "n:64"},
           {"1-1-1", "1-1-1", "n:-1"},
           {"8/4/2", "8/4/2", "n:1"},
-          {"\"a\"&1+1", "\"a\"&1+1", "s:a2"},
+          {"\"a\"&1+1", "\"a\"&1+1", "a:a2"},
           {"--1", "--1", "n:1"},
           {"A1%%", "A1%%", "n:0.0001"},
           {"SUM(A1:A3)%", "SUM(A1:A3)%", "n:0.06"},
@@ -122,7 +122,7 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"50%", "50%", "n:0.5"},
           {" A1 +\n A2 ", "A1+A2", "n:3"},
           {"SUM(A1:A3)", "SUM(A1:A3)", "n:6"},
-          {"IFERROR(1/0,\"none\")", "IFERROR(1/0;\"none\")", "s:none"},
+          {"IFERROR(1/0,\"none\")", "IFERROR(1/0;\"none\")", "a:none"},
           {"_xlfn.IFERROR(A1,0)", "IFERROR(A1;0)", "n:1"},
           {"AVERAGEIF(A1:A3,\">1\")", "AVERAGEIF(A1:A3;\">1\")", "n:2.5"},
           {"sum(a1,a2,$A$3)", "SUM(A1;A2;$A$3)", "n:6"},
@@ -139,8 +139,8 @@ TEST(OoxmlFormulaTest, CompilesEvaluatesAndWritesBack) {
           {"Sheet1!B1", "'Sheet1'!B1", "n:10"},
           {"TRUE", "TRUE()", "b:TRUE"},
           {"NOT(false)", "NOT(FALSE())", "b:TRUE"},
-          {"IF(A1>0,\"yes\",\"no\")", "IF(A1>0;\"yes\";\"no\")", "s:yes"},
-          {"\"a\"\"b\"&B3", "\"a\"\"b\"&B3", "s:a\"bx"},
+          {"IF(A1>0,\"yes\",\"no\")", "IF(A1>0;\"yes\";\"no\")", "a:yes"},
+          {"\"a\"\"b\"&B3", "\"a\"\"b\"&B3", "a:a\"bx"},
           {"A1<>A2", "A1<>A2", "b:TRUE"},
           {"A1>=1", "A1>=1", "b:TRUE"},
           {"A1<=0", "A1<=0", "b:FALSE"},
@@ -173,12 +173,12 @@ TEST(OpenFormulaTest, CompilesEvaluatesAndWritesBack) {
                   {"of:=SUM([.A:.A])", "SUM(A$1:A$65535)", "n:6"},
                   {"of:=SUM([.1:.1])", "SUM($A1:$IU1)", "n:11.5"},
                   {"of:=SUM([.A1:.A1048576])", "SUM(A1:A65535)", "n:6"},
-                  {"of:=IF([.A1]>0;\"yes\";\"no\")", "IF(A1>0;\"yes\";\"no\")", "s:yes"},
+                  {"of:=IF([.A1]>0;\"yes\";\"no\")", "IF(A1>0;\"yes\";\"no\")", "a:yes"},
                   {"of:=TRUE()", "TRUE()", "b:TRUE"},
                   {"of:=NOT(FALSE)", "NOT(FALSE())", "b:TRUE"},
                   {"of:=1E-5*1E5", "1E-5*100000", "n:1"},
                   {"of:=-2^2+50%", "-2^2+50%", "n:4.5"},
-                  {"of:=\"a\"\"\"&[.B3]", "\"a\"\"\"&B3", "s:a\"x"},
+                  {"of:=\"a\"\"\"&[.B3]", "\"a\"\"\"&B3", "a:a\"x"},
                   {"of:= [.A1] <> [.A2] ", "A1<>A2", "b:TRUE"},
                   {"oooc:=SUM([.A1];[.B1])", "SUM(A1;B1)", "n:11"},
                   {"msoxl:=SUM(A1,Sheet3!A1)", "SUM(A1;'Sheet3'!A1)", "n:1001"},
@@ -321,8 +321,8 @@ TEST(FormulaGrammarTest, ReadsUtf8SheetNamesAndStrings) {
        "of:=['Donn\xc3\xa9"
        "es'.A1]*2",
        "n:10"},
-      {CompileOoxmlFormula, "\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
-      {CompileOpenFormula, "of:=\"\xc3\xa9t\xc3\xa9\"", "s:" + WideToAnsi(u"\u00e9t\u00e9")},
+      {CompileOoxmlFormula, "\"\xc3\xa9t\xc3\xa9\"", "a:" + WideToAnsi(u"\u00e9t\u00e9")},
+      {CompileOpenFormula, "of:=\"\xc3\xa9t\xc3\xa9\"", "a:" + WideToAnsi(u"\u00e9t\u00e9")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -330,7 +330,7 @@ TEST(FormulaGrammarTest, ReadsUtf8SheetNamesAndStrings) {
     ASSERT_TRUE(formula);
     TXLSVariant value;
     book.Calc().EvaluateFormula(1, *formula, value);
-    EXPECT_EQ(Show(value), c.value);
+    EXPECT_EQ(ValueText(value), c.value);
   }
 }
 

@@ -24,7 +24,7 @@ using test::CalcBook;
 using test::CellOf;
 using test::N;
 using test::S;
-using test::Show;
+using test::ValueText;
 
 struct TProducerFormula {
   std::string grammar;
@@ -91,9 +91,10 @@ TEST_P(ProducerFormulas, ReadAsTheProducerComputedThem) {
     SCOPED_TRACE(formula.cell + ": " + formula.text);
     const std::string expected =
         formula.value.starts_with("e:") || IsGnumericStandIn(formula.text) ? "Null" : formula.value;
-    // Integers (COUNT's) are numbers to LibreOffice.
-    std::string shown = Show(book.Get(formula.cell));
+    // Integers (COUNT's) are numbers to LibreOffice, and 8-bit text is text.
+    std::string shown = ValueText(book.Get(formula.cell));
     if (shown.starts_with("i:")) shown[0] = 'n';
+    if (shown.starts_with("a:")) shown[0] = 's';
     EXPECT_EQ(shown, expected);
   }
 }

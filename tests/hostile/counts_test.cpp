@@ -187,8 +187,8 @@ TEST(HostileMerges, AreaCoveringTheWholeSheet) {
   }));
   ASSERT_EQ(outcome.result, 1);
   EXPECT_EQ(ValueText(At(outcome, 1, 1)->Value()), "n:1");
-  EXPECT_EQ(ValueText(At(outcome, 3, 4)->Value()), "null");
-  EXPECT_EQ(ValueText(At(outcome, 65536, 256)->Value()), "null");
+  EXPECT_EQ(ValueText(At(outcome, 3, 4)->Value()), "Null");
+  EXPECT_EQ(ValueText(At(outcome, 65536, 256)->Value()), "Null");
   EXPECT_TRUE(outcome.book->Worksheets().Item(1)->GetRange(1, 1, 65536, 256)->MergeCells());
 }
 
@@ -216,7 +216,7 @@ TEST(HostileMerges, OverlappingEntriesAfterTheFirstArePassedOver) {
   EXPECT_EQ(sheet.CellHeap().MergedAreas().Count(), 1);
   EXPECT_TRUE(sheet.GetRange(1, 1, 100, 10)->MergeCells());
   EXPECT_EQ(ValueText(At(outcome, 1, 1)->Value()), "n:1");
-  EXPECT_EQ(ValueText(At(outcome, 1, 2)->Value()), "null");
+  EXPECT_EQ(ValueText(At(outcome, 1, 2)->Value()), "Null");
   EXPECT_EQ(ValueText(At(outcome, 151, 21)->Value()), "n:3");
 }
 
@@ -269,7 +269,7 @@ TEST(HostileFormulaRecords, UnreadableTokensLeaveBlankCellsAndLengthsBeyondTheBo
     }
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->Kind, ckBlank);
-    EXPECT_EQ(ValueText(At(outcome, row + 1, 1)->Value()), "null");
+    EXPECT_EQ(ValueText(At(outcome, row + 1, 1)->Value()), "Null");
     EXPECT_EQ(outcome.book->Worksheets().Item(1)->GetEffectiveXF(row, 0), 16);
   }
 }
@@ -330,10 +330,10 @@ struct SheetListCase {
 };
 
 const SheetListCase kSheetListCases[] = {
-    {"LongerThanTheSubstreams", {u"One", u"Two", u"Three"}, 1, 3, {"n:1", "null", "null"}},
+    {"LongerThanTheSubstreams", {u"One", u"Two", u"Three"}, 1, 3, {"n:1", "Null", "Null"}},
     {"ShorterThanTheSubstreams", {u"One"}, 3, 1, {"n:1"}},
     {"NoSheetForTheSubstreams", {}, 2, 0, {}},
-    {"NoSubstreams", {u"One", u"Two"}, 0, 2, {"null", "null"}},
+    {"NoSubstreams", {u"One", u"Two"}, 0, 2, {"Null", "Null"}},
 };
 
 class HostileSheetList : public ::testing::TestWithParam<SheetListCase> {};

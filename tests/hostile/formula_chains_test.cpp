@@ -36,12 +36,12 @@ std::vector<uint8_t> IntThen(uint8_t op, size_t count, size_t width = 1,
 
 const DeepCase kDeepCases[] = {
     // Negations filling the whole body: far deeper than any tree is kept.
-    {"NegationsFillingTheBody", IntThen(0x13, kMaxTokens - 3), "null"},
-    {"ParenthesesFillingTheBody", IntThen(0x15, kMaxTokens - 3), "null"},
+    {"NegationsFillingTheBody", IntThen(0x13, kMaxTokens - 3), "Null"},
+    {"ParenthesesFillingTheBody", IntThen(0x15, kMaxTokens - 3), "Null"},
     // SQRT of SQRT of ... (ptgFuncV with its 16-bit id): 3 bytes a level.
-    {"FunctionCallsFillingTheBody", IntThen(0x41, (kMaxTokens - 3) / 3, 3), "null"},
+    {"FunctionCallsFillingTheBody", IntThen(0x41, (kMaxTokens - 3) / 3, 3), "Null"},
     // 7 + 7 + 7 ...: a left-leaning chain of additions.
-    {"AdditionsFillingTheBody", IntThen(0x03, (kMaxTokens - 3) / 4, 1, {0x1E, 7, 0}), "null"},
+    {"AdditionsFillingTheBody", IntThen(0x03, (kMaxTokens - 3) / 4, 1, {0x1E, 7, 0}), "Null"},
     // Just within the deepest tree that is kept: the value is computed.
     {"NegationsJustWithinTheLimit", IntThen(0x13, 998), "n:7"},
 };
@@ -80,7 +80,7 @@ TEST(CircularFormulas, EveryCellOfACircleReadsAsNull) {
     b.Record(biff::kFormula, FormulaBody(0, 3, sum));
   }));
   ASSERT_EQ(outcome.result, 1);
-  for (int col = 1; col <= 4; ++col) EXPECT_EQ(CellText(*outcome.book, 1, 1, col), "null") << col;
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(CellText(*outcome.book, 1, 1, col), "Null") << col;
 }
 
 // A(n) = A(n+1) + 1 down to A5000 = 1. Read from its far end, each cell
@@ -99,7 +99,7 @@ TEST(FormulaChains, ChainOfFiveThousandCellsReadsFromItsFarEnd) {
     b.Number(kLength - 1, 0, 15, 1);
   }));
   ASSERT_EQ(outcome.result, 1);
-  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "null");
+  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "Null");
   for (int row = kLength; row >= 1; --row) {
     ASSERT_EQ(CellText(*outcome.book, 1, row, 1), "n:" + std::to_string(kLength - row + 1)) << row;
   }
@@ -160,7 +160,7 @@ TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
   EXPECT_GT(formulas, 100);
   EXPECT_LT(formulas, kCells);
   EXPECT_EQ(CellText(*outcome.book, 1, 2, 1), "n:2000");
-  EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "null");
+  EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "Null");
 }
 
 // A sound file's shared formula, as long as its cells' own records or a

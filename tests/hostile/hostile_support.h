@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +16,7 @@
 #include "reader/compound_file.h"
 #include "reader/workbook_reader.h"
 #include "support/fixtures.h"
+#include "support/value_printer.h"
 
 namespace tarnwick::test {
 
@@ -69,39 +69,6 @@ inline std::vector<RecordAt> RecordsOf(const std::vector<uint8_t>& stream) {
     at += 4 + length;
   }
   return records;
-}
-
-// A value as a short text: "null", "empty", "n:1.5", "d:45366", "s:text",
-// "a:text" (8-bit), "b:1", "i:7", or "?" for any other kind.
-inline std::string ValueText(const TXLSVariant& value) {
-  char number[64];
-  switch (value.Type()) {
-    case VarType::Null:
-      return "null";
-    case VarType::Empty:
-      return "empty";
-    case VarType::Double:
-      std::snprintf(number, sizeof number, "n:%.15g", value.AsDouble());
-      return number;
-    case VarType::Date:
-      std::snprintf(number, sizeof number, "d:%.15g", value.AsDouble());
-      return number;
-    case VarType::WideString: {
-      std::string text = "s:";
-      for (char16_t c : value.AsWide()) text += c < 0x80 ? static_cast<char>(c) : '?';
-      return text;
-    }
-    case VarType::AnsiString:
-      return "a:" + value.AsAnsi();
-    case VarType::Boolean:
-      return value.AsBool() ? "b:1" : "b:0";
-    default:
-      if (value.IsIntegerKind()) {
-        std::snprintf(number, sizeof number, "i:%.0f", value.AsDouble());
-        return number;
-      }
-      return "?";
-  }
 }
 
 // The value at a 1-based position of the sheet at a 1-based index, as text;

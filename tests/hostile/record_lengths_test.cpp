@@ -37,7 +37,7 @@ const LengthCase kCases[] = {
     {"NumberOneByteShort",
      [](BiffBuilder& b) { b.Record(0x0203, Cut(NumberBody(0, 0, 7), 13)); },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"NumberLongerThanItsFields",
      [](BiffBuilder& b) {
        std::vector<uint8_t> body = NumberBody(0, 0, 7);
@@ -51,13 +51,13 @@ const LengthCase kCases[] = {
        b.Record(0x027E, Words({0, 0, 15, 0x0192}));
      },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"BlankWithoutItsFormat",
      [](BiffBuilder& b) {
        b.Record(0x0201, Words({0, 0}));
      },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"LabelCountBeyondBody",
      [](BiffBuilder& b) {
        ByteWriter w;
@@ -66,7 +66,7 @@ const LengthCase kCases[] = {
        b.Label(1, 0, 15, u"next");
      },
      1,
-     {{1, 1, "null"}, {2, 1, "s:next"}}},
+     {{1, 1, "Null"}, {2, 1, "s:next"}}},
     {"WideLabelCountBeyondBody",
      [](BiffBuilder& b) {
        ByteWriter w;
@@ -74,7 +74,7 @@ const LengthCase kCases[] = {
        b.Record(0x0204, w.Data());
      },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"RStringCountBeyondBody",
      [](BiffBuilder& b) {
        ByteWriter w;
@@ -82,17 +82,17 @@ const LengthCase kCases[] = {
        b.Record(0x00D6, w.Data());
      },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"LabelSstWithoutItsIndex",
      [](BiffBuilder& b) {
        b.Record(0x00FD, Words({0, 0, 15, 1}));
      },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"FormulaCutBeforeItsTokens",
      [](BiffBuilder& b) { b.Record(0x0006, Cut(NumberBody(0, 0, 1), 14)); },
      1,
-     {{1, 1, "null"}}},
+     {{1, 1, "Null"}}},
     {"NoteCutBeforeItsObjectId",
      [](BiffBuilder& b) {
        b.Number(0, 0, 15, 2);
@@ -127,7 +127,7 @@ const LengthCase kCases[] = {
        b.Number(2, 0, 15, 8);
      },
      1,
-     {{1, 1, "n:5"}, {2, 1, "null"}, {3, 1, "n:8"}}},
+     {{1, 1, "n:5"}, {2, 1, "Null"}, {3, 1, "n:8"}}},
     {"EmptyBodies",
      [](BiffBuilder& b) {
        for (uint16_t id : {0x0006, 0x00BD, 0x00BE, 0x00E5, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0208,
@@ -181,7 +181,7 @@ TEST(LyingHeader, FontOfTheWrongLengthEndsTheRead) {
   ReadOutcome outcome = ReadWorkbookBytes(WorkbookFile(b));
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.book->Worksheets().Count(), 1);
-  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "null");
+  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "Null");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "allocation_counter.h"
 #include "formula/calculator.h"
 #include "formula/compiled_formula.h"
-#include "model/a1_reference.h"
 #include "model/cell_values.h"
 #include "model_fixture.h"
 #include "styles/date_format.h"
@@ -16,40 +15,6 @@ namespace tarnwick {
 namespace {
 
 using test::OneSheet;
-
-TEST(A1ReferenceTest, ParseAndFormat) {
-  struct Case {
-    const char* text;
-    bool valid;
-    int row, col;
-  };
-  for (const Case& c : std::vector<Case>{{"A1", true, 0, 0},
-                                         {"b7", true, 6, 1},
-                                         {"IV65536", true, 65535, 255},
-                                         {"AA10", true, 9, 26},
-                                         {"IW1", false, 0, 0},
-                                         {"A65537", false, 0, 0},
-                                         {"A0", false, 0, 0},
-                                         {"A", false, 0, 0},
-                                         {"1A", false, 0, 0},
-                                         {"$A$1", false, 0, 0},
-                                         {"A1x", false, 0, 0},
-                                         {"AB", false, 0, 0},
-                                         {"A99999999999", false, 0, 0}}) {
-    int row = -7, col = -7;
-    EXPECT_EQ(ParseA1Reference(c.text, row, col), c.valid) << c.text;
-    if (c.valid) {
-      EXPECT_EQ(row, c.row) << c.text;
-      EXPECT_EQ(col, c.col) << c.text;
-    } else {
-      EXPECT_EQ(row, -7) << c.text;
-    }
-  }
-  EXPECT_EQ(A1Reference(0, 0), "A1");
-  EXPECT_EQ(A1Reference(9, 25), "Z10");
-  EXPECT_EQ(A1Reference(9, 26), "AA10");
-  EXPECT_EQ(A1Reference(65535, 255), "IV65536");
-}
 
 TEST(RangeTest, CreateFromReferences) {
   OneSheet s;

@@ -3,7 +3,6 @@
 // hostile cases, each with the result code and what the read kept.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,12 +14,14 @@
 #include "model/worksheets.h"
 #include "open/workbook_open.h"
 #include "support/open_bytes.h"
+#include "support/value_printer.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
 namespace {
 
 using test::BuildZip;
+using test::ValueText;
 using test::ZipEntryData;
 
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
@@ -60,28 +61,8 @@ std::string Table(const std::string& name, const std::string& rows, const std::s
   return "<table:table table:name='" + name + "'" + styled + ">" + rows + "</table:table>";
 }
 
-std::string Describe(const TXLSVariant& value) {
-  switch (value.Type()) {
-    case VarType::Null:
-      return "null";
-    case VarType::Double:
-      return "number " + std::to_string(value.AsDouble());
-    case VarType::Date:
-      return "date " + std::to_string(value.AsDouble());
-    case VarType::WideString: {
-      std::string out = "text ";
-      for (const char16_t unit : value.AsWide())
-        out += unit < 0x80 ? std::string(1, static_cast<char>(unit))
-                           : "<" + std::to_string(unit) + ">";
-      return out;
-    }
-    default:
-      return "other";
-  }
-}
-
 std::string At(TXLSWorkbook& workbook, int sheet, int row, int col) {
-  return Describe(workbook.Worksheets().Item(sheet)->Cells()->Item(row, col)->Value());
+  return ValueText(workbook.Worksheets().Item(sheet)->Cells()->Item(row, col)->Value());
 }
 
 const char* kDateStyles =
@@ -128,19 +109,19 @@ TEST(OdsReaderTest, ValueTypesReadAsTheirValues) {
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Values", row1 + row2), kDateStyles))),
             kReadOk);
   EXPECT_EQ(workbook.FileFormat(), kFormatOpenDocument);
-  EXPECT_EQ(At(workbook, 1, 1, 1), "number 12.500000");
-  EXPECT_EQ(At(workbook, 1, 1, 2), "number 0.250000");
-  EXPECT_EQ(At(workbook, 1, 1, 3), "number -3.000000");
-  EXPECT_EQ(At(workbook, 1, 1, 4), "date 45366.000000");
-  EXPECT_EQ(At(workbook, 1, 1, 5), "date 45366.500000") << "a cell style's parent's data style";
-  EXPECT_EQ(At(workbook, 1, 1, 6), "date 1.500000") << "a time reads as a date, as in .xls";
-  EXPECT_EQ(At(workbook, 1, 1, 7), "number 7.000000");
-  EXPECT_EQ(At(workbook, 1, 1, 8), "null") << "booleans are not kept";
-  EXPECT_EQ(At(workbook, 1, 1, 9), "null") << "errors are not kept";
-  EXPECT_EQ(At(workbook, 1, 2, 1), "text a   b\tc\nd ef\nsecond");
-  EXPECT_EQ(At(workbook, 1, 2, 2), "text <945><946>");
+  EXPECT_EQ(At(workbook, 1, 1, 1), "n:12.5");
+  EXPECT_EQ(At(workbook, 1, 1, 2), "n:0.25");
+  EXPECT_EQ(At(workbook, 1, 1, 3), "n:-3");
+  EXPECT_EQ(At(workbook, 1, 1, 4), "d:45366");
+  EXPECT_EQ(At(workbook, 1, 1, 5), "d:45366.5") << "a cell style's parent's data style";
+  EXPECT_EQ(At(workbook, 1, 1, 6), "d:1.5") << "a time reads as a date, as in .xls";
+  EXPECT_EQ(At(workbook, 1, 1, 7), "n:7");
+  EXPECT_EQ(At(workbook, 1, 1, 8), "Null") << "booleans are not kept";
+  EXPECT_EQ(At(workbook, 1, 1, 9), "Null") << "errors are not kept";
+  EXPECT_EQ(At(workbook, 1, 2, 1), "s:a   b\tc\nd ef\nsecond");
+  EXPECT_EQ(At(workbook, 1, 2, 2), "s:\u03b1\u03b2");
   EXPECT_NE(workbook.Worksheets().Item(1)->Cells()->Item(2, 2)->ExistingComment(), nullptr);
-  EXPECT_EQ(At(workbook, 1, 2, 3), "text given");
+  EXPECT_EQ(At(workbook, 1, 2, 3), "s:given");
 }
 
 // A text met again, in another cell, a repeat or another row, takes one
@@ -220,11 +201,11 @@ TEST(OdsReaderTest, RepeatsAreStoredForTheModelsPositionsOnly) {
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Repeats", rows)))), kReadOk);
   for (int row = 1; row <= 3; ++row) {
-    EXPECT_EQ(At(workbook, 1, row, 1), "number 1.000000");
-    EXPECT_EQ(At(workbook, 1, row, 2), "number 1.000000");
-    EXPECT_EQ(At(workbook, 1, row, 3), "null");
+    EXPECT_EQ(At(workbook, 1, row, 1), "n:1");
+    EXPECT_EQ(At(workbook, 1, row, 2), "n:1");
+    EXPECT_EQ(At(workbook, 1, row, 3), "Null");
   }
-  EXPECT_EQ(At(workbook, 1, 4, 1), "null");
+  EXPECT_EQ(At(workbook, 1, 4, 1), "Null");
   // The last row lies beyond row 65536: its cells are passed over.
   EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().CellCount(), 6u);
   EXPECT_EQ(workbook.ReadReport().PassedOverCells, 2000000000u);
@@ -239,8 +220,8 @@ TEST(OdsReaderTest, RepeatedRowWithinTheModelIsStoredUpToItsLastRow) {
       " office:value='6'/></table:table-row>";
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Edge", rows)))), kReadOk);
-  EXPECT_EQ(At(workbook, 1, 65531, 1), "number 5.000000");
-  EXPECT_EQ(At(workbook, 1, 65536, 256), "number 6.000000");
+  EXPECT_EQ(At(workbook, 1, 65531, 1), "n:5");
+  EXPECT_EQ(At(workbook, 1, 65536, 256), "n:6");
   EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().CellCount(), 6u * 256);
   // Row repeats beyond row 65536 and columns beyond IV.
   EXPECT_EQ(workbook.ReadReport().PassedOverCells, 94u * 301 + 6 * 45);
@@ -274,8 +255,8 @@ TEST(OdsReaderTest, SheetsSpansAndTheNullDate) {
   EXPECT_FALSE(workbook.Worksheets().Item(2)->SheetHidden());
   EXPECT_TRUE(workbook.Date1904());
   // Stored as the 1904 serial 1, read as the 1900 serial, as for .xls.
-  EXPECT_EQ(At(workbook, 1, 1, 1), "date 1463.000000");
-  EXPECT_EQ(At(workbook, 1, 2, 2), "null");
+  EXPECT_EQ(At(workbook, 1, 1, 1), "d:1463");
+  EXPECT_EQ(At(workbook, 1, 2, 2), "Null");
   EXPECT_EQ(workbook.Worksheets().Item(1)->CellHeap().MergedAreas().Count(), 1);
 }
 
@@ -298,11 +279,11 @@ TEST(OdsReaderTest, SavedResultsStandInForWhatIsNotEvaluated) {
       "</table:table-row>";
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Saved", row)))), kReadOk);
-  EXPECT_EQ(At(workbook, 1, 1, 2), "number 8.000000") << "evaluated, not the saved 99";
-  EXPECT_EQ(At(workbook, 1, 1, 3), "number 4.000000");
-  EXPECT_EQ(At(workbook, 1, 1, 4), "text saved text");
+  EXPECT_EQ(At(workbook, 1, 1, 2), "n:8") << "evaluated, not the saved 99";
+  EXPECT_EQ(At(workbook, 1, 1, 3), "n:4");
+  EXPECT_EQ(At(workbook, 1, 1, 4), "s:saved text");
   EXPECT_EQ(workbook.Worksheets().Item(1)->Cells()->Item(1, 5)->Value().Type(), VarType::Boolean);
-  EXPECT_EQ(At(workbook, 1, 1, 6), "null") << "a saved error stands in for nothing";
+  EXPECT_EQ(At(workbook, 1, 1, 6), "Null") << "a saved error stands in for nothing";
 }
 
 // A few bytes can repeat a cell over every position of a sheet: the copies
@@ -321,14 +302,14 @@ TEST(OdsReaderTest, RepeatedCopiesAreBoundedAndTold) {
       {"formulas",
        "<table:table-cell table:formula='of:=1+1' office:value-type='float' office:value='2'"
        " table:number-columns-repeated='256'/>",
-       kReadMalformed, "number 2.000000"},
+       kReadMalformed, "n:2"},
       {"numbers",
        "<table:table-cell office:value-type='float' office:value='1'"
        " table:number-columns-repeated='256'/>",
-       kReadMalformed, "number 1.000000"},
+       kReadMalformed, "n:1"},
       {"formatted blanks",
        "<table:table-cell table:style-name='ce1' table:number-columns-repeated='256'/>", kReadOk,
-       "null"},
+       "Null"},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -355,7 +336,7 @@ TEST(OdsReaderTest, PackagesAreToldByMimetypeOrManifest) {
   ASSERT_EQ(OpenBytes(workbook,
                       BuildZip({{"content.xml", content}, {"META-INF/manifest.xml", manifest}})),
             kReadOk);
-  EXPECT_EQ(At(workbook, 1, 1, 1), "number 3.000000");
+  EXPECT_EQ(At(workbook, 1, 1, 1), "n:3");
 }
 
 TEST(OdsReaderTest, HostilePackagesGiveTheirCodeAndReason) {
@@ -404,7 +385,7 @@ TEST(OdsReaderTest, HostilePackagesGiveTheirCodeAndReason) {
         << workbook.ReadReport().StopReason;
     EXPECT_EQ(workbook.Worksheets().Count(), test.sheets);
     if (test.kept_value) {
-      EXPECT_EQ(At(workbook, 1, 1, 1), "number 1.000000");
+      EXPECT_EQ(At(workbook, 1, 1, 1), "n:1");
     }
   }
 }

@@ -28,17 +28,17 @@ bool IsDate(IXLSWorksheet& sheet, int row, int col) {
 // producers differ only in K2 (an empty text constant). L3 holds =LEN(I2).
 // clang-format off
 std::vector<std::string> BoardRow2(const std::string& k2) {
-  return {"num:12.5",   "num:1234",  "num:0.1",    "num:-7",
-          "num:0.0001", "num:1e-05", "num:1e+20",  "num:0.333333333333333",
-          "text:Hello", "text:AB",   k2,           "null",
-          "bool:1",     "date:45366", "date:45366.57292", "num:0.333333333333333"};
+  return {"n:12.5",   "n:1234",  "n:0.1",              "n:-7",
+          "n:0.0001", "n:1e-05", "n:1e+20",            "n:0.3333333333333333",
+          "s:Hello",  "s:AB",    k2,                   "Null",
+          "b:TRUE",   "d:45366", "d:45366.572916666664", "n:0.3333333333333333"};
 }
 
 const std::vector<std::string> kBoardRow3 = {
-    "num:1246.5", "num:1246.6", "num:25.1", "text:AB",
-    "date:45367", "bool:0",     "date:0.5729166667", "text:=A2",
-    "num:0",      "null",       "text:Hello", "num:5",
-    "num:7",      "text:Big",   "text:",      "num:3.14159"};
+    "n:1246.5", "n:1246.6", "n:25.1",              "a:AB",
+    "d:45367",  "b:FALSE",  "d:0.5729166666666666", "s:=A2",
+    "n:0",      "Null",     "s:Hello",             "n:5",
+    "n:7",      "a:Big",    "a:",                  "n:3.14159"};
 // clang-format on
 
 struct BoardCase {
@@ -66,10 +66,10 @@ TEST_P(BoardFixture, ReadsTheBoardRowsAsTheProducerShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, BoardFixture,
-                         testing::Values(BoardCase{"lo_board.xls", 2, "null"},
-                                         BoardCase{"xlwt_board.xls", 2, "null"},
-                                         BoardCase{"gnumeric_biff8_board.xls", 2, "text:"},
-                                         BoardCase{"gnumeric_biff5_board.xls", 1, "text:"}));
+                         testing::Values(BoardCase{"lo_board.xls", 2, "Null"},
+                                         BoardCase{"xlwt_board.xls", 2, "Null"},
+                                         BoardCase{"gnumeric_biff8_board.xls", 2, "s:"},
+                                         BoardCase{"gnumeric_biff5_board.xls", 1, "s:"}));
 
 TEST(FixtureWorkbooks, ThreeSheetsKeepNamesOrderActiveTabProtectionAndFormats) {
   struct Case {
@@ -90,8 +90,8 @@ TEST(FixtureWorkbooks, ThreeSheetsKeepNamesOrderActiveTabProtectionAndFormats) {
 
     IXLSWorksheet& formats = read.Sheet(1);
     EXPECT_EQ(RowValues(formats, 2, 1, 5),
-              (std::vector<std::string>{"date:45366", "num:1.5", "num:1234.5", "date:7", "num:1"}));
-    EXPECT_EQ(ValueAt(formats, 3, 1), "text:Formats");
+              (std::vector<std::string>{"d:45366", "n:1.5", "n:1234.5", "d:7", "n:1"}));
+    EXPECT_EQ(ValueAt(formats, 3, 1), "s:Formats");
     EXPECT_TRUE(IsDate(formats, 2, 1));
     EXPECT_FALSE(IsDate(formats, 2, 2));
     EXPECT_EQ(FormatOf(formats, 2, 2), u"0.000");
@@ -105,8 +105,8 @@ TEST(FixtureWorkbooks, ThreeSheetsKeepNamesOrderActiveTabProtectionAndFormats) {
     EXPECT_FALSE(read.Book().Protection().Protected);
 
     // The hidden sheet reads like a visible one.
-    EXPECT_EQ(ValueAt(read.Sheet(2), 2, 1), "text:hidden");
-    EXPECT_EQ(ValueAt(read.Sheet(3), 2, 1), "text:locked");
+    EXPECT_EQ(ValueAt(read.Sheet(2), 2, 1), "s:hidden");
+    EXPECT_EQ(ValueAt(read.Sheet(3), 2, 1), "s:locked");
   }
 }
 
@@ -118,8 +118,8 @@ TEST(FixtureWorkbooks, ChartSheetBeforeTheWorksheetIsLeftOut) {
     ASSERT_EQ(read.result, 1);
     EXPECT_EQ(SheetNames(read), std::vector<std::u16string>{u"Data"});
     IXLSWorksheet& data = read.Sheet(1);
-    EXPECT_EQ(RowValues(data, 2, 1, 2), (std::vector<std::string>{"num:12.5", "num:3"}));
-    EXPECT_EQ(RowValues(data, 3, 1, 3), (std::vector<std::string>{"text:Hello", "num:6", "null"}));
+    EXPECT_EQ(RowValues(data, 2, 1, 2), (std::vector<std::string>{"n:12.5", "n:3"}));
+    EXPECT_EQ(RowValues(data, 3, 1, 3), (std::vector<std::string>{"s:Hello", "n:6", "Null"}));
   }
 }
 
@@ -130,8 +130,7 @@ TEST(FixtureWorkbooks, EmptyFirstSheetStaysFirst) {
     ASSERT_EQ(read.result, 1);
     EXPECT_EQ(SheetNames(read), (std::vector<std::u16string>{u"Empty", u"Data"}));
     EXPECT_EQ(read.Sheet(1).CellHeap().CellCount(), 0u);
-    EXPECT_EQ(RowValues(read.Sheet(2), 2, 1, 2),
-              (std::vector<std::string>{"text:Second", "num:42"}));
+    EXPECT_EQ(RowValues(read.Sheet(2), 2, 1, 2), (std::vector<std::string>{"s:Second", "n:42"}));
   }
 }
 
@@ -143,8 +142,8 @@ TEST(FixtureWorkbooks, Date1904WorkbookShowsTheProducersDates) {
     EXPECT_TRUE(read.Book().Date1904());
     IXLSWorksheet& dates = read.Sheet(1);
     // 15 March 2024 is 45366 in the 1900 system; the plain number stays.
-    EXPECT_EQ(RowValues(dates, 2, 1, 2), (std::vector<std::string>{"date:45366", "num:43904"}));
-    EXPECT_EQ(ValueAt(dates, 3, 1), "date:45367");
+    EXPECT_EQ(RowValues(dates, 2, 1, 2), (std::vector<std::string>{"d:45366", "n:43904"}));
+    EXPECT_EQ(ValueAt(dates, 3, 1), "d:45367");
   }
 }
 
@@ -165,9 +164,8 @@ TEST(FixtureWorkbooks, UnencryptedTwinReadsPlainly) {
   ReadOutcome read = ReadFixture("lo_structure_unprotected.xls");
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& guarded = read.Sheet(1);
-  EXPECT_EQ(RowValues(guarded, 2, 1, 3),
-            (std::vector<std::string>{"text:Hello", "num:12.5", "num:25"}));
-  EXPECT_EQ(ValueAt(guarded, 3, 1), "date:45366");
+  EXPECT_EQ(RowValues(guarded, 2, 1, 3), (std::vector<std::string>{"s:Hello", "n:12.5", "n:25"}));
+  EXPECT_EQ(ValueAt(guarded, 3, 1), "d:45366");
   EXPECT_EQ(read.Book().FileName(), FixturePath("lo_structure_unprotected.xls"));
 }
 
@@ -177,16 +175,15 @@ TEST(FixtureWorkbooks, SharedFormulasGetTheirValues) {
   IXLSWorksheet& shared = read.Sheet(1);
   std::vector<std::string> row2, row3;
   for (int col = 1; col <= 16; ++col) {
-    row2.push_back("num:" + std::to_string(2 * col));
-    row3.push_back("num:" + std::to_string(4 * col));
+    row2.push_back("n:" + std::to_string(2 * col));
+    row3.push_back("n:" + std::to_string(4 * col));
   }
   EXPECT_EQ(RowValues(shared, 2, 1, 16), row2);
   EXPECT_EQ(RowValues(shared, 3, 1, 16), row3);
-  EXPECT_EQ(ValueAt(shared, 20, 18), "num:524288");
+  EXPECT_EQ(ValueAt(shared, 20, 18), "n:524288");
   std::vector<std::string> texts;
   for (int row = 2; row <= 6; ++row) texts.push_back(ValueAt(shared, row, 19));
-  EXPECT_EQ(texts,
-            (std::vector<std::string>{"text:x2", "text:x4", "text:x8", "text:x16", "text:x32"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"a:x2", "a:x4", "a:x8", "a:x16", "a:x32"}));
 }
 
 TEST(FixtureWorkbooks, MergedAreasCoverTheirCells) {
@@ -194,9 +191,9 @@ TEST(FixtureWorkbooks, MergedAreasCoverTheirCells) {
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& merged = read.Sheet(1);
   EXPECT_EQ(RowValues(merged, 2, 1, 4),
-            (std::vector<std::string>{"text:Merged", "null", "null", "num:4"}));
-  EXPECT_EQ(RowValues(merged, 3, 5, 7), (std::vector<std::string>{"num:42", "null", "text:after"}));
-  EXPECT_EQ(RowValues(merged, 4, 5, 6), (std::vector<std::string>{"null", "null"}));
+            (std::vector<std::string>{"s:Merged", "Null", "Null", "n:4"}));
+  EXPECT_EQ(RowValues(merged, 3, 5, 7), (std::vector<std::string>{"n:42", "Null", "s:after"}));
+  EXPECT_EQ(RowValues(merged, 4, 5, 6), (std::vector<std::string>{"Null", "Null"}));
   EXPECT_EQ(merged.CellHeap().MergedAreas().Count(), 2);
   EXPECT_TRUE(merged.GetRange(2, 1, 2, 3)->MergeCells());
 }
@@ -208,10 +205,8 @@ TEST(FixtureWorkbooks, RecordsAfterAnEmbeddedChartAreRead) {
     ReadOutcome read = ReadFixture("gnumeric_embedded_chart.xls");
     ASSERT_EQ(read.result, 1);
     IXLSWorksheet& data = read.Sheet(1);
-    EXPECT_EQ(RowValues(data, 2, 1, 4),
-              (std::vector<std::string>{"num:20", "null", "num:22", "num:23"}));
-    EXPECT_EQ(RowValues(data, 3, 1, 4),
-              (std::vector<std::string>{"num:30", "num:31", "num:32", "num:33"}));
+    EXPECT_EQ(RowValues(data, 2, 1, 4), (std::vector<std::string>{"n:20", "Null", "n:22", "n:23"}));
+    EXPECT_EQ(RowValues(data, 3, 1, 4), (std::vector<std::string>{"n:30", "n:31", "n:32", "n:33"}));
     EXPECT_EQ(data.CellHeap().MergedAreas().Count(), 2);
     EXPECT_TRUE(data.GetRange(5, 1, 5, 2)->MergeCells());
     EXPECT_EQ(CommentAt(data, 3, 3), "note on C3");
@@ -221,9 +216,8 @@ TEST(FixtureWorkbooks, RecordsAfterAnEmbeddedChartAreRead) {
     ASSERT_EQ(read.result, 1);
     IXLSWorksheet& data = read.Sheet(1);
     EXPECT_EQ(data.Name(), u"Chart data");
-    EXPECT_EQ(ValueAt(data, 1, 1), "text:Label");
-    EXPECT_EQ(RowValues(data, 3, 1, 4),
-              (std::vector<std::string>{"num:30", "num:31", "num:32", "num:33"}));
+    EXPECT_EQ(ValueAt(data, 1, 1), "s:Label");
+    EXPECT_EQ(RowValues(data, 3, 1, 4), (std::vector<std::string>{"n:30", "n:31", "n:32", "n:33"}));
     EXPECT_TRUE(data.GetRange(5, 1, 5, 2)->MergeCells());
     EXPECT_EQ(CommentAt(data, 2, 2), "note on B2");
   }
@@ -246,9 +240,9 @@ TEST(FixtureWorkbooks, CommentsCarryTheirTexts) {
     EXPECT_EQ(CommentAt(notes, 2, 5), "Line one\nLine two");
     EXPECT_EQ(CommentAt(notes, 3, 7), "Note on an empty cell");
     EXPECT_EQ(CommentAt(notes, 2, 2), "no comment");
-    EXPECT_EQ(RowValues(notes, 2, 1, 1), std::vector<std::string>{"text:Hello"});
-    EXPECT_EQ(ValueAt(notes, 3, 3), "num:42");
-    EXPECT_EQ(ValueAt(notes, 3, 7), "null");
+    EXPECT_EQ(RowValues(notes, 2, 1, 1), std::vector<std::string>{"s:Hello"});
+    EXPECT_EQ(ValueAt(notes, 3, 3), "n:42");
+    EXPECT_EQ(ValueAt(notes, 3, 7), "Null");
   }
 }
 
@@ -259,12 +253,12 @@ TEST(FixtureWorkbooks, NumberRecordsOfEveryKind) {
     ASSERT_EQ(read.result, 1);
     IXLSWorksheet& numbers = read.Sheet(1);
     EXPECT_EQ(RowValues(numbers, 2, 1, 13),
-              (std::vector<std::string>{"num:1", "num:2", "num:3", "num:-4", "num:1.25", "num:0.01",
-                                        "num:3.14159265358979", "num:123456789", "num:1073741824",
-                                        "num:-0.5", "null", "null", "null"}));
+              (std::vector<std::string>{"n:1", "n:2", "n:3", "n:-4", "n:1.25", "n:0.01",
+                                        "n:3.14159265358979", "n:123456789", "n:1073741824",
+                                        "n:-0.5", "Null", "Null", "Null"}));
     EXPECT_EQ(RowValues(numbers, 3, 1, 9),
-              (std::vector<std::string>{"num:42", "null", "num:0.5", "null", "num:-123.45", "null",
-                                        "num:1e-10", "null", "null"}));
+              (std::vector<std::string>{"n:42", "Null", "n:0.5", "Null", "n:-123.45", "Null",
+                                        "n:1e-10", "Null", "Null"}));
     // Formatted blanks are cells.
     EXPECT_NE(numbers.CellHeap().GetCell(1, 12), nullptr);
     EXPECT_EQ(FormatOf(numbers, 2, 12), u"0.00");
@@ -280,11 +274,11 @@ TEST(FixtureWorkbooks, SharedStringsAcrossContinueRecords) {
   for (int i = 0; i < 900; ++i) {
     char text[80];
     if (i % 3 == 0)
-      std::snprintf(text, sizeof text, "text:Latin text number %04d", i);
+      std::snprintf(text, sizeof text, "s:Latin text number %04d", i);
     else if (i % 3 == 1)
-      std::snprintf(text, sizeof text, "text:Ελληνικά %04d αβγ", i);
+      std::snprintf(text, sizeof text, "s:Ελληνικά %04d αβγ", i);
     else
-      std::snprintf(text, sizeof text, "text:漢字テスト %04d 文字列", i);
+      std::snprintf(text, sizeof text, "s:漢字テスト %04d 文字列", i);
     if (ValueAt(strings, i + 1, 1) != text) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
@@ -294,7 +288,7 @@ TEST(FixtureWorkbooks, SharedStringsAcrossContinueRecords) {
 TEST(FixtureWorkbooks, TheRootWorkbookStreamIsRead) {
   ReadOutcome read = ReadFixture("lo_ole_storage.xls");
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 2), (std::vector<std::string>{"text:Outer", "num:1"}));
+  EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 2), (std::vector<std::string>{"s:Outer", "n:1"}));
 }
 
 }  // namespace

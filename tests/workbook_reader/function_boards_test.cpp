@@ -48,8 +48,9 @@ bool Matches(const TXLSVariant& value, const std::string& kind, const std::strin
     const double expected = std::stod(saved);
     return std::fabs(value.AsDouble() - expected) <= 1e-9 * std::fmax(1.0, std::fabs(expected));
   }
-  if (kind == "text") return Describe(value) == "text:" + saved;
-  if (kind == "bool") return Describe(value) == (saved == "1" ? "bool:1" : "bool:0");
+  const std::string shown = ValueText(value);
+  if (kind == "text") return shown == "s:" + saved || shown == "a:" + saved;
+  if (kind == "bool") return shown == (saved == "1" ? "b:TRUE" : "b:FALSE");
   return value.IsNull();  // an error, or no result
 }
 
@@ -83,16 +84,20 @@ TEST_P(FunctionBoard, EveryFormulaReadsTheResultTheProducerSaved) {
     ReadCellFormula(*cell, sheet, text);
     const bool unread =
         std::find(board.unread.begin(), board.unread.end(), saved.Cell) != board.unread.end();
-    EXPECT_EQ(Describe(text).substr(0, 6), unread ? "null" : "text:=");
+    const std::string shownText = ValueText(text);
+    if (unread)
+      EXPECT_EQ(shownText, "Null");
+    else
+      EXPECT_EQ(shownText.substr(0, 3), "a:=");
     bool differs = false;
     for (const auto& [where, reads] : board.differing) {
       if (where != saved.Cell) continue;
       differs = true;
-      EXPECT_EQ(Describe(value), reads);
+      EXPECT_EQ(ValueText(value), reads);
     }
     if (differs) continue;
     EXPECT_TRUE(Matches(value, saved.Kind, saved.Value))
-        << Describe(value) << " read, " << saved.Kind << " " << saved.Value << " saved";
+        << ValueText(value) << " read, " << saved.Kind << " " << saved.Value << " saved";
     ++checked;
   }
   EXPECT_EQ(checked + static_cast<int>(board.differing.size()), static_cast<int>(results.size()));
@@ -110,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Producers, FunctionBoard,
                              // Gnumeric: -2.5 to -2 and -3).
                              TFunctionBoard{"lo_functions.xls",
                                             "lo_functions.results",
-                                            {{"A76", "date:1"}},
+                                            {{"A76", "d:1"}},
                                             {"A32", "A33", "A34", "A35"}},
                              TFunctionBoard{
                                  "gnumeric_functions.xls", "gnumeric_functions.results", {}, {}}));

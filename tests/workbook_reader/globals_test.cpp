@@ -50,7 +50,7 @@ TEST(GlobalsReader, AThreeSheetWorkbookReadsInFileOrder) {
   EXPECT_EQ(SheetNames(read), (std::vector<std::u16string>{u"First", u"Second", u"Third"}));
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(read.Sheet(i).SheetId(), i);
-    EXPECT_EQ(ValueAt(read.Sheet(i), 1, 1), "num:" + std::to_string(i));
+    EXPECT_EQ(ValueAt(read.Sheet(i), 1, 1), "n:" + std::to_string(i));
   }
   EXPECT_EQ(read.Book().ActiveSheet(), &read.Sheet(2));
 }
@@ -114,8 +114,8 @@ TEST(GlobalsReader, ABodyCutShortEndsTheReadKeepingWhatWasRead) {
   ReadOutcome read = ReadBuilt(bytes);
   EXPECT_EQ(read.result, -1);
   ASSERT_EQ(read.Count(), 1);
-  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:7");
-  EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), "null");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "n:7");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), "Null");
 }
 
 // Every cut of a small workbook ends in a clear code.
@@ -193,7 +193,7 @@ TEST(GlobalsReader, ChartSheetBeforeTheFirstWorksheetIsLeftOut) {
   ReadOutcome read = ReadBuilt(b);
   ASSERT_EQ(read.result, 1);
   EXPECT_EQ(SheetNames(read), std::vector<std::u16string>{u"Data"});
-  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:5");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "n:5");
   EXPECT_FALSE(read.Sheet(1).Protection().Protected);
   // Tab 1 of the file is the worksheet, but the collection counts
   // worksheets only: position 2 does not exist and the first sheet stays
@@ -210,7 +210,7 @@ TEST(GlobalsReader, SheetListAndSubstreamsOfDifferentLengths) {
     ReadOutcome read = ReadBuilt(b);
     ASSERT_EQ(read.result, 1);
     ASSERT_EQ(read.Count(), 3);
-    EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:1");
+    EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "n:1");
     EXPECT_EQ(read.Sheet(2).CellHeap().CellCount(), 0u);
     EXPECT_EQ(read.Sheet(3).CellHeap().CellCount(), 0u);
   }
@@ -225,7 +225,7 @@ TEST(GlobalsReader, SheetListAndSubstreamsOfDifferentLengths) {
     ASSERT_EQ(read.result, 1);
     ASSERT_EQ(read.Count(), 1);
     IXLSWorksheet& only = read.Sheet(1);
-    EXPECT_EQ(ValueAt(only, 1, 1), "num:1");
+    EXPECT_EQ(ValueAt(only, 1, 1), "n:1");
     EXPECT_EQ(only.CellHeap().CellCount(), 1u);
     EXPECT_FALSE(only.Protection().Protected);
     EXPECT_TRUE(only.CellHeap().MergedAreas().Empty());
@@ -279,7 +279,7 @@ TEST(GlobalsReader, Biff5WorkbookInABookStream) {
   ASSERT_EQ(read.result, 1);
   EXPECT_EQ(read.format, 1);
   EXPECT_EQ(SheetNames(read), (std::vector<std::u16string>{u"Alpha", u"Beta"}));
-  EXPECT_EQ(ValueAt(read.Sheet(2), 1, 1), "text:B5 text");
+  EXPECT_EQ(ValueAt(read.Sheet(2), 1, 1), "s:B5 text");
   int first = 0, last = 0;
   EXPECT_EQ(read.Book().ExternSheets().GetSheetRange(1, first, last), -1);
 }
@@ -319,7 +319,7 @@ TEST(GlobalsReader, OpenFailuresLeaveThePreviousContents) {
   EXPECT_EQ(format, -7);
   EXPECT_EQ(OpenWorkbook(read.Book(), u"/nonexistent/dir/missing.xls"), -2);
   ASSERT_EQ(read.Count(), 1);
-  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:42");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "n:42");
 }
 
 TEST(GlobalsReader, WorkbookOpenSetsFormatsAndNameOnSuccessOnly) {
@@ -360,7 +360,7 @@ TEST(GlobalsReader, DateModeSelectsThe1904System) {
     ASSERT_EQ(read.result, 1);
     EXPECT_EQ(read.Book().Date1904(), is1904);
     EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2),
-              (std::vector<std::string>{is1904 ? "date:45366" : "date:43904", "num:43904"}));
+              (std::vector<std::string>{is1904 ? "d:45366" : "d:43904", "n:43904"}));
   }
   // A later read starts from the 1900 system again.
   BiffBuilder b1904;

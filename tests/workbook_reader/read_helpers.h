@@ -3,7 +3,6 @@
 // grids of them compare as tables of text.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "support/biff_builder.h"
 #include "support/cfb_writer.h"
 #include "support/fixtures.h"
+#include "support/value_printer.h"
 
 namespace tarnwick::test {
 
@@ -106,36 +106,10 @@ inline std::string Utf8(const std::u16string& text) {
   return WideToUtf8(text);
 }
 
-// "null", "empty", "num:12.5", "date:45366", "text:Hello", "bool:1", ...
-inline std::string Describe(const TXLSVariant& value) {
-  char number[64];
-  switch (value.Type()) {
-    case VarType::Null:
-      return "null";
-    case VarType::Empty:
-      return "empty";
-    case VarType::Double:
-      std::snprintf(number, sizeof number, "num:%.15g", value.AsDouble());
-      return number;
-    case VarType::Date:
-      std::snprintf(number, sizeof number, "date:%.10g", value.AsDouble());
-      return number;
-    case VarType::WideString:
-      return "text:" + Utf8(value.AsWide());
-    case VarType::AnsiString:
-      return "text:" + value.AsAnsi();
-    case VarType::Boolean:
-      return value.AsBool() ? "bool:1" : "bool:0";
-    default:
-      if (value.IsIntegerKind()) return "int:" + std::to_string(value.AsInt());
-      return "type:" + std::to_string(static_cast<int>(value.Type()));
-  }
-}
-
 // The value of a cell, 1-based.
 inline std::string ValueAt(IXLSWorksheet& sheet, int row, int col) {
   TXLSRef<IXLSRange> cell = sheet.Cells()->Item(row, col);
-  return cell ? Describe(cell->Value()) : "none";
+  return cell ? ValueText(cell->Value()) : "none";
 }
 
 // The values of one row (1-based) from column first to last.

@@ -23,8 +23,8 @@ TEST(CellRecords, RkValuesDecodeInRkAndMulRkRecords) {
     const char* value;
   };
   const std::vector<Case> cases = {
-      {0xFFFFFFFE, "num:-1"},   {0xFFFFFFFF, "num:-0.01"}, {0x3FF00000, "num:1"},
-      {0x3FF00001, "num:0.01"}, {0x192, "num:100"},        {0x193, "num:1"},
+      {0xFFFFFFFE, "n:-1"},   {0xFFFFFFFF, "n:-0.01"}, {0x3FF00000, "n:1"},
+      {0x3FF00001, "n:0.01"}, {0x192, "n:100"},        {0x193, "n:1"},
   };
   std::vector<RkCell> entries;
   for (const Case& c : cases) entries.push_back({15, c.rk});
@@ -70,8 +70,8 @@ TEST(CellRecords, TextsAreStoredExactlyAsRead) {
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
   EXPECT_EQ(RowValues(sheet, 1, 1, 8),
-            (std::vector<std::string>{"text:=A2", "text:'quoted", "text:Ωmega", "text:=A2",
-                                      "text:", "text:", "text:", "text:rich"}));
+            (std::vector<std::string>{"s:=A2", "s:'quoted", "s:Ωmega", "s:=A2",
+                                      "s:", "s:", "s:", "s:rich"}));
   for (int col = 0; col < 8; ++col) EXPECT_EQ(sheet.CellHeap().GetCell(0, col)->Kind, ckString);
 }
 
@@ -84,8 +84,7 @@ TEST(CellRecords, Biff5TextsAreEightBit) {
       },
       biff::kBiff5);
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2),
-            (std::vector<std::string>{"text:Grüße", "text:abc"}));
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2), (std::vector<std::string>{"s:Grüße", "s:abc"}));
 }
 
 TEST(CellRecords, LabelSstAndLabelShareOneStringEntry) {
@@ -119,7 +118,7 @@ TEST(CellRecords, BoolErrLeavesNoCellAndBlanksCarryTheirFormats) {
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
   EXPECT_EQ(sheet.CellHeap().GetCell(0, 0), nullptr);
-  EXPECT_EQ(ValueAt(sheet, 1, 1), "null");
+  EXPECT_EQ(ValueAt(sheet, 1, 1), "Null");
   ASSERT_NE(sheet.CellHeap().GetCell(2, 0), nullptr);
   EXPECT_EQ(sheet.CellHeap().GetCell(2, 0)->XF, 16);
   for (int col = 1; col <= 3; ++col) {
@@ -147,7 +146,7 @@ TEST(CellRecords, NumbersKeepTheirFormat) {
       });
   ASSERT_EQ(read.result, 1);
   EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2),
-            (std::vector<std::string>{"date:45366.5", "num:45366.5"}));
+            (std::vector<std::string>{"d:45366.5", "n:45366.5"}));
 }
 
 // Full bodies of every cell record at A1 (XF 15), for the cuts below.
@@ -160,22 +159,21 @@ struct CellRecord {
 
 std::vector<CellRecord> FullCellRecords() {
   return {
-      {"NUMBER", biff::kNumber, ByteWriter().U16(0).U16(0).U16(15).F64(2.5).Data(), "num:2.5"},
-      {"RK", biff::kRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).Data(), "num:100"},
-      {"MULRK", biff::kMulRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).U16(0).Data(),
-       "num:100"},
-      {"BLANK", biff::kBlank, ByteWriter().U16(0).U16(0).U16(15).Data(), "null"},
-      {"MULBLANK", biff::kMulBlank, ByteWriter().U16(0).U16(0).U16(15).U16(0).Data(), "null"},
+      {"NUMBER", biff::kNumber, ByteWriter().U16(0).U16(0).U16(15).F64(2.5).Data(), "n:2.5"},
+      {"RK", biff::kRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).Data(), "n:100"},
+      {"MULRK", biff::kMulRk, ByteWriter().U16(0).U16(0).U16(15).U32(0x192).U16(0).Data(), "n:100"},
+      {"BLANK", biff::kBlank, ByteWriter().U16(0).U16(0).U16(15).Data(), "Null"},
+      {"MULBLANK", biff::kMulBlank, ByteWriter().U16(0).U16(0).U16(15).U16(0).Data(), "Null"},
       {"LABEL", biff::kLabel, ByteWriter().U16(0).U16(0).U16(15).U16(3).U8(0).Latin1(u"abc").Data(),
-       "text:abc"},
+       "s:abc"},
       {"LABEL UTF-16", biff::kLabel,
-       ByteWriter().U16(0).U16(0).U16(15).U16(2).U8(1).Utf16(u"ab").Data(), "text:ab"},
+       ByteWriter().U16(0).U16(0).U16(15).U16(2).U8(1).Utf16(u"ab").Data(), "s:ab"},
       {"RSTRING", kRString, ByteWriter().U16(0).U16(0).U16(15).U16(2).U8(0).Latin1(u"xy").Data(),
-       "text:xy"},
-      {"LABELSST", biff::kLabelSst, ByteWriter().U16(0).U16(0).U16(15).U32(0).Data(), "text:s0"},
+       "s:xy"},
+      {"LABELSST", biff::kLabelSst, ByteWriter().U16(0).U16(0).U16(15).U32(0).Data(), "s:s0"},
       {"FORMULA", biff::kFormula,
        ByteWriter().U16(0).U16(0).U16(15).F64(0).U16(0).U32(0).U16(3).U8(0x1E).U16(7).Data(),
-       "num:7"},
+       "n:7"},
   };
 }
 
@@ -420,7 +418,7 @@ TEST(CellRecords, CellsBeyondTheLastColumnAreSkipped) {
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
   EXPECT_EQ(sheet.CellHeap().CellCount(), 3u);
-  EXPECT_EQ(RowValues(sheet, 2, 255, 256), (std::vector<std::string>{"num:100", "num:101"}));
+  EXPECT_EQ(RowValues(sheet, 2, 255, 256), (std::vector<std::string>{"n:100", "n:101"}));
   EXPECT_NE(sheet.CellHeap().GetCell(2, 255), nullptr);
 }
 
@@ -489,7 +487,7 @@ TEST(CellRecords, MergedAreasBeyondTheSheetAreClamped) {
   EXPECT_EQ(*areas.Find(0, 255), (TXLSMergedArea{0, 250, 1, 255}));
   ASSERT_NE(areas.Find(4, 1), nullptr);
   EXPECT_EQ(*areas.Find(4, 1), (TXLSMergedArea{3, 0, 5, 2}));
-  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 256), "null");  // covered by the area
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 256), "Null");  // covered by the area
 }
 
 TEST(CellRecords, ALaterRecordReplacesTheCell) {
@@ -500,7 +498,7 @@ TEST(CellRecords, ALaterRecordReplacesTheCell) {
     b.Label(0, 1, 15, u"second");
   });
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2), (std::vector<std::string>{"num:3", "text:second"}));
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 2), (std::vector<std::string>{"n:3", "s:second"}));
   EXPECT_EQ(read.Book().Strings().TotalReferences(), 1u);
 }
 

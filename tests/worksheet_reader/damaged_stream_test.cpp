@@ -77,9 +77,9 @@ TEST(DamagedStreams, EverySingleByteDamageEndsWithAResultCode) {
     ReadOutcome intact = ReadBuilt(stream, name);
     ASSERT_EQ(intact.result, 1);
     ASSERT_EQ(intact.Count(), 2);
-    EXPECT_EQ(ValueAt(intact.Sheet(1), 6, 1), "num:20");  // the shared formula
+    EXPECT_EQ(ValueAt(intact.Sheet(1), 6, 1), "n:20");  // the shared formula
     EXPECT_EQ(CommentAt(intact.Sheet(1), 1, 1), "note");
-    EXPECT_EQ(ValueAt(intact.Sheet(2), 1, 1), "num:2");
+    EXPECT_EQ(ValueAt(intact.Sheet(2), 1, 1), "n:2");
     for (size_t at = 0; at < stream.size(); ++at) {
       for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, static_cast<uint8_t>(stream[at] + 1)}) {
         std::vector<uint8_t> damaged = stream;

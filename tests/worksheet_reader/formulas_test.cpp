@@ -61,8 +61,7 @@ TEST(FormulaCells, TokensAreCompiledAndComputedWhenRead) {
     b.Formula(0, 3, 15, Join({ByteWriter().U8(0x24).U16(0).U16(0).Data(), Int(2), kMul}));
   });
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(RowValues(read.Sheet(1), 1, 2, 4),
-            (std::vector<std::string>{"num:3", "text:AB", "num:40"}));
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 2, 4), (std::vector<std::string>{"n:3", "a:AB", "n:40"}));
   EXPECT_EQ(read.Sheet(1).CellHeap().GetCell(0, 1)->Kind, ckFormula);
 }
 
@@ -106,9 +105,9 @@ TEST(FormulaCells, SavedResultsStandInForWhatIsNotEvaluated) {
         b.Formula(9, 0, 16, Join({Int(1), Int(2), {0x03}}), 99.0);  // evaluated: 3
       });
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 1), std::vector<std::string>{"num:5"});
-  const std::vector<std::string> expected = {"num:5",    "num:6", "num:7", "num:1.5", "bool:1",
-                                             "text:mid", "null",  "null",  "null",    "num:3"};
+  EXPECT_EQ(RowValues(read.Sheet(1), 1, 1, 1), std::vector<std::string>{"n:5"});
+  const std::vector<std::string> expected = {"n:5",   "n:6",  "n:7",  "n:1.5", "b:TRUE",
+                                             "s:mid", "Null", "Null", "Null",  "n:3"};
   for (int row = 0; row < 10; ++row) {
     SCOPED_TRACE(row);
     const TXLSCellRef* cell = read.Sheet(1).CellHeap().GetCell(row, 0);
@@ -148,7 +147,7 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
         c.version);
     ASSERT_EQ(read.result, 1);
     std::vector<std::string> expected;
-    for (int col = 1; col <= 16; ++col) expected.push_back("num:" + std::to_string(2 * col));
+    for (int col = 1; col <= 16; ++col) expected.push_back("n:" + std::to_string(2 * col));
     EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 16), expected);
   }
 }
@@ -211,7 +210,7 @@ TEST(FormulaCells, AFormulaRecordMakingItsCellEndsAsOneOverABlank) {
     EXPECT_EQ(m->MergeMaster, o->MergeMaster);
     const std::string value = ValueAt(made.Sheet(1), 2, c.col + 1);
     EXPECT_EQ(value, ValueAt(overBlank.Sheet(1), 2, c.col + 1));
-    EXPECT_EQ(value, c.merged && c.col == 1 ? "null" : c.shared ? "num:8" : "num:3");
+    EXPECT_EQ(value, c.merged && c.col == 1 ? "Null" : c.shared ? "n:8" : "n:3");
     EXPECT_EQ(made.Sheet(1).CellHeap().CellCount(), overBlank.Sheet(1).CellHeap().CellCount());
     ExpectSameXFUses(made.Book().Styles(), overBlank.Book().Styles(), "");
   }
@@ -231,8 +230,8 @@ TEST(FormulaCells, SharedFormulaReachesOnlyBlankCellsOfItsRange) {
   });
   ASSERT_EQ(read.result, 1);
   EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 5),
-            (std::vector<std::string>{"num:10", "num:100", "num:14", "null", "null"}));
-  EXPECT_EQ(ValueAt(read.Sheet(1), 3, 1), "null");
+            (std::vector<std::string>{"n:10", "n:100", "n:14", "Null", "Null"}));
+  EXPECT_EQ(ValueAt(read.Sheet(1), 3, 1), "Null");
 }
 
 TEST(FormulaCells, SharedFormulasBelongToTheirSheet) {
@@ -245,8 +244,8 @@ TEST(FormulaCells, SharedFormulasBelongToTheirSheet) {
   b.Formula(2, 0, 15, Exp(1, 0)).Eof();
   ReadOutcome read = ReadBuilt(b);
   ASSERT_EQ(read.result, 1);
-  EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), "num:6");
-  EXPECT_EQ(ValueAt(read.Sheet(2), 3, 1), "null");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), "n:6");
+  EXPECT_EQ(ValueAt(read.Sheet(2), 3, 1), "Null");
 }
 
 TEST(FormulaCells, CutSharedFormulaRecordsArePassedOver) {
@@ -269,7 +268,7 @@ TEST(FormulaCells, CutSharedFormulaRecordsArePassedOver) {
       b.Record(biff::kShrFmla, std::vector<uint8_t>(full.begin(), full.begin() + size));
     });
     ASSERT_EQ(read.result, 1);
-    EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), size == full.size() ? "num:42" : "null");
+    EXPECT_EQ(ValueAt(read.Sheet(1), 2, 1), size == full.size() ? "n:42" : "Null");
   }
 }
 
@@ -289,7 +288,7 @@ TEST(FormulaCells, AReadMovesTheRecalculationStamp) {
   IXLSWorksheet* before = book->Worksheets().Add();
   before->Cells()->Item(1, 1)->SetValue(TXLSVariant::Double(7));
   before->Cells()->Item(1, 2)->SetValue(TXLSVariant::Wide(u"=A1*3"));
-  EXPECT_EQ(ValueAt(*before, 1, 2), "num:21");
+  EXPECT_EQ(ValueAt(*before, 1, 2), "n:21");
   const uint32_t stamp = book->RecalcStamp();
 
   int format = 0;
@@ -299,9 +298,9 @@ TEST(FormulaCells, AReadMovesTheRecalculationStamp) {
             1);
   EXPECT_NE(book->RecalcStamp(), stamp);
   IXLSWorksheet& sheet = *book->Sheets().Item(1);
-  EXPECT_EQ(ValueAt(sheet, 1, 2), "num:40");
+  EXPECT_EQ(ValueAt(sheet, 1, 2), "n:40");
   sheet.Cells()->Item(1, 1)->SetValue(TXLSVariant::Double(4));
-  EXPECT_EQ(ValueAt(sheet, 1, 2), "num:8");
+  EXPECT_EQ(ValueAt(sheet, 1, 2), "n:8");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(LongLabels, CharactersRunOnIntoContinueRecords) {
           b.Label(1, 1, 15, u"next");
         });
     ASSERT_EQ(read.result, 1);
-    EXPECT_EQ(Summary(ValueAt(read.Sheet(1), 2, 1)), Summary("text:" + Utf8(c.text)));
-    EXPECT_EQ(ValueAt(read.Sheet(1), 2, 2), "text:next");
+    EXPECT_EQ(Summary(ValueAt(read.Sheet(1), 2, 1)), Summary("s:" + Utf8(c.text)));
+    EXPECT_EQ(ValueAt(read.Sheet(1), 2, 2), "s:next");
   }
 }
 
@@ -100,10 +100,10 @@ TEST(LongLabels, GnumericBiff5WorkbookKeepsItsLongTexts) {
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
   EXPECT_EQ(Summary(ValueAt(sheet, 2, 1)),
-            Summary("text:start-" + Utf8(Repeated(u"abcdefghij", 400)) + "-end"));
-  EXPECT_EQ(ValueAt(sheet, 2, 2), "text:short");
-  EXPECT_EQ(Summary(ValueAt(sheet, 3, 1)), Summary("text:" + std::string(6000, 'x') + "|last"));
-  EXPECT_EQ(ValueAt(sheet, 3, 2), "num:42");
+            Summary("s:start-" + Utf8(Repeated(u"abcdefghij", 400)) + "-end"));
+  EXPECT_EQ(ValueAt(sheet, 2, 2), "s:short");
+  EXPECT_EQ(Summary(ValueAt(sheet, 3, 1)), Summary("s:" + std::string(6000, 'x') + "|last"));
+  EXPECT_EQ(ValueAt(sheet, 3, 2), "n:42");
 }
 
 }  // namespace

@@ -73,18 +73,17 @@ TEST(NestedSubstreams, TheWorksheetGoesOnAfterAnEmbeddedChart) {
     ASSERT_EQ(read.result, 1);
     ASSERT_EQ(read.Count(), 2);
     IXLSWorksheet& data = read.Sheet(1);
-    EXPECT_EQ(RowValues(data, 1, 1, 4),
-              (std::vector<std::string>{"num:10", "null", "null", "null"}));
-    EXPECT_EQ(RowValues(data, 2, 1, 2), (std::vector<std::string>{"num:20", "null"}));
-    EXPECT_EQ(ValueAt(data, 3, 1), "num:30");
-    EXPECT_EQ(ValueAt(data, 6, 6), "null");
+    EXPECT_EQ(RowValues(data, 1, 1, 4), (std::vector<std::string>{"n:10", "Null", "Null", "Null"}));
+    EXPECT_EQ(RowValues(data, 2, 1, 2), (std::vector<std::string>{"n:20", "Null"}));
+    EXPECT_EQ(ValueAt(data, 3, 1), "n:30");
+    EXPECT_EQ(ValueAt(data, 6, 6), "Null");
     EXPECT_EQ(data.CellHeap().MergedAreas().Count(), 1);
     EXPECT_TRUE(data.GetRange(2, 1, 2, 2)->MergeCells());
     EXPECT_FALSE(data.Protection().Protected);
     EXPECT_EQ(CommentAt(data, 1, 1), "");  // the NOTE after the chart was read
     EXPECT_EQ(data.FirstVisibleRow(), 3);
     EXPECT_EQ(data.FirstVisibleCol(), 2);
-    EXPECT_EQ(ValueAt(read.Sheet(2), 1, 1), "num:40");
+    EXPECT_EQ(ValueAt(read.Sheet(2), 1, 1), "n:40");
   }
 }
 
@@ -95,7 +94,7 @@ TEST(NestedSubstreams, StreamEndingInsideAnEmbeddedChart) {
   b.Bof(biff::kBiff8, biff::kChart).Number(0, 0, 15, 99).Eof();  // the chart's EOF only
   ReadOutcome read = ReadBuilt(b);
   EXPECT_EQ(read.result, 100);
-  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "num:10");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 1, 1), "n:10");
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(CellComments, NoteOnAnEmptyCellCreatesTheCellWithoutAValue) {
   });
   ASSERT_EQ(read.result, 1);
   EXPECT_EQ(CommentAt(read.Sheet(1), 3, 7), "empty cell");
-  EXPECT_EQ(ValueAt(read.Sheet(1), 3, 7), "null");
+  EXPECT_EQ(ValueAt(read.Sheet(1), 3, 7), "Null");
   EXPECT_EQ(read.Sheet(1).CellHeap().CellCount(), 1u);
 }
 

@@ -33,7 +33,7 @@ TEST(RepeatedTexts, CellsOfOneSharedStringShareOneEntry) {
             50);
   EXPECT_EQ(strings.TotalReferences(), 150u);
   EXPECT_EQ(strings.UniqueStrings(), 2u);
-  EXPECT_EQ(ValueAt(sheet, 50, 3), "text:alpha");
+  EXPECT_EQ(ValueAt(sheet, 50, 3), "s:alpha");
 }
 
 // A1's entry is freed when a LABEL overwrites A1, and the next new text
@@ -50,9 +50,9 @@ TEST(RepeatedTexts, EntryReusedForAnotherTextIsNotTakenForTheOldOne) {
       });
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
-  EXPECT_EQ(RowValues(sheet, 1, 1, 1), std::vector<std::string>{"text:gone"});
-  EXPECT_EQ(ValueAt(sheet, 2, 1), "text:other");
-  EXPECT_EQ(ValueAt(sheet, 3, 1), "text:first");
+  EXPECT_EQ(RowValues(sheet, 1, 1, 1), std::vector<std::string>{"s:gone"});
+  EXPECT_EQ(ValueAt(sheet, 2, 1), "s:other");
+  EXPECT_EQ(ValueAt(sheet, 3, 1), "s:first");
   const TXLSStringTable& strings = read.Book().Strings();
   EXPECT_EQ(strings.UniqueStrings(), 3u);
   EXPECT_EQ(strings.TotalReferences(), 3u);
@@ -78,10 +78,10 @@ TEST(RepeatedTexts, ACellRewrittenWithItsOwnTextAndAMergedCellKeepTheCounts) {
       });
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
-  EXPECT_EQ(RowValues(sheet, 1, 1, 1), std::vector<std::string>{"text:same"});
-  EXPECT_EQ(ValueAt(sheet, 2, 1), "text:other");
-  EXPECT_EQ(ValueAt(sheet, 4, 1), "text:same");
-  EXPECT_EQ(ValueAt(sheet, 5, 2), "null");
+  EXPECT_EQ(RowValues(sheet, 1, 1, 1), std::vector<std::string>{"s:same"});
+  EXPECT_EQ(ValueAt(sheet, 2, 1), "s:other");
+  EXPECT_EQ(ValueAt(sheet, 4, 1), "s:same");
+  EXPECT_EQ(ValueAt(sheet, 5, 2), "Null");
   const TXLSStringTable& strings = read.Book().Strings();
   const auto same = static_cast<int32_t>(sheet.CellHeap().GetCell(0, 0)->StringIndex);
   EXPECT_EQ(static_cast<int32_t>(sheet.CellHeap().GetCell(3, 0)->StringIndex), same);
@@ -107,8 +107,8 @@ TEST(RepeatedTexts, FirstUsesOnCellsThatExistTakeTheirTexts) {
       });
   ASSERT_EQ(read.result, 1);
   IXLSWorksheet& sheet = read.Sheet(1);
-  const std::vector<std::string> texts = {"text:first", "text:first",  "text:third",
-                                          "text:first", "text:second", "text:third"};
+  const std::vector<std::string> texts = {"s:first", "s:first",  "s:third",
+                                          "s:first", "s:second", "s:third"};
   const std::vector<int32_t> counts = {3, 3, 2, 3, 1, 2};
   const TXLSStringTable& strings = read.Book().Strings();
   for (int row = 0; row < 6; ++row) {

@@ -4,7 +4,6 @@
 // read kept.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,12 +16,14 @@
 #include "reader/workbook_reader.h"
 #include "support/cfb_writer.h"
 #include "support/open_bytes.h"
+#include "support/value_printer.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
 namespace {
 
 using test::BuildXlsx;
+using test::ValueText;
 using test::WorksheetXml;
 using test::XlsxParts;
 
@@ -32,29 +33,6 @@ int OpenBytes(TXLSWorkbook& workbook, const std::vector<uint8_t>& bytes) {
 
 TXLSVariant ValueAt(TXLSWorkbook& workbook, int sheet, int row, int col) {
   return workbook.Worksheets().Item(sheet)->Cells()->Item(row, col)->Value();
-}
-
-std::string Describe(const TXLSVariant& value) {
-  switch (value.Type()) {
-    case VarType::Null:
-      return "null";
-    case VarType::Empty:
-      return "empty";
-    case VarType::Double:
-      return "number " + std::to_string(value.AsDouble());
-    case VarType::Date:
-      return "date " + std::to_string(value.AsDouble());
-    case VarType::WideString: {
-      const std::u16string text = value.AsWide();
-      std::string out = "text ";
-      for (const char16_t unit : text)
-        out += unit < 0x80 ? std::string(1, static_cast<char>(unit))
-                           : "<" + std::to_string(unit) + ">";
-      return out;
-    }
-    default:
-      return "other";
-  }
 }
 
 const char* kStyles =
@@ -99,26 +77,26 @@ TEST(XlsxReaderTest, CellsOfEveryKindReadAsTheirValues) {
     const char* expected;
   };
   const Cell cells[] = {
-      {2, 1, "number 12.500000"},
-      {2, 2, "text plain"},
-      {2, 3, "text rich "},
-      {2, 4, "text a\rb_x0041_"},
-      {2, 5, "text <945><946><26085>"},
-      {2, 6, "text inline"},
-      {2, 7, "null"},
-      {2, 8, "null"},
-      {2, 9, "date 45366.500000"},
-      {2, 10, "date 45366.000000"},
-      {2, 11, "null"},
-      {2, 12, "null"},
-      {2, 13, "number 0.000010"},
-      {3, 1, "number 1.000000"},
-      {3, 2, "number 2.000000"},
-      {3, 5, "number 5.000000"},
-      {3, 6, "number 6.000000"},
+      {2, 1, "n:12.5"},
+      {2, 2, "s:plain"},
+      {2, 3, "s:rich "},
+      {2, 4, "s:a\rb_x0041_"},
+      {2, 5, "s:\u03b1\u03b2\u65e5"},
+      {2, 6, "s:inline"},
+      {2, 7, "Null"},
+      {2, 8, "Null"},
+      {2, 9, "d:45366.5"},
+      {2, 10, "d:45366"},
+      {2, 11, "Null"},
+      {2, 12, "Null"},
+      {2, 13, "n:1e-05"},
+      {3, 1, "n:1"},
+      {3, 2, "n:2"},
+      {3, 5, "n:5"},
+      {3, 6, "n:6"},
   };
   for (const Cell& cell : cells)
-    EXPECT_EQ(Describe(ValueAt(workbook, 1, cell.row, cell.col)), cell.expected)
+    EXPECT_EQ(ValueText(ValueAt(workbook, 1, cell.row, cell.col)), cell.expected)
         << cell.row << "," << cell.col;
   // Booleans and errors are not kept, as for .xls; a formatted blank is.
   const IXLSWorksheet& sheet = *workbook.Worksheets().Item(1);
@@ -154,10 +132,10 @@ TEST(XlsxReaderTest, WorkbookSheetsDatesMergesAndComments) {
   EXPECT_TRUE(workbook.Date1904());
   // A 1904 serial reads as the 1900 serial of its day, as for .xls; an
   // ISO date is the 1904 serial of its day.
-  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 1)), "date 45366.000000");
-  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 2)), "date 45366.000000");
-  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 3)), "number 7.000000");
-  EXPECT_EQ(Describe(ValueAt(workbook, 1, 2, 4)), "null");  // covered by C2:D3
+  EXPECT_EQ(ValueText(ValueAt(workbook, 1, 2, 1)), "d:45366");
+  EXPECT_EQ(ValueText(ValueAt(workbook, 1, 2, 2)), "d:45366");
+  EXPECT_EQ(ValueText(ValueAt(workbook, 1, 2, 3)), "n:7");
+  EXPECT_EQ(ValueText(ValueAt(workbook, 1, 2, 4)), "Null");  // covered by C2:D3
   TXLSComment* comment = workbook.Worksheets().Item(1)->Cells()->Item(2, 1)->ExistingComment();
   ASSERT_NE(comment, nullptr);
   EXPECT_TRUE(comment->Text == u"note one");
@@ -177,7 +155,7 @@ TEST(XlsxReaderTest, CellsBeyondTheModelArePassedOverAndCounted) {
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1) << workbook.ReadReport().StopReason;
   EXPECT_EQ(workbook.ReadReport().PassedOverCells, 44u + 3u);
-  EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)), "number 1.000000");
+  EXPECT_EQ(ValueText(ValueAt(workbook, 1, 1, 256)), "n:1");
 }
 
 // A shared formula's cells get the master's text moved by their offset,
@@ -201,14 +179,13 @@ TEST(XlsxReaderTest, SharedFormulasMoveWithTheirCells) {
     const char* formula;
   };
   const Cell cells[] = {
-      {1, 2, "number 3.000000", "=A1*2+$A$1"}, {2, 2, "number 5.000000", "=A2*2+$A$1"},
-      {3, 2, "number 7.000000", "=A3*2+$A$1"}, {5, 1, "number 11.000000", "=A1+10"},
-      {5, 2, "number 13.000000", "=B1+10"},    {5, 3, "number 10.000000", "=C1+10"},
+      {1, 2, "n:3", "=A1*2+$A$1"}, {2, 2, "n:5", "=A2*2+$A$1"}, {3, 2, "n:7", "=A3*2+$A$1"},
+      {5, 1, "n:11", "=A1+10"},    {5, 2, "n:13", "=B1+10"},    {5, 3, "n:10", "=C1+10"},
   };
   for (const Cell& cell : cells) {
     const TXLSRef<IXLSRange> item =
         workbook.Worksheets().Item(1)->Cells()->Item(cell.row, cell.col);
-    EXPECT_EQ(Describe(item->Value()), cell.value) << cell.formula;
+    EXPECT_EQ(ValueText(item->Value()), cell.value) << cell.formula;
     EXPECT_EQ(item->Formula().AsAnsi(), cell.formula);
   }
 }
@@ -228,16 +205,9 @@ TEST(XlsxReaderTest, FormulasNotEvaluatedReadTheirSavedResults) {
                                      "<c r='H1'><f>1+1</f><v>99</v></c></row>")}};
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, BuildXlsx(parts)), 1);
-  const char* expected[] = {"number 3.000000",
-                            "number 2.000000",
-                            "number 2.000000",
-                            "text saved",
-                            "other",
-                            "null",
-                            "null",
-                            "number 2.000000"};
+  const char* expected[] = {"n:3", "n:2", "n:2", "s:saved", "b:TRUE", "Null", "Null", "n:2"};
   for (int col = 1; col <= 8; ++col) {
-    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, col)), expected[col - 1]) << col;
+    EXPECT_EQ(ValueText(ValueAt(workbook, 1, 1, col)), expected[col - 1]) << col;
     EXPECT_NE(workbook.Worksheets().Item(1)->CellHeap().GetCell(0, col - 1), nullptr);
   }
   EXPECT_EQ(ValueAt(workbook, 1, 1, 5).Type(), VarType::Boolean);
@@ -334,7 +304,7 @@ TEST(XlsxReaderTest, HostilePackagesGiveTheirCodeAndReason) {
         << workbook.ReadReport().StopReason;
     EXPECT_EQ(workbook.Worksheets().Count(), c.sheets < 0 ? 1 : c.sheets);
     if (c.sheets > 0) {
-      EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 1)), "number 1.000000");
+      EXPECT_EQ(ValueText(ValueAt(workbook, 1, 1, 1)), "n:1");
     }
   }
 }
@@ -367,9 +337,8 @@ TEST(XlsxReaderTest, TenMillionCellsInOneRow) {
     parts.sheets = {{"S", WorksheetXml(row)}};
     TXLSWorkbook workbook;
     const int result = OpenBytes(workbook, BuildXlsx(parts));
-    EXPECT_EQ(Describe(ValueAt(workbook, 1, 1, 256)),
-              identical ? "number 1.000000"
-                        : "number " + std::to_string(255 * 7919 % 1000003) + ".000000");
+    EXPECT_EQ(ValueText(ValueAt(workbook, 1, 1, 256)),
+              identical ? "n:1" : "n:" + std::to_string(255 * 7919 % 1000003));
     if (identical) {
       EXPECT_EQ(result, kReadMalformed);
       EXPECT_NE(workbook.ReadReport().StopReason.find("relative bound"), std::string::npos);

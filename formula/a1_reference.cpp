@@ -1,15 +1,22 @@
-#include "model/a1_reference.h"
-
-#include "model/cell_ref.h"
+// A1 references in both directions.
+#include "formula/a1_reference.h"
 
 namespace tarnwick {
 
-static char Upper(char c) {
+namespace {
+
+// A sheet's rows and columns, counted from 1.
+constexpr int kRows = 65536;
+constexpr int kColumns = 256;
+
+char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
-static bool IsLetter(char c) {
+bool IsLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
+
+}  // namespace
 
 bool ParseA1Reference(std::string_view text, int& row, int& col) {
   if (text.size() < 2) return false;
@@ -27,9 +34,9 @@ bool ParseA1Reference(std::string_view text, int& row, int& col) {
   for (size_t i = digits; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     number = number * 10 + (text[i] - '0');
-    if (number > MaxRow + 1) return false;
+    if (number > kRows) return false;
   }
-  if (number < 1 || column > MaxCol + 1) return false;
+  if (number < 1 || column > kColumns) return false;
   row = number - 1;
   col = column - 1;
   return true;

@@ -140,9 +140,9 @@ TEST(OdsReaderTest, RepeatedTextsShareTheirEntry) {
       "</text:p></table:table-cell></table:table-row>";
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Texts", rows)))), kReadOk);
-  EXPECT_EQ(At(workbook, 1, 2, 3), "text same");
-  EXPECT_EQ(At(workbook, 1, 3, 1), "text s\name");
-  EXPECT_EQ(At(workbook, 1, 3, 2), "text same");
+  EXPECT_EQ(At(workbook, 1, 2, 3), "s:same");
+  EXPECT_EQ(At(workbook, 1, 3, 1), "s:s\name");
+  EXPECT_EQ(At(workbook, 1, 3, 2), "s:same");
   const TXLSStringTable& strings = workbook.Strings();
   EXPECT_EQ(strings.UniqueStrings(), 3u);
   EXPECT_EQ(strings.TotalReferences(), 10u);
@@ -173,16 +173,16 @@ TEST(OdsReaderTest, TextsConvertPieceByPieceAndAreCut) {
                           cell("<text:p>a<text:s text:c='40000'/></text:p>") + "</table:table-row>";
   TXLSWorkbook workbook;
   ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Pieces", row)))), kReadOk);
-  EXPECT_EQ(At(workbook, 1, 1, 1), "text <233>");
-  EXPECT_EQ(At(workbook, 1, 1, 2), "text <56515><56489>");
-  EXPECT_EQ(At(workbook, 1, 1, 3), "text <56515><56489><233>");
-  const auto length = [&](int col) {
-    return workbook.Worksheets().Item(1)->Cells()->Item(1, col)->Value().AsWide().size();
+  const auto units = [&](int col) {
+    return workbook.Worksheets().Item(1)->Cells()->Item(1, col)->Value().AsWide();
   };
-  EXPECT_EQ(length(4), 32767u);
-  EXPECT_EQ(length(5), 40000u);
-  EXPECT_EQ(length(6), 32767u);
-  EXPECT_EQ(length(7), 32767u);
+  EXPECT_EQ(units(1), u"\u00e9");
+  EXPECT_EQ(units(2), u"\xdcc3\xdca9");
+  EXPECT_EQ(units(3), u"\xdcc3\xdca9\u00e9");
+  EXPECT_EQ(units(4).size(), 32767u);
+  EXPECT_EQ(units(5).size(), 40000u);
+  EXPECT_EQ(units(6).size(), 32767u);
+  EXPECT_EQ(units(7).size(), 32767u);
   EXPECT_EQ(workbook.Strings().UniqueStrings(), 7u);
 }
 

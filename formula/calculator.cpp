@@ -78,7 +78,7 @@ class TDepthGuard {
 }  // namespace
 
 TXLSCalculator::TXLSCalculator(IXLSCellSource& workbook)
-    : workbook_(workbook), compiler_(&workbook.ExternSheets()) {}
+    : workbook_(workbook), stamp_(workbook.RecalcStamp()), compiler_(&workbook.ExternSheets()) {}
 
 // The workbook gets a new external sheet table at every Open; the compiler
 // is pointed at the current one before each use instead of being rebound.
@@ -139,14 +139,14 @@ TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::Evaluate(int sheetIndex, IXLSS
 
 int TXLSCalculator::EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula,
                                     TXLSVariant& value) {
-  const int code = Evaluate(sheetIndex, nullptr, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheetIndex, nullptr, formula, stamp_, value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
 
 int TXLSCalculator::EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                  TXLSVariant& value) {
-  const int code = Evaluate(sheet.SheetIndex(), &sheet, formula, workbook_.RecalcStamp(), value);
+  const int code = Evaluate(sheet.SheetIndex(), &sheet, formula, stamp_, value);
   if (code != kCalcOk) value = TXLSVariant::Null();
   return code;
 }
@@ -157,19 +157,20 @@ int TXLSCalculator::EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& for
 bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula,
                                        double& x) {
   const TXLSTokenArray* array = formula.Nodes();
-  const uint32_t counter = workbook_.RecalcStamp();
+  const uint32_t counter = stamp_;
   if (!array || formula.Evaluating || formula.Stamp == counter || formula_depth_ >= kMaxEvalDepth)
     return false;
   double result = 0;
-  if (array->RowSum()) {
+  if (array->RowFold()) {
     if (node_depth_ >= kMaxNodeDepth) return false;
     const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
-    if (area.FirstCol > area.LastCol || !sheet.PlainRowSum(area, result)) return false;
+    if (area.FirstCol > area.LastCol) return false;
+    if (!sheet.PlainRowFold(area, array->Nodes()[array->Count() - 1].Function, result))
+      return false;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                          &sheet};
-    if (NumericTokens<true>(sheet.SheetIndex(), tokens, array->Count(), result) != kCalcOk)
-      return false;
+    if (NumericTokens<true>(0, tokens, array->Count(), result) != kCalcOk) return false;
   } else {
     return false;
   }
@@ -366,7 +367,8 @@ int TXLSCalculator::Unwrapped(const TTokens& tokens, int index) {
   return index;
 }
 
-TXLSCalculator::TArea TXLSCalculator::NodeArea(const TTokens& tokens, const TXLSTokenNode& node) {
+TARNWICK_ALWAYS_INLINE inline TXLSCalculator::TArea TXLSCalculator::NodeArea(
+    const TTokens& tokens, const TXLSTokenNode& node) {
   if (!(node.Form & kRefWide)) return PlacedArea(node, tokens.Row, tokens.Col);
   int32_t fields[5];
   WideFields(tokens.Data, node, fields);
@@ -648,8 +650,10 @@ int TXLSCalculator::AreaValue(int firstSheet, int lastSheet, const TArea& area,
 // A reference of the sheet whose corners fit the nodes lies in the sheet,
 // and a sheet that is there has a valid index: VisitArea's checks would
 // pass, so its cells are folded straight.
-int TXLSCalculator::VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                                   TXLSCellFold& accumulator) {
+TARNWICK_ALWAYS_INLINE inline int TXLSCalculator::VisitReference(int sheetIndex,
+                                                                 const TTokens& tokens,
+                                                                 const TXLSTokenNode& node,
+                                                                 TXLSCellFold& accumulator) {
   const TArea area = NodeArea(tokens, node);
   if (node.Form == 0 && tokens.Sheet && area.FirstRow <= area.LastRow &&
       area.FirstCol <= area.LastCol)
@@ -742,6 +746,8 @@ int TXLSCalculator::CallFunction(int sheetIndex, const TTokens& tokens, int inde
     case kTrunc:
     case kCeiling:
     case kFloor:
+    case kCeilingMath:
+    case kFloorMath:
     case kLog:
     case kPower:
       return CallRounding(sheetIndex, tokens, index, value);

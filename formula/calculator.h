@@ -76,8 +76,9 @@ class TXLSCalculator {
   int EvaluateFormula(int sheetIndex, TXLSCompiledFormula& formula, TXLSVariant& value);
   // EvaluateFormula of a formula of a cell of sheet, on the sheet's index.
   int EvaluateCell(IXLSSheetCells& sheet, TXLSCompiledFormula& formula, TXLSVariant& value);
-  // EvaluateCell of the common formulas that read plain cells only: a SUM
-  // of one row, or arithmetic over numbers and cell references, where every
+  // EvaluateCell of the common formulas that read plain cells only: a SUM,
+  // AVERAGE, MIN or MAX of one row, or arithmetic over numbers and cell
+  // references, where every
   // cell read holds a number (or nothing, or for the arithmetic a date) and
   // the result is a finite number. True with that number in x, cached as
   // EvaluateCell caches it; false, having done nothing, where EvaluateCell
@@ -121,7 +122,7 @@ class TXLSCalculator {
   static int Operand(const TTokens& tokens, int index, int position);
   static int Unwrapped(const TTokens& tokens, int index);
   // A reference node's corners, placed at the formula's cell.
-  static TArea NodeArea(const TTokens& tokens, const TXLSTokenNode& node);
+  static inline TArea NodeArea(const TTokens& tokens, const TXLSTokenNode& node);
   // The sheets a reference node covers (through the external sheet table
   // for a 3-D one), or kCalcBadReference.
   int NodeSheets(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node, int& firstSheet,
@@ -143,8 +144,8 @@ class TXLSCalculator {
   // A reference of the sheet being evaluated as a number (as NodeNumber
   // reads one); sheet is that sheet's Item.
   int AreaNumber(int sheetIndex, const IXLSSheetCells* sheet, const TArea& area, double& x);
-  int VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
-                     TXLSCellFold& accumulator);
+  inline int VisitReference(int sheetIndex, const TTokens& tokens, const TXLSTokenNode& node,
+                            TXLSCellFold& accumulator);
   int VisitArea(int sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                 TXLSCellFold& accumulator);
   int CallFunction(int sheetIndex, const TTokens& tokens, int index, TXLSVariant& value);
@@ -194,11 +195,13 @@ class TXLSCalculator {
   // The value of the root of a Numeric array, in one pass over its nodes
   // with the operands on a stack; node_depth_ leaves room for every node.
   // plainCells: a reference that is not a plain cell (IXLSSheetCells::PlainNumber)
-  // fails with kCalcNotEvaluated instead of being read.
+  // fails with kCalcNotEvaluated instead of being read, and sheetIndex is
+  // not used.
   template <bool plainCells>
   int NumericTokens(int sheetIndex, const TTokens& tokens, int count, double& x);
 
   IXLSCellSource& workbook_;
+  const uint32_t& stamp_;  // the workbook's RecalcStamp, read where it is kept
   TXLSFormula compiler_;
   int formula_depth_ = 0;  // formula evaluations in progress
   int node_depth_ = 0;     // node evaluations in progress, across all formulas

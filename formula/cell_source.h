@@ -34,11 +34,12 @@ class IXLSSheetCells {
   // fold or of a value ends it with its code. Evaluating a cell creates no
   // cells.
   virtual int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) = 0;
-  // The SUM of the cells of a one-row area (first column not past the last)
-  // as FoldCells gives it, where every cell there is a number outside merged
-  // areas (or absent) and the sum is finite; false, having read nothing
-  // twice and evaluated nothing, otherwise.
-  virtual bool PlainRowSum(const TXLSTokenArea& area, double& sum) const = 0;
+  // The SUM, AVERAGE, MIN or MAX (function) of the cells of a one-row area
+  // (first column not past the last) as FoldCells folds them, where every
+  // cell there is a number outside merged areas (or absent) and the fold
+  // gives a number without a failure; false, having evaluated nothing,
+  // otherwise.
+  virtual bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const = 0;
   // Calls visit with the row, column and value of every existing cell of
   // area (first corners not past the last ones) that holds a value, rows
   // ascending and within a row columns ascending, until visit returns
@@ -60,8 +61,9 @@ class IXLSCellSource {
   virtual int SheetCount() const = 0;
   // The sheet at a 1-based position, or nullptr.
   virtual IXLSSheetCells* SheetCells(int sheet) = 0;
-  // Never 0; moves whenever a cell may have changed.
-  virtual uint32_t RecalcStamp() const = 0;
+  // Never 0; moves whenever a cell may have changed. The stamp stays where
+  // it is while the workbook lives, so that it is read there.
+  virtual const uint32_t& RecalcStamp() const = 0;
   // The current table, asked at every use, so a new table after Reset
   // needs no rebinding.
   virtual TXLSExternSheet& ExternSheets() const = 0;

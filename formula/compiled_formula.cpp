@@ -1,6 +1,7 @@
 // Copying a compiled formula to another cell.
 #include "formula/compiled_formula.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -116,8 +117,9 @@ bool IsNumericNode(const TXLSTokenNode& node) {
 
 }  // namespace
 
-TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens)
-    : count_(static_cast<uint16_t>(count)), has_tokens_(hasTokens) {
+TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens,
+                               bool fromShape)
+    : count_(static_cast<uint16_t>(count)), has_tokens_(hasTokens), from_shape_(fromShape) {
   const TXLSTokenNode& root = nodes[count - 1];
   numeric_ = count <= kMaxTokenNodes && root.Kind >= kNodeNegate && root.Kind != kNodeFunction;
   for (int i = 0; i < count && numeric_; ++i) numeric_ = IsNumericNode(nodes[i]);
@@ -131,7 +133,7 @@ TXLSTokenArray::TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTo
   const TXLSTokenNode& ref = nodes[0];
   const bool oneRow = ref.Ref.FirstRow == ref.Ref.LastRow &&
                       ((ref.Moves & kFirstRowMoves) != 0) == ((ref.Moves & kLastRowMoves) != 0);
-  fold_ = root.Function == kSumFunctionId && oneRow ? kRowSum : kFold;
+  fold_ = oneRow ? kRowFold : kFold;
 }
 
 TXLSTokenArray* TXLSTokenArray::NewOfNodes(const TXLSTokenNode* nodes, int count,
@@ -141,6 +143,62 @@ TXLSTokenArray* TXLSTokenArray::NewOfNodes(const TXLSTokenNode* nodes, int count
   auto* array = new (at) TXLSTokenArray(nodes, count, false);
   std::uninitialized_copy_n(nodes, count, reinterpret_cast<TXLSTokenNode*>(array + 1));
   if (bytes > 0) std::memcpy(static_cast<char*>(at) + room, data, bytes);
+  return array;
+}
+
+namespace {
+
+// The bytes of data a tree's nodes point into: up to the end of the last
+// string or wide reference.
+size_t NodeDataBytes(const TXLSTokenArray& array) {
+  size_t bytes = 0;
+  for (int i = 0; i < array.Count(); ++i) {
+    const TXLSTokenNode& node = array.Nodes()[i];
+    if (node.Kind == kNodeString || (node.Kind == kNodeReference && (node.Form & kRefWide)))
+      bytes = std::max(bytes, size_t{node.Text.At} + node.Text.Length);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// The shape's nodes, and those of the shape placed at the cell 1,1: a
+// coordinate moves with the cell exactly when the two differ (a relative
+// one of an N form, wrapped). The nodes' data go behind the tokens.
+TXLSTokenArray* TXLSTokenArray::NewOfShape(const uint8_t* tokens, const TXLSSyntaxItem& shape) {
+  const TXLSTokenArrayHold atOrigin(CompileTreeNodes(shape));
+  const std::unique_ptr<TXLSSyntaxItem> placed = PlaceSharedTree(shape, TXLSSharedBase{1, 1});
+  const TXLSTokenArrayHold atOne(placed ? CompileTreeNodes(*placed) : nullptr);
+  if (!atOrigin || !atOne || atOrigin->Count() != atOne->Count()) return nullptr;
+  const int count = atOrigin->Count();
+  const size_t tokenRoom = TokenRoom(tokens);
+  std::vector<TXLSTokenNode> nodes(atOrigin->Nodes(), atOrigin->Nodes() + count);
+  for (int i = 0; i < count; ++i) {
+    TXLSTokenNode& node = nodes[i];
+    const TXLSTokenNode& moved = atOne->Nodes()[i];
+    if (node.Kind == kNodeString) node.Text.At += static_cast<uint32_t>(tokenRoom);
+    if (node.Kind != kNodeReference || (node.Form & kRefMissing)) continue;
+    if ((node.Form | moved.Form) & kRefWide) {
+      // Wide corners never move here: a shape's moving ones are wrapped.
+      if (std::memcmp(atOrigin->Bytes() + node.Text.At, atOne->Bytes() + moved.Text.At,
+                      node.Text.Length) != 0)
+        return nullptr;
+      node.Text.At += static_cast<uint32_t>(tokenRoom);
+      continue;
+    }
+    node.Moves = (node.Ref.FirstRow != moved.Ref.FirstRow ? kFirstRowMoves : 0) |
+                 (node.Ref.FirstCol != moved.Ref.FirstCol ? kFirstColMoves : 0) |
+                 (node.Ref.LastRow != moved.Ref.LastRow ? kLastRowMoves : 0) |
+                 (node.Ref.LastCol != moved.Ref.LastCol ? kLastColMoves : 0);
+  }
+  const size_t dataBytes = NodeDataBytes(*atOrigin);
+  const size_t room = sizeof(TXLSTokenArray) + sizeof(TXLSTokenNode) * static_cast<size_t>(count);
+  void* at = ::operator new(room + tokenRoom + dataBytes);
+  auto* array = new (at) TXLSTokenArray(nodes.data(), count, true, true);
+  std::uninitialized_copy_n(nodes.data(), count, reinterpret_cast<TXLSTokenNode*>(array + 1));
+  uint8_t* bytes = static_cast<uint8_t*>(at) + room;
+  std::memcpy(bytes, tokens, size_t{2} + LoadWord(tokens));
+  if (dataBytes > 0) std::memcpy(bytes + tokenRoom, atOrigin->Bytes(), dataBytes);
   return array;
 }
 
@@ -171,7 +229,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSCompiledFormula::NewOfTokens(const uint
 // The tokens decode (they were checked when the formula was made), so the
 // tree is what reading the record gave before; it holds no 3-D reference,
 // so no external sheet table is asked.
-const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
+const TXLSSyntaxItem* TXLSCompiledFormula::Syntax(std::unique_ptr<TXLSSyntaxItem>& scratch) const {
   if (!Tree && HasTokens()) {
     const uint8_t* tokens = tokens_->Bytes();
     const uint32_t bytes = uint32_t{2} + LoadWord(tokens);
@@ -190,8 +248,15 @@ const TXLSSyntaxItem* TXLSCompiledFormula::Syntax() const {
     }
     record.Borrow(const_cast<uint8_t*>(tokens), bytes, 0);
     const TXLSSharedBase base{row_, col_};
-    Tree = ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
-                          shared_ && !cell_relative_ ? &base : nullptr);
+    std::unique_ptr<TXLSSyntaxItem> tree =
+        ReadTokenArray(record, 0, biff8_ ? 0x600 : 0x500, THashFunc::Builtin(), nullptr,
+                       shared_ && !cell_relative_ ? &base : nullptr);
+    if (!tokens_->FromShape()) {
+      Tree = std::move(tree);
+    } else {
+      scratch = std::move(tree);
+      return scratch.get();
+    }
   }
   return Tree.get();
 }
@@ -206,7 +271,8 @@ void TXLSCompiledFormula::CompileTree() {
 std::unique_ptr<TXLSCompiledFormula> CopyWithOffset(const TXLSCompiledFormula& formula,
                                                     int32_t rowOffset, int32_t colOffset) {
   auto result = std::make_unique<TXLSCompiledFormula>();
-  const TXLSSyntaxItem* tree = formula.Syntax();
+  std::unique_ptr<TXLSSyntaxItem> scratch;
+  const TXLSSyntaxItem* tree = formula.Syntax(scratch);
   if (!tree) return result;
   result->Tree = CopyNode(*tree, rowOffset, colOffset);
   std::vector<std::pair<const TXLSSyntaxItem*, TXLSSyntaxItem*>> pending{

@@ -44,6 +44,13 @@ class TXLSTokenArray {
   // data they point into, held once.
   static TXLSTokenArray* NewOfNodes(const TXLSTokenNode* nodes, int count, const uint8_t* data,
                                     size_t bytes);
+  // The array a shared formula's cells hold for the group when its tokens
+  // do not decode to nodes straight: a copy of the group's length-prefixed
+  // tokens with the nodes of shape (its tree for the cell 0,0, holding no
+  // 3-D reference), compiled once, whose relative coordinates move with the
+  // cell they are placed at, held once; nullptr when the shape does not
+  // compile or a coordinate that moves does not fit a node's own fields.
+  static TXLSTokenArray* NewOfShape(const uint8_t* tokens, const TXLSSyntaxItem& shape);
   TXLSTokenArray(const TXLSTokenArray&) = delete;
   TXLSTokenArray& operator=(const TXLSTokenArray&) = delete;
 
@@ -54,8 +61,12 @@ class TXLSTokenArray {
   // The nodes.
   const TXLSTokenNode* Nodes() const { return reinterpret_cast<const TXLSTokenNode*>(this + 1); }
   int Count() const { return static_cast<int>(count_); }
-  // Whether the nodes were decoded from tokens (Bytes holds them).
+  // Whether Bytes holds the tokens.
   bool HasTokens() const { return has_tokens_; }
+  // Whether the nodes were compiled from a tree rather than decoded from
+  // the tokens (NewOfShape): such nodes may hold what the calculator cannot
+  // evaluate.
+  bool FromShape() const { return from_shape_; }
   // Whether there are at most kMaxTokenNodes nodes, all arithmetic over
   // numbers and references of the sheet (no fold, no 3-D reference), under
   // an operator at the root: such an array evaluates to a number in one
@@ -66,22 +77,23 @@ class TXLSTokenArray {
   // at the root: such an array folds the reference's cells with nothing
   // else to evaluate.
   bool ReferenceFold() const { return fold_ != kNoFold; }
-  // Whether the array is a ReferenceFold one of SUM over one row wherever it
-  // is placed: the reference's rows are the same and move together.
-  bool RowSum() const { return fold_ == kRowSum; }
+  // Whether the array is a ReferenceFold one over one row wherever it is
+  // placed: the reference's rows are the same and move together.
+  bool RowFold() const { return fold_ == kRowFold; }
   // The length, then the tokens; for nodes without tokens, their data.
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(Nodes() + count_); }
 
  private:
-  TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens);
+  TXLSTokenArray(const TXLSTokenNode* nodes, int count, bool hasTokens, bool fromShape = false);
 
-  enum TFold : uint8_t { kNoFold, kFold, kRowSum };
+  enum TFold : uint8_t { kNoFold, kFold, kRowFold };
 
   // 8 bytes together, so that the nodes behind stay aligned.
   uint32_t holds_ = 1;
   uint16_t count_;
   bool numeric_ : 1;
   bool has_tokens_ : 1;
+  bool from_shape_ : 1;
   TFold fold_;
 };
 
@@ -208,16 +220,20 @@ class TXLSCompiledFormula {
   int PlacedRow() const { return row_; }
   int PlacedCol() const { return col_; }
   // The tree, read from the tokens first when it is not there yet; nullptr
-  // when the formula has none.
-  const TXLSSyntaxItem* Syntax() const;
+  // when the formula has none. A cell of a shared formula whose nodes come
+  // from the group's shape keeps no tree: its tree is read into scratch,
+  // which holds it while the caller uses it, so that reading every cell's
+  // formula costs one tree at a time.
+  const TXLSSyntaxItem* Syntax(std::unique_ptr<TXLSSyntaxItem>& scratch) const;
 
   // The result the file stored with the formula, which stands in for it
   // when the calculator cannot evaluate it; nullptr when the file holds
   // none (or an error).
   const TXLSVariant* SavedResult() const { return saved_; }
   // formula as a reader stores it beside the result the file saved
-  // (Null for none): a formula of decoded tokens is always evaluated and
-  // keeps none; any other keeps it, and a formula that did not compile
+  // (Null for none): a formula of tokens is always evaluated and keeps
+  // none (a reader gives one of a shape's nodes its saved result itself);
+  // any other keeps it, and a formula that did not compile
   // (nullptr) becomes an empty one holding it. nullptr stays nullptr when
   // there is no saved result.
   static std::unique_ptr<TXLSCompiledFormula> WithSavedResult(
@@ -230,7 +246,8 @@ class TXLSCompiledFormula {
       saved_ = new TXLSVariant(value);
   }
 
-  // The tree; a formula with tokens has it once Syntax was asked for it.
+  // The tree; a formula with tokens has it once Syntax was asked for it
+  // (but for a cell of a shape's nodes).
   mutable std::unique_ptr<TXLSSyntaxItem> Tree;
   TXLSCachedValue CachedValue;
   // The recalculation stamp CachedValue was computed at; 0: nothing cached.

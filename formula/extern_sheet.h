@@ -6,12 +6,17 @@
 // is deleted; positions and names are looked up through the three sheet
 // callbacks at every use. Entry numbers are 1-based and are the table's keys
 // as decimal text.
+//
+// Beside the entries, the table keeps the names of a BIFF workbook's NAME
+// records in record order, which name tokens refer to by their 1-based
+// number (a call of a function .xls has no id for goes through one).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/hash.h"
@@ -65,6 +70,15 @@ class TXLSExternSheet : public THash {
 
   int32_t HighestNumber() const { return highest_; }
 
+  // Appends the name of the next NAME record.
+  void AddName(std::string name) { names_.push_back(std::move(name)); }
+  // The name numbered number (1-based), or nullptr.
+  const std::string* NameAt(int32_t number) const {
+    return number >= 1 && static_cast<size_t>(number) <= names_.size()
+               ? &names_[static_cast<size_t>(number) - 1]
+               : nullptr;
+  }
+
  protected:
   std::unique_ptr<THashEntry> CreateEntry() const override;
 
@@ -75,6 +89,7 @@ class TXLSExternSheet : public THash {
   std::u16string SheetNameAt(int32_t position) const;
 
   std::vector<int32_t> save_order_;
+  std::vector<std::string> names_;
   int32_t highest_ = 0;
   THashInteger range_index_;  // "firstId:lastId" -> entry number
   SheetIdOfFunc sheet_id_of_;

@@ -170,14 +170,18 @@ std::unique_ptr<TXLSCompiledFormula> TXLSFormula::CompileFormula(const std::stri
 
 std::string TXLSFormula::GetFormulaText(const TXLSCompiledFormula& formula) const {
   std::string text;
-  const TXLSSyntaxItem* tree = formula.Syntax();
+  std::unique_ptr<TXLSSyntaxItem> scratch;
+  const TXLSSyntaxItem* tree = formula.Syntax(scratch);
+  const bool array = tree && tree->Kind == kNodeArray && tree->Count() == 1;
+  if (array) tree = &tree->Child(0);
   if (!tree || FormulaTextAnsi(*tree, text) != 1) return {};
-  return "=" + text;
+  return array ? "{=" + text + "}" : "=" + text;
 }
 
 int32_t TXLSFormula::WriteTokens(const TXLSCompiledFormula& formula,
                                  std::unique_ptr<TXLSBlob>& tokens) const {
-  const TXLSSyntaxItem* tree = formula.Syntax();
+  std::unique_ptr<TXLSSyntaxItem> scratch;
+  const TXLSSyntaxItem* tree = formula.Syntax(scratch);
   if (!tree) return -1;
   return WriteTokens(*tree, tokens);
 }

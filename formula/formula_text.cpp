@@ -104,8 +104,10 @@ class TTextWriter {
     return true;
   }
 
+  // A call through a name writes the name as the workbook stores it.
   bool WriteFunction(const TXLSSyntaxItem& node, std::string& out) const {
-    const std::string& name = functions_.FunctionName(node.Code);
+    const std::string& name =
+        node.Code == kNamedCallFunctionId ? node.Text : functions_.FunctionName(node.Code);
     if (name.empty()) return false;
     out += name;
     out += '(';

@@ -91,6 +91,8 @@ enum TXLSFunctionId : int32_t {
   kCountBlank = 347,
   kIfError = 480,
   kAverageIf = 483,
+  kCeilingMath = kOwnFunctionIds,
+  kFloorMath = kOwnFunctionIds + 1,
 };
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 #include "formula/function_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace tarnwick {
@@ -92,6 +93,11 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
                                                   // those of the binary .xlsb format.
                                                   {"IFERROR", 480, 2, kVal},
                                                   {"AVERAGEIF", 483, kVar, kRef},
+                                                  // Functions no binary format has an id
+                                                  // for, which .xls files call through a
+                                                  // name; their ids are our own.
+                                                  {"CEILING.MATH", kOwnFunctionIds, kVar, kVal},
+                                                  {"FLOOR.MATH", kOwnFunctionIds + 1, kVar, kVal},
                                                   {"IF", 1, kVar, kVal},
                                                   {"ISNA", 2, 1, kVal},
                                                   {"ISERROR", 3, 1, kVal},
@@ -254,7 +260,19 @@ constexpr TBuiltinFunction kBuiltinFunctions[] = {{"COUNT", 0, kVar, kRef},
 
 }  // namespace
 
-// Ids are small (below 500), so lookups by id index an array; names are
+std::string_view WithoutFunctionPrefixes(std::string_view name) {
+  const auto startsWith = [&name](std::string_view prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    }
+    return true;
+  };
+  while (startsWith("_xlfn.") || startsWith("_xlws.")) name.remove_prefix(6);
+  return name;
+}
+
+// Ids are small (below 1100), so lookups by id index an array; names are
 // found in a fixed open table, which building fills without allocating.
 THashFunc::THashFunc() {
   static_assert(std::size(kBuiltinFunctions) * 2 <= kNameSlots, "probes must find free slots");

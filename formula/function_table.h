@@ -22,6 +22,19 @@ inline constexpr int32_t kSumFunctionId = 4;
 inline constexpr int32_t kTrueFunctionId = 34;
 inline constexpr int32_t kFalseFunctionId = 35;
 
+// The first of the ids of functions no binary format has an id for (a .xls
+// file calls them through a name, `_xlfn.CEILING.MATH`): above every id of
+// BIFF and .xlsb, never written to a token array.
+inline constexpr int32_t kOwnFunctionIds = 1000;
+// The id of a call of a function through a name (an add-in or macro
+// function, or one newer than the file format), which the call's first
+// operand names.
+inline constexpr int32_t kNamedCallFunctionId = 255;
+
+// name without the prefixes the file formats put before the names of
+// functions newer than the binary format (`_xlfn.`, `_xlws.`, in any case).
+std::string_view WithoutFunctionPrefixes(std::string_view name);
+
 // Operand classes of reference tokens.
 inline constexpr int32_t kClassReference = 0;
 inline constexpr int32_t kClassValue = 1;
@@ -37,7 +50,7 @@ struct THashFuncEntry {
 // Immutable once built; one table serves every compiler of the process.
 class THashFunc {
  public:
-  // The 227 built-in functions every formula compiler knows, built on first
+  // The 229 built-in functions every formula compiler knows, built on first
   // use.
   static const THashFunc& Builtin();
 

@@ -1,5 +1,6 @@
 // The rounding and power functions: INT, ROUND, ROUNDUP, ROUNDDOWN, TRUNC,
-// CEILING, FLOOR, LOG, POWER (EXP and LN are CallMath's).
+// CEILING, FLOOR, CEILING.MATH, FLOOR.MATH, LOG, POWER (EXP and LN are
+// CallMath's).
 #include <cmath>
 
 #include "formula/calculator.h"
@@ -41,14 +42,20 @@ int TXLSCalculator::CallRounding(int sheetIndex, const TTokens& tokens, int inde
   const TXLSTokenNode& node = tokens.Nodes[index];
   const int count = node.Count;
   const int function = node.Function;
-  const bool optional = function == kTrunc || function == kLog;
-  if (count < (optional ? 1 : 2) || count > 2) return kCalcWrongValue;
+  const bool math = function == kCeilingMath || function == kFloorMath;
+  const bool optional = function == kTrunc || function == kLog || math;
+  if (count < (optional ? 1 : 2) || count > (math ? 3 : 2)) return kCalcWrongValue;
   double x = 0;
   int code = ArgNumber(sheetIndex, tokens, index, 0, x);
   if (code != kCalcOk) return code;
-  double y = function == kLog ? 10 : 0;
-  if (count == 2) {
+  double y = function == kLog ? 10 : math ? 1 : 0;
+  if (count >= 2) {
     code = ArgNumber(sheetIndex, tokens, index, 1, y);
+    if (code != kCalcOk) return code;
+  }
+  double mode = 0;
+  if (count == 3) {
+    code = ArgNumber(sheetIndex, tokens, index, 2, mode);
     if (code != kCalcOk) return code;
   }
   const int digits = static_cast<int>(std::trunc(std::fmax(-400, std::fmin(400, y))));
@@ -66,6 +73,16 @@ int TXLSCalculator::CallRounding(int sheetIndex, const TTokens& tokens, int inde
       if (x > 0 && y < 0) return kCalcArithmeticFault;
       const double q = Quotient(x, y);
       return Result((function == kCeiling ? std::ceil(q) : std::floor(q)) * y, value);
+    }
+    // The step's sign does not count; a negative number goes toward zero
+    // (CEILING.MATH) or away from it (FLOOR.MATH) unless mode is not 0.
+    case kCeilingMath:
+    case kFloorMath: {
+      y = std::fabs(y);
+      if (y == 0) return Result(0, value);
+      const bool up = (function == kCeilingMath) == (x >= 0 || mode == 0);
+      const double q = Quotient(x, y);
+      return Result((up ? std::ceil(q) : std::floor(q)) * y, value);
     }
     case kLog:
       if (x <= 0 || y <= 0 || y == 1) return y == 1 ? kCalcDivisionFault : kCalcArithmeticFault;

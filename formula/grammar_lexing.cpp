@@ -274,11 +274,10 @@ std::unique_ptr<TXLSSyntaxItem> NewBooleanNode(bool value, const THashFunc& func
 }
 
 std::unique_ptr<TXLSSyntaxItem> NewCallNode(std::string_view name, const THashFunc& functions) {
-  const THashFuncEntry* entry = functions.FindFunction(UpperAscii(name));
-  if (!entry) return NewUnevaluatedNode();
+  const THashFuncEntry* entry = functions.FindFunction(UpperAscii(WithoutFunctionPrefixes(name)));
   auto node = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
-  node->Code = entry->Id;
-  node->Text = entry->Name;
+  node->Code = entry ? entry->Id : kNamedCallFunctionId;
+  node->Text = entry ? entry->Name : std::string(name);
   return node;
 }
 

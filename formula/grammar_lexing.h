@@ -81,9 +81,10 @@ std::unique_ptr<TXLSSyntaxItem> NewBooleanNode(bool value, const THashFunc& func
 // A word that calls no function: TRUE or FALSE (any case), else a name the
 // calculator does not evaluate (a defined name).
 std::unique_ptr<TXLSSyntaxItem> NewWordNode(std::string_view word, const THashFunc& functions);
-// The call node of the built-in function named name (any case), still
-// without arguments; an unevaluated node for a name no built-in function
-// has.
+// The call node of the built-in function named name (any case, after the
+// prefixes of newer functions), still without arguments; for a name no
+// built-in function has, a call of kNamedCallFunctionId keeping name as
+// written.
 std::unique_ptr<TXLSSyntaxItem> NewCallNode(std::string_view name, const THashFunc& functions);
 // The reference to the cell first (last nullptr) or the area first:last
 // (put in order, a last row or column at the grid's end taken as the last

@@ -8,9 +8,6 @@ namespace tarnwick {
 
 namespace {
 
-// The function id no built-in function has.
-constexpr int32_t kUnevaluatedFunctionId = 255;
-
 // Binding strength; higher binds tighter.
 constexpr int kSignStrength = 7;
 constexpr int kPercentStrength = 6;
@@ -246,8 +243,9 @@ class TGrammarParser {
     const size_t count = operands_.size() - frame.OperandBase;
     std::unique_ptr<TXLSSyntaxItem> call = std::move(frame.Call);
     const int32_t fixed = functions_.FunctionArgCount(call->Code);
-    if (call->Code == kUnevaluatedFunctionId ||
-        (fixed != kVariableArgCount && static_cast<size_t>(fixed) != count)) {
+    const bool named = call->Code == kNamedCallFunctionId;
+    if ((named && call->Text.empty()) ||
+        (!named && fixed != kVariableArgCount && static_cast<size_t>(fixed) != count)) {
       operands_.resize(frame.OperandBase);
       operands_.push_back(NewUnevaluatedNode());
       return true;
@@ -276,7 +274,7 @@ std::unique_ptr<TXLSSyntaxItem> ParseGrammarTokens(std::vector<TGrammarToken>& t
 
 std::unique_ptr<TXLSSyntaxItem> NewUnevaluatedNode() {
   auto node = std::make_unique<TXLSSyntaxItem>(kNodeFunction);
-  node->Code = kUnevaluatedFunctionId;
+  node->Code = kNamedCallFunctionId;
   return node;
 }
 

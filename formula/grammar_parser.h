@@ -8,7 +8,9 @@
 // The range operator, intersections, unions and missing arguments have no
 // node the calculator evaluates: each gives an unevaluated node
 // (NewUnevaluatedNode). So does a call of a function with a fixed argument
-// count given another count.
+// count given another count. A call of a function the table does not know
+// keeps its name and arguments (it has a text form; the calculator does not
+// evaluate it).
 #pragma once
 
 #include <memory>
@@ -26,9 +28,8 @@ std::unique_ptr<TXLSSyntaxItem> ParseGrammarTokens(std::vector<TGrammarToken>& t
                                                    const THashFunc& functions);
 
 // A node the calculator does not evaluate, so that a formula whose value
-// depends on it reads as Null: a call of the function id that no built-in
-// function has (the id BIFF gives calls of add-in and macro functions).
-// It has no text form and no token form either.
+// depends on it reads as Null: a call of kNamedCallFunctionId without a
+// name. It has no text form and no token form either.
 std::unique_ptr<TXLSSyntaxItem> NewUnevaluatedNode();
 
 }  // namespace tarnwick

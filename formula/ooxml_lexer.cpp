@@ -15,14 +15,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The name of a function without the prefixes of functions newer than the
-// binary format.
-std::string_view WithoutPrefixes(std::string_view name) {
-  while (StartsWithFolded(name, "_xlfn.") || StartsWithFolded(name, "_xlws."))
-    name.remove_prefix(6);
-  return name;
-}
-
 class TOoxmlLexer {
  public:
   TOoxmlLexer(std::string_view text, TXLSExternSheet* sheets, const THashFunc& functions)
@@ -230,7 +222,7 @@ class TOoxmlLexer {
       case '(':
         ++pos_;
         token.Kind = TGrammarTokenKind::kFunction;
-        token.Item = NewCallNode(WithoutPrefixes(word), functions_);
+        token.Item = NewCallNode(word, functions_);
         return true;
       case '!':
         ++pos_;

@@ -21,6 +21,10 @@ inline constexpr int32_t kNodeReference = 1;
 inline constexpr int32_t kNodeNumber = 2;
 inline constexpr int32_t kNodeString = 3;
 inline constexpr int32_t kNodeParentheses = 5;
+// The root of an array formula, its one child the formula: its text is
+// "{=...}", and the calculator does not evaluate it (the saved result of
+// the cell stands in).
+inline constexpr int32_t kNodeArray = 6;
 inline constexpr int32_t kNodeNegate = 1000;
 inline constexpr int32_t kNodePlus = 1001;
 inline constexpr int32_t kNodeMultiply = 1002;

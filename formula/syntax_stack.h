@@ -42,7 +42,20 @@ class TXLSSyntaxStack {
     count_ -= count;
     if (!far_.empty()) far_.resize(count_ > kNear ? count_ - kNear : 0);
   }
+  // Takes out the node at index (0: the deepest; index < Count()), the
+  // nodes above it moving down one place.
+  std::unique_ptr<TXLSSyntaxItem> Take(size_t index) {
+    std::unique_ptr<TXLSSyntaxItem> node(At(index));
+    for (size_t i = index + 1; i < count_; ++i) At(i - 1) = At(i);
+    --count_;
+    if (count_ >= kNear) far_.pop_back();
+    return node;
+  }
   size_t Count() const { return count_; }
+  // The node at index (0: the deepest; index < Count()).
+  const TXLSSyntaxItem& Entry(size_t index) const {
+    return *(index < kNear ? near_[index] : far_[index - kNear]);
+  }
 
  private:
   static constexpr size_t kNear = 16;

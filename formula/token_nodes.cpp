@@ -86,8 +86,14 @@ class TNodeReader {
         return Push(kNodePercent, 1) != nullptr;
       case 0x15:
         return Push(kNodeParentheses, 1) != nullptr;
-      case 0x19: {  // attributes steer Excel's evaluation only
+      case 0x19: {  // SUM of one argument; the other attributes steer Excel's evaluation only
         if (!Take(3)) return false;
+        if ((at_[0] & 0x10) != 0) {
+          TXLSTokenNode* sum = Push(kNodeFunction, 1);
+          if (!sum) return false;
+          sum->Function = 4;
+          return true;
+        }
         const uint32_t value = LoadWord(at_ + 1);
         return (at_[0] & 0x04) == 0 || Take(2 * (value + 1));
       }

@@ -24,6 +24,7 @@ constexpr int32_t kBiff8Version = 0x600;
 // Base ids of the operand tokens (the reference-class form).
 constexpr uint8_t kPtgFunc = 0x21;
 constexpr uint8_t kPtgFuncVar = 0x22;
+constexpr uint8_t kPtgName = 0x23;
 constexpr uint8_t kPtgRef = 0x24;
 constexpr uint8_t kPtgArea = 0x25;
 constexpr uint8_t kPtgRefN = 0x2C;
@@ -37,6 +38,11 @@ constexpr uint8_t kPtgBool = 0x1D;
 constexpr uint8_t kPtgInt = 0x1E;
 constexpr uint8_t kPtgNum = 0x1F;
 constexpr uint8_t kAttrChoose = 0x04;
+constexpr uint8_t kAttrSum = 0x10;
+
+// The node a name token reads as while the array is read: the first
+// operand of the call through the name, which takes it in.
+constexpr int32_t kNodeCalledName = -1;
 
 constexpr uint16_t kRowRelative = 0x8000;
 constexpr uint16_t kColRelative = 0x4000;
@@ -60,6 +66,7 @@ enum TTokenStep : uint8_t {
   kStepNumber,
   kStepFunction,
   kStepFunctionVar,
+  kStepName,
   // In the order of the reference kinds kRefCell..kRef3dArea.
   kStepCell,
   kStep3dCell,
@@ -85,6 +92,7 @@ constexpr std::array<uint8_t, 256> MakeTokenSteps() {
     const int base = id - 0x20;
     steps[base + kPtgFunc] = kStepFunction;
     steps[base + kPtgFuncVar] = kStepFunctionVar;
+    steps[base + kPtgName] = kStepName;
     steps[base + kPtgRef] = kStepCell;
     steps[base + kPtgRefN] = kStepCell;
     steps[base + kPtgArea] = kStepArea;
@@ -129,7 +137,7 @@ class TTokenReader {
       if (!Take(1)) return nullptr;
       if (!ReadToken(Byte(pos_ - 1))) return nullptr;
     }
-    if (stack_.Count() != 1) return nullptr;
+    if (stack_.Count() != 1 || names_ != 0) return nullptr;
     std::unique_ptr<TXLSSyntaxItem> tree = stack_.Pop();
     if (tree->Kind == kNodeReference && IsReferenceClassRef(tree->Code)) {
       std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(kNodeFunction, 1);
@@ -195,6 +203,8 @@ class TTokenReader {
         return Function(false);
       case kStepFunctionVar:
         return Function(true);
+      case kStepName:
+        return Name();
       case kStepCell:
       case kStep3dCell:
       case kStepArea:
@@ -254,11 +264,21 @@ class TTokenReader {
     return true;
   }
 
-  // Attributes (SUM of one argument, IF and CHOOSE jumps, spaces) only steer
-  // Excel's own evaluation; the tree does not need them.
+  // SUM of one argument reads as a call of SUM; the other attributes (IF and
+  // CHOOSE jumps, spaces) only steer Excel's own evaluation, and the tree
+  // does not need them.
   bool Attribute() {
     if (!Take(3)) return false;
     const uint8_t options = Byte(at_);
+    if ((options & kAttrSum) != 0) {
+      if (stack_.Count() < 1) return false;
+      std::unique_ptr<TXLSSyntaxItem> sum = TXLSSyntaxItem::New(kNodeFunction, 1);
+      sum->Code = kSumFunctionId;
+      sum->Text = functions_.FunctionName(kSumFunctionId);
+      stack_.MoveTopTo(*sum, 1);
+      stack_.Push(std::move(sum));
+      return true;
+    }
     const uint32_t value = Word(at_ + 1);
     if ((options & kAttrChoose) != 0 && !Take(2 * (value + 1))) return false;
     return true;
@@ -279,10 +299,51 @@ class TTokenReader {
     }
     const auto operands = static_cast<size_t>(count);
     if (stack_.Count() < operands) return false;
+    if (variable && function == kNamedCallFunctionId && operands > 0 &&
+        stack_.Entry(stack_.Count() - operands).Kind == kNodeCalledName)
+      return NamedCall(operands);
     std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeFunction, count);
     node->Code = function;
     node->Text = functions_.FunctionName(function);
     stack_.MoveTopTo(*node, operands);
+    stack_.Push(std::move(node));
+    return true;
+  }
+
+  // A name token: the NAME record's 1-based number, then unused bytes. It
+  // reads only as the first operand of a call through the name.
+  bool Name() {
+    if (!Take(biff8_ ? 4 : 14)) return false;
+    const std::string* name = extern_sheets_ ? extern_sheets_->NameAt(Word(at_)) : nullptr;
+    if (!name || name->empty()) return false;
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeCalledName);
+    node->Text = *name;
+    stack_.Push(std::move(node));
+    ++names_;
+    return true;
+  }
+
+  // The call of the variable function kNamedCallFunctionId whose first of
+  // operands operands is a name token (a call without one reads as any
+  // other call of an unknown id): a built-in function of the name
+  // (after the prefix of newer functions, in any case) with a fitting
+  // argument count is a call of it; any other name a call of
+  // kNamedCallFunctionId that keeps the name as the workbook stores it.
+  bool NamedCall(size_t operands) {
+    std::unique_ptr<TXLSSyntaxItem> name = stack_.Take(stack_.Count() - operands);
+    --names_;
+    const auto arguments = static_cast<int32_t>(operands - 1);
+    const THashFuncEntry* entry =
+        functions_.FindFunction(UpperAscii(WithoutFunctionPrefixes(name->Text)));
+    std::unique_ptr<TXLSSyntaxItem> node = TXLSSyntaxItem::New(kNodeFunction, arguments);
+    if (entry && (entry->ArgCount == kVariableArgCount || entry->ArgCount == arguments)) {
+      node->Code = entry->Id;
+      node->Text = entry->Name;
+    } else {
+      node->Code = kNamedCallFunctionId;
+      node->Text = std::move(name->Text);
+    }
+    stack_.MoveTopTo(*node, operands - 1);
     stack_.Push(std::move(node));
     return true;
   }
@@ -399,6 +460,7 @@ class TTokenReader {
   const TXLSSharedBase* shared_;
   TXLSSyntaxStack stack_;
   uint32_t length_ = 0;
+  int32_t names_ = 0;  // name nodes on the stack or in its subtrees
   uint32_t pos_ = 0;
   uint32_t at_ = 0;
 };

@@ -117,8 +117,9 @@ class TTokenWriter {
   }
 
   bool WriteFunction(const TXLSSyntaxItem& node) {
+    // A function of our own id would need a name to be called through.
     const THashFuncEntry* entry = functions_.FunctionById(node.Code);
-    if (!entry) return false;
+    if (!entry || entry->Id >= kOwnFunctionIds) return false;
     const bool variable = entry->ArgCount == kVariableArgCount;
     if (!variable && entry->ArgCount != node.Count()) return false;
     if (node.Count() > 255) return false;

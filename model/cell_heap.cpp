@@ -10,13 +10,11 @@
 namespace tarnwick {
 
 TXLSCellHeap::ColumnBlock TXLSCellHeap::no_columns_;
-constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_;
-constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_;
+constinit TXLSCellHeap::BlockColumn TXLSCellHeap::no_block_column_ = EmptyBlockColumn();
+constinit TXLSCellHeap::RowBlock TXLSCellHeap::no_rows_ = EmptyRowBlock();
 
 TXLSCellHeap::TXLSCellHeap(IXLSWorksheet& worksheet)
-    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {
-  row_blocks_.fill(&no_rows_);
-}
+    : worksheet_(worksheet), xf_table_(worksheet.Workbook().Styles()) {}
 
 // Only string and formula cells need anything here: a cell holds a
 // formula exactly while its kind is ckFormula, so destroying any other cell
@@ -33,10 +31,10 @@ TXLSCellHeap::~TXLSCellHeap() {
   // The kinds that need something done, as bits.
   const unsigned held = 1u << ckFormula | (release_strings_ ? 1u << ckString : 0);
   TXLSStringTable& strings = worksheet_.Workbook().Strings();
-  for (size_t slab = 0; slab < block_slabs_.size(); ++slab) {
-    ColumnBlock* const first = block_slabs_[slab].get();
+  for (size_t slab = 0; slab < blocks_.slabs.size(); ++slab) {
+    ColumnBlock* const first = blocks_.slabs[slab].get();
     ColumnBlock* const end =
-        first + (slab + 1 == block_slabs_.size() ? slab_used_ : SlabCapacity(slab));
+        first + (slab + 1 == blocks_.slabs.size() ? blocks_.used : SlabCapacity(slab));
     for (ColumnBlock* block = first; block != end; ++block) {
       for (uint32_t bits = block->present; bits != 0; bits &= bits - 1) {
         TXLSCellRef& cell = block->cells[std::countr_zero(bits)];
@@ -57,8 +55,8 @@ TXLSCellHeap::~TXLSCellHeap() {
 // further on are fetched, and the marked cells of a nearer one. (The
 // formulas, made in the order of their cells, are foreseen.)
 void TXLSCellHeap::FreeMarkedFormulas() {
-  if (block_slabs_.empty()) return;
-  const size_t lastSlab = block_slabs_.size() - 1;
+  if (blocks_.slabs.empty()) return;
+  const size_t lastSlab = blocks_.slabs.size() - 1;
   // A walk ahead of the blocks freed, over the blocks in the order they
   // were taken; past the last it stays on the shared empty block, which
   // has no marks.
@@ -68,21 +66,21 @@ void TXLSCellHeap::FreeMarkedFormulas() {
     size_t slab;
   };
   auto slabEnd = [&](size_t slab) {
-    return block_slabs_[slab].get() + (slab == lastSlab ? slab_used_ : SlabCapacity(slab));
+    return blocks_.slabs[slab].get() + (slab == lastSlab ? blocks_.used : SlabCapacity(slab));
   };
   auto step = [&](TAhead& ahead) {
     if (++ahead.at != ahead.end) [[likely]]
       return;
     if (ahead.slab < lastSlab) {
       ++ahead.slab;
-      ahead.at = block_slabs_[ahead.slab].get();
+      ahead.at = blocks_.slabs[ahead.slab].get();
       ahead.end = slabEnd(ahead.slab);
     } else {
       ahead.at = &no_columns_;
       ahead.end = &no_columns_ + 1;
     }
   };
-  TAhead masks{block_slabs_[0].get(), slabEnd(0), 0};
+  TAhead masks{blocks_.slabs[0].get(), slabEnd(0), 0};
   TAhead cells = masks;
   // A store of fewer than kSlabBlocks blocks is too small to be worth
   // fetching ahead.
@@ -92,7 +90,7 @@ void TXLSCellHeap::FreeMarkedFormulas() {
     for (size_t skip = 0; skip < kFetchCells; ++skip) step(cells);
   }
   for (size_t slab = 0; slab <= lastSlab; ++slab) {
-    for (const ColumnBlock *block = block_slabs_[slab].get(), *end = slabEnd(slab); block != end;
+    for (const ColumnBlock *block = blocks_.slabs[slab].get(), *end = slabEnd(slab); block != end;
          ++block) {
       if (fetchAhead) {
         PrefetchForRead(masks.at);
@@ -110,38 +108,45 @@ void TXLSCellHeap::FreeMarkedFormulas() {
 // Usually the row block and the block column are there and the last slab
 // has room: the block is taken with no further test.
 TXLSCellHeap::ColumnBlock& TXLSCellHeap::TakeBlock(int row, int col) {
-  RowBlock* rows = row_blocks_[row >> 8];
+  RowBlock* rows = row_blocks_[row >> kRowBlockBits];
   BlockColumn* column = rows->columns[col >> kBlockBits];
-  ColumnBlock*& cols = column->rows[row & 0xFF];
+  ColumnBlock*& cols = column->rows[row & kRowBlockMask];
   if (rows == &no_rows_ || column == &no_block_column_ || cols != &no_columns_ ||
-      slab_used_ == slab_capacity_) [[unlikely]]
+      blocks_.used == blocks_.capacity) [[unlikely]]
     return MakeRoomAndTakeBlock(row, col);
-  cols = &block_slabs_.back()[slab_used_++];
-  rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
+  cols = &blocks_.slabs.back()[blocks_.used++];
+  rows->taken[row & kRowBlockMask] |= uint32_t{1} << (col >> kBlockBits);
   GrowRows(row);
   return *cols;
 }
 
+void TXLSCellHeap::CoverRow(int row) {
+  const size_t had = covered_rows_ >> kRowBlockBits;
+  const size_t count = std::max(static_cast<size_t>(row >> kRowBlockBits) + 1,
+                                std::min(2 * had, static_cast<size_t>(kRowBlocks)));
+  auto table = std::make_unique<RowBlock*[]>(count);
+  std::copy_n(row_blocks_.get(), had, table.get());
+  std::fill(table.get() + had, table.get() + count, &no_rows_);
+  row_blocks_ = std::move(table);
+  covered_rows_ = static_cast<uint32_t>(count << kRowBlockBits);
+}
+
 TARNWICK_NOINLINE TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(int row, int col) {
-  RowBlock*& rows = row_blocks_[row >> 8];
+  if (static_cast<unsigned>(row) >= covered_rows_) CoverRow(row);
+  RowBlock*& rows = row_blocks_[row >> kRowBlockBits];
   if (rows == &no_rows_) {
-    owned_row_blocks_.push_back(std::make_unique<RowBlock>());
-    rows = owned_row_blocks_.back().get();
+    rows = row_block_slabs_.Take();
+    *rows = no_rows_;
   }
   BlockColumn*& column = rows->columns[col >> kBlockBits];
   if (column == &no_block_column_) {
-    owned_block_columns_.push_back(std::make_unique<BlockColumn>());
-    column = owned_block_columns_.back().get();
+    column = block_column_slabs_.Take();
+    *column = no_block_column_;
   }
-  ColumnBlock*& cols = column->rows[row & 0xFF];
+  ColumnBlock*& cols = column->rows[row & kRowBlockMask];
   if (cols == &no_columns_) {
-    if (slab_used_ == slab_capacity_) {
-      slab_capacity_ = SlabCapacity(block_slabs_.size());
-      block_slabs_.push_back(std::make_unique<ColumnBlock[]>(slab_capacity_));
-      slab_used_ = 0;
-    }
-    cols = &block_slabs_.back()[slab_used_++];
-    rows->taken[row & 0xFF] |= uint32_t{1} << (col >> kBlockBits);
+    cols = blocks_.Take();
+    rows->taken[row & kRowBlockMask] |= uint32_t{1} << (col >> kBlockBits);
     // A cell is created in the new block at once.
     GrowRows(row);
   }
@@ -150,14 +155,21 @@ TARNWICK_NOINLINE TXLSCellHeap::ColumnBlock& TXLSCellHeap::MakeRoomAndTakeBlock(
 
 TARNWICK_NOINLINE void TXLSCellHeap::CursorTakesBlock(int row, int col, uint32_t key,
                                                       TReadCursor& cursor) {
-  ColumnBlock* found = &BlockOf(row, col);
-  if (found == &no_columns_) found = &TakeBlock(row, col);
+  ColumnBlock* found;
+  if (static_cast<unsigned>(row) >= covered_rows_) [[unlikely]] {
+    found = &MakeRoomAndTakeBlock(row, col);
+  } else {
+    found = &BlockOf(row, col);
+    if (found == &no_columns_) found = &TakeBlock(row, col);
+  }
   cursor.key_ = key;
   cursor.block_ = found;
 }
 
 TARNWICK_NOINLINE TXLSCellRef& TXLSCellHeap::NewPlainCellInNewBlock(int row, int col, int xf) {
-  return NewPlainCell(TakeBlock(row, col), row, col, xf);
+  ColumnBlock& cols = static_cast<unsigned>(row) < covered_rows_ ? TakeBlock(row, col)
+                                                                 : MakeRoomAndTakeBlock(row, col);
+  return NewPlainCell(cols, row, col, xf);
 }
 
 // The cell has no XF of its own yet, so it takes the column's or the row's.

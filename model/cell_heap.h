@@ -1,11 +1,15 @@
 // A sheet's cell store: a sparse table addressed by (row, column) with a
-// fixed depth of four steps (row block by the high byte of the row, its
-// block column by column >> 4, the row's column block there by the low
-// byte of the row, the cell by the low 4 bits of the column), no hashing
-// and no search. Blocks are allocated on first use and freed with the
-// store; a lookup never allocates. Absent blocks are one shared empty block
-// of each kind, so a lookup follows three pointers without testing any of
-// them.
+// fixed depth of four steps (row block by the row's top 10 bits, its block
+// column by column >> 4, the row's column block there by the low 6 bits of
+// the row, the cell by the low 4 bits of the column), no hashing and no
+// search. Blocks are allocated on first use and freed with the store; a
+// lookup never allocates. The table of row blocks covers the rows up to
+// the last row block taken (none in an empty store), and a lookup tests the
+// row against it as it tests the column against the sheet; within it,
+// absent blocks are one shared empty block of each kind, so a lookup
+// follows three pointers from the table without testing any of them. A
+// store of a few cells so takes about a kilobyte, whatever rows they lie
+// in.
 //
 // Column blocks of 16 columns hold the cells themselves and a bit per
 // column that has one, and each row has a bit per column block it has, so
@@ -63,7 +67,8 @@ class TXLSCellHeap {
   // The cell at the position, or nullptr; never allocates. Positions
   // outside the sheet have no cell.
   TXLSCellRef* GetCell(int row, int col) const {
-    if (static_cast<unsigned>(row) > MaxRow || static_cast<unsigned>(col) > MaxCol) return nullptr;
+    if (static_cast<unsigned>(row) >= covered_rows_ || static_cast<unsigned>(col) > MaxCol)
+      return nullptr;
     return BlockOf(row, col).Cell(col & kBlockMask);
   }
   // Where a reader or a sink last found a column block: the next lookup in
@@ -87,7 +92,7 @@ class TXLSCellHeap {
     const uint32_t key = ((uint32_t{row} << 8) | col) >> kBlockBits;
     ColumnBlock* block = cursor.block_;
     if (key != cursor.key_) {
-      block = &BlockOf(row, col);
+      block = &BlockOrEmpty(row, col);
       // An absent block may be taken later: only a block that exists is kept.
       if (block != &no_columns_) {
         cursor.key_ = key;
@@ -105,7 +110,7 @@ class TXLSCellHeap {
   // whose cells all exist walks them in place. Cells whose bit is clear are
   // not to be read. The position's types keep it in the sheet.
   const TXLSCellRef* BlockCells(uint16_t row, uint8_t col, uint32_t& present) const {
-    const ColumnBlock& block = BlockOf(row, col);
+    const ColumnBlock& block = BlockOrEmpty(row, col);
     present = block.present;
     return block.cells;
   }
@@ -115,7 +120,7 @@ class TXLSCellHeap {
   // flagged when it falls inside a merged area. Requires 0 <= row <= MaxRow
   // and 0 <= col <= MaxCol.
   TXLSCellRef& GetOrCreateCell(int row, int col) {
-    ColumnBlock& cols = BlockOf(row, col);
+    ColumnBlock& cols = BlockOrEmpty(row, col);
     TXLSCellRef* cell = cols.Cell(col & kBlockMask);
     return cell ? *cell : CreateCell(cols, row, col);
   }
@@ -124,7 +129,7 @@ class TXLSCellHeap {
   // then IXLSWorksheet::SetCellXF give, but a new cell counts one use of xf
   // only. Same requirements as GetOrCreateCell.
   TXLSCellRef& GetOrCreateCellWithXF(int row, int col, int xf) {
-    ColumnBlock& cols = BlockOf(row, col);
+    ColumnBlock& cols = BlockOrEmpty(row, col);
     TXLSCellRef* cell = cols.Cell(col & kBlockMask);
     if (!cell) return CreateCellWithXF(cols, row, col, xf);
     SetOwnXF(*cell, xf);
@@ -204,10 +209,32 @@ class TXLSCellHeap {
   static constexpr int kBlockColumns = 1 << kBlockBits;
   static constexpr int kBlockMask = kBlockColumns - 1;
   static constexpr int kBlocksPerRow = (MaxCol + 1) / kBlockColumns;
+  // A row block holds 64 rows: a store of a few cells takes small tables.
+  static constexpr int kRowBlockBits = 6;
+  static constexpr int kRowBlockRows = 1 << kRowBlockBits;
+  static constexpr int kRowBlockMask = kRowBlockRows - 1;
+  static constexpr int kRowBlocks = (MaxRow + 1) >> kRowBlockBits;
   // Slabs grow from one block to kSlabBlocks, doubling: a sheet of a few
   // cells takes a few blocks, not a whole slab.
   static constexpr int kSlabBlocks = 64;
   static constexpr int SlabCapacity(size_t slab) { return slab < 6 ? 1 << slab : kSlabBlocks; }
+  // Blocks of one kind, default-initialised in slabs of SlabCapacity; the
+  // last slab has used of its capacity taken (none of none before the
+  // first).
+  template <typename Block>
+  struct TSlabs {
+    Block* Take() {
+      if (used == capacity) {
+        capacity = SlabCapacity(slabs.size());
+        slabs.push_back(std::make_unique_for_overwrite<Block[]>(static_cast<size_t>(capacity)));
+        used = 0;
+      }
+      return &slabs.back()[used++];
+    }
+    std::vector<std::unique_ptr<Block[]>> slabs;
+    int used = 0;
+    int capacity = 0;
+  };
   // How many blocks ahead of the one whose formulas it frees the destructor
   // fetches a block's masks, and its marked cells.
   static constexpr size_t kFetchMasks = 48;
@@ -229,39 +256,62 @@ class TXLSCellHeap {
       TXLSCellRef cells[kBlockColumns];
     };
   };
-  // The column blocks of one block column over 256 rows, absent ones the
-  // shared empty block: going down the rows of a sheet a few blocks wide
-  // reads few cache lines, and a block column nothing uses takes no room.
+  // The column blocks of one block column over the rows of a row block,
+  // absent ones the shared empty block: going down the rows of a sheet a
+  // few blocks wide reads few cache lines, and a block column nothing uses
+  // takes no room.
   struct BlockColumn {
-    constexpr BlockColumn() { rows.fill(&no_columns_); }
-    std::array<ColumnBlock*, 256> rows;
+    std::array<ColumnBlock*, kRowBlockRows> rows;
   };
-  // The block columns of 256 rows, absent ones the shared empty one. Bit b
-  // of a row's taken mask is set when its block b exists, so a visit skips
-  // absent blocks without looking at them.
+  // The block columns of a row block, absent ones the shared empty one. Bit
+  // b of a row's taken mask is set when its block b exists, so a visit
+  // skips absent blocks without looking at them.
   struct RowBlock {
-    constexpr RowBlock() { columns.fill(&no_block_column_); }
     std::array<BlockColumn*, kBlocksPerRow> columns;
-    std::array<uint32_t, 256> taken{};
+    std::array<uint32_t, kRowBlockRows> taken;
   };
   static_assert(kBlocksPerRow <= 32, "a row's taken mask has a bit per column block");
   // The blocks that stand for absent ones: nothing is ever stored in them.
+  // A new block column or row block starts as a copy of the empty one,
+  // which costs less than filling it.
   static ColumnBlock no_columns_;
   static BlockColumn no_block_column_;
   static RowBlock no_rows_;
-
-  // The column block of a position, the shared empty one when absent.
-  ColumnBlock& BlockOf(unsigned row, unsigned col) const {
-    return *row_blocks_[row >> 8]->columns[col >> kBlockBits]->rows[row & 0xFF];
+  static constexpr BlockColumn EmptyBlockColumn() {
+    BlockColumn empty;
+    empty.rows.fill(&no_columns_);
+    return empty;
   }
-  // The column block of a position, created with its row block: BlockOf
-  // gave the shared empty one.
+  static constexpr RowBlock EmptyRowBlock() {
+    RowBlock empty;
+    empty.columns.fill(&no_block_column_);
+    empty.taken.fill(0);
+    return empty;
+  }
+
+  // The column block of a position in a row the table covers, the shared
+  // empty one when absent.
+  ColumnBlock& BlockOf(unsigned row, unsigned col) const {
+    return *row_blocks_[row >> kRowBlockBits]
+                ->columns[col >> kBlockBits]
+                ->rows[row & kRowBlockMask];
+  }
+  // BlockOf for any position in the sheet.
+  ColumnBlock& BlockOrEmpty(unsigned row, unsigned col) const {
+    return row < covered_rows_ ? BlockOf(row, col) : no_columns_;
+  }
+  // Grows the table of row blocks to cover the row (in the sheet, past the
+  // rows covered): at least to the row's block, and to twice the blocks
+  // covered, so that a read going down the sheet grows it a few times.
+  void CoverRow(int row);
+  // The column block of a position in a row the table covers, created with
+  // its row block: BlockOf gave the shared empty one.
   ColumnBlock& TakeBlock(int row, int col);
   // The destructor's part when only the formulas of marked cells are to be
   // freed.
   void FreeMarkedFormulas();
-  // TakeBlock making what it needs first: the row block, the block column,
-  // a new slab.
+  // TakeBlock for any row of the sheet, making what it needs first: the
+  // table's rows, the row block, the block column, a new slab.
   ColumnBlock& MakeRoomAndTakeBlock(int row, int col);
   // A new cell with the XF in cols, the block BlockOf gave; the caller
   // counts the XF's use. A new block is taken, and the merge flags are
@@ -328,16 +378,14 @@ class TXLSCellHeap {
 
   IXLSWorksheet& worksheet_;
   TXLSKeyList& xf_table_;  // the workbook's XF table
-  // The row blocks, no_rows_ where absent; those allocated are owned below,
-  // with the block columns.
-  std::array<RowBlock*, 256> row_blocks_;
-  std::vector<std::unique_ptr<RowBlock>> owned_row_blocks_;
-  std::vector<std::unique_ptr<BlockColumn>> owned_block_columns_;
-  // Column blocks come from slabs of empty blocks; the last slab has
-  // slab_used_ of its slab_capacity_ taken (none of none before the first).
-  std::vector<std::unique_ptr<ColumnBlock[]>> block_slabs_;
-  int slab_used_ = 0;
-  int slab_capacity_ = 0;
+  // The row blocks of the first covered_rows_ rows (a multiple of
+  // kRowBlockRows), no_rows_ where absent.
+  std::unique_ptr<RowBlock*[]> row_blocks_;
+  uint32_t covered_rows_ = 0;
+  // Every block the tables point to, in the order taken.
+  TSlabs<RowBlock> row_block_slabs_;
+  TSlabs<BlockColumn> block_column_slabs_;
+  TSlabs<ColumnBlock> blocks_;
   uint32_t cell_count_ = 0;
   bool release_strings_ = true;
   bool holds_formulas_ = false;   // any cell may hold a formula (see NoteFormula)

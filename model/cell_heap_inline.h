@@ -98,15 +98,15 @@ TARNWICK_ALWAYS_INLINE inline int TXLSCellHeap::VisitRow(const RowBlock& rows, i
   const int firstBlock = firstCol >> kBlockBits;
   const int lastBlock = lastCol >> kBlockBits;
   const uint32_t blocksInRange = (~uint32_t{0} << firstBlock) & (~uint32_t{0} >> (31 - lastBlock));
-  uint32_t taken = rows.taken[row & 0xFF] & blocksInRange;
+  uint32_t taken = rows.taken[row & kRowBlockMask] & blocksInRange;
   for (int block = firstBlock; block <= lastBlock; ++block) {
     // A growing visit reads the taken mask again after each block: the
     // visitor may add blocks further on in the row.
-    if constexpr (growing) taken = rows.taken[row & 0xFF] & blocksInRange;
+    if constexpr (growing) taken = rows.taken[row & kRowBlockMask] & blocksInRange;
     const uint32_t ahead = taken & (~uint32_t{0} << block);
     if (ahead == 0) break;
     block = std::countr_zero(ahead);
-    ColumnBlock& cols = *rows.columns[block]->rows[row & 0xFF];
+    ColumnBlock& cols = *rows.columns[block]->rows[row & kRowBlockMask];
     const uint64_t mask = ColumnMask(block, firstCol, lastCol);
     for (uint64_t bits = cols.present & mask; bits != 0;) {
       const int at = std::countr_zero(bits);
@@ -130,11 +130,14 @@ int TXLSCellHeap::VisitArea(int firstRow, int firstCol, int lastRow, int lastCol
   lastRow = std::min(lastRow, MaxRow);
   lastCol = std::min(lastCol, MaxCol);
   if (firstRow > lastRow || firstCol > lastCol) return 1;
-  for (int rowBlock = firstRow >> 8; rowBlock <= lastRow >> 8; ++rowBlock) {
+  for (int rowBlock = firstRow >> kRowBlockBits; rowBlock <= lastRow >> kRowBlockBits; ++rowBlock) {
+    // Rows past the table have no cells; a visit that creates cells
+    // further on has grown it before they are reached.
+    if (static_cast<uint32_t>(rowBlock) >= covered_rows_ >> kRowBlockBits) break;
     const RowBlock* rows = row_blocks_[rowBlock];
     if (rows == &no_rows_) continue;
-    const int top = std::max(firstRow, rowBlock << 8);
-    const int bottom = std::min(lastRow, (rowBlock << 8) | 0xFF);
+    const int top = std::max(firstRow, rowBlock << kRowBlockBits);
+    const int bottom = std::min(lastRow, (rowBlock << kRowBlockBits) | kRowBlockMask);
     for (int row = top; row <= bottom; ++row) {
       const int result = VisitRow<growing>(*rows, row, firstCol, lastCol, visit);
       if (result != 1) return result;
@@ -147,9 +150,9 @@ template <bool growing, typename Visit>
 int TXLSCellHeap::VisitOneRow(int row, int firstCol, int lastCol, Visit& visit) const {
   firstCol = std::max(firstCol, 0);
   lastCol = std::min(lastCol, MaxCol);
-  if (static_cast<unsigned>(row) > MaxRow || firstCol > lastCol) return 1;
+  if (static_cast<unsigned>(row) >= covered_rows_ || firstCol > lastCol) return 1;
   // An absent row block takes no column block: its masks are all clear.
-  return VisitRow<growing>(*row_blocks_[row >> 8], row, firstCol, lastCol, visit);
+  return VisitRow<growing>(*row_blocks_[row >> kRowBlockBits], row, firstCol, lastCol, visit);
 }
 
 template <typename Visit>

@@ -1,6 +1,7 @@
 // The sheet's cells as the calculator reads them (formula/cell_source.h).
 #include <cmath>
 
+#include "base/compiler_hints.h"
 #include "formula/calc_results.h"
 #include "formula/cell_fold.h"
 #include "model/cell_values.h"
@@ -24,8 +25,14 @@ int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSCellFold& accumul
 
 }  // namespace
 
+// The position lies in the sheet (the interface's contract): the block is
+// taken without the bounds test of GetCell.
 bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
-  const TXLSCellRef* cell = cell_heap_.GetCell(row, col);
+  uint32_t present;
+  const TXLSCellRef* block =
+      cell_heap_.BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
+  const unsigned slot = static_cast<unsigned>(col) & 15;
+  const TXLSCellRef* cell = (present >> slot) & 1 ? block + slot : nullptr;
   if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
     x = 0;
     return true;
@@ -77,8 +84,30 @@ int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulato
 
 // Number cells fold as one run started at -0 (RunStart) and taken by
 // AddRun.
-bool IXLSWorksheet::PlainRowSum(const TXLSTokenArea& area, double& result) const {
-  const TXLSCellHeap& heap = cell_heap_;
+namespace {
+
+// SUM adds the numbers up straight, as FoldCells takes a run of them.
+// SumPlainRow's walk of a row whose cells do not all lie in one block;
+// out of line, so that the sum in place keeps a small frame.
+TARNWICK_NOINLINE bool SumVisitedRow(const TXLSCellHeap& heap, const TXLSTokenArea& area,
+                                     double& result) {
+  double sum = -0.0;
+  int count = 0;
+  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                                 [&](const TXLSCellRef& cell) {
+                                                   if (cell.Kind != ckNumber || cell.Merged)
+                                                     return 0;
+                                                   sum += cell.Number;
+                                                   ++count;
+                                                   return 1;
+                                                 });
+  if (visited != 1) return false;
+  if (count > 1) sum += 0.0;  // -0 becomes 0
+  result = count == 0 ? 0.0 : sum;
+  return std::isfinite(result);
+}
+
+bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
   uint32_t present;
   const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
                                              static_cast<uint8_t>(area.FirstCol), present);
@@ -98,20 +127,44 @@ bool IXLSWorksheet::PlainRowSum(const TXLSTokenArea& area, double& result) const
       return std::isfinite(result);
     }
   }
-  double sum = -0.0;
-  int count = 0;
-  const int visited = heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
-                                                 [&](const TXLSCellRef& cell) {
-                                                   if (cell.Kind != ckNumber || cell.Merged)
-                                                     return 0;
-                                                   sum += cell.Number;
-                                                   ++count;
-                                                   return 1;
-                                                 });
-  if (visited != 1) return false;
-  if (count > 1) sum += 0.0;  // -0 becomes 0
-  result = count == 0 ? 0.0 : sum;
-  return std::isfinite(result);
+  return SumVisitedRow(heap, area, result);
+}
+
+// The other folds take the numbers one by one, as FoldCells does; out of
+// line, so that the row sums keep a small frame.
+TARNWICK_NOINLINE bool FoldPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area,
+                                    int32_t function, double& x) {
+  TXLSCellFold fold(function);
+  uint32_t present;
+  const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
+                                             static_cast<uint8_t>(area.FirstCol), present);
+  const unsigned first = area.FirstCol & 15;  // the column in its block of 16
+  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
+  if (first + width < 16) {
+    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
+    if ((present & wanted) == wanted) {
+      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
+        if (cell->Kind != ckNumber || cell->Merged || fold.AddNumber(cell->Number) != kCalcOk)
+          return false;
+      }
+      return fold.NumberResult(x);
+    }
+  }
+  return heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
+                                    [&](const TXLSCellRef& cell) {
+                                      return cell.Kind == ckNumber && !cell.Merged &&
+                                                     fold.AddNumber(cell.Number) == kCalcOk
+                                                 ? 1
+                                                 : 0;
+                                    }) == 1 &&
+         fold.NumberResult(x);
+}
+
+}  // namespace
+
+bool IXLSWorksheet::PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const {
+  if (function == kSum) return SumPlainRow(cell_heap_, area, x);
+  return FoldPlainRow(cell_heap_, area, function, x);
 }
 
 void IXLSWorksheet::VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) {

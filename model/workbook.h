@@ -143,7 +143,7 @@ class TXLSWorkbook final : public IXLSWorkbook, public IXLSCellSource {
 
   // Never 0: starts at 1, advances by 1 whenever cell values change through
   // a range, and wraps from 0xFFFFFFFF to 1.
-  uint32_t RecalcStamp() const override { return recalc_stamp_; }
+  const uint32_t& RecalcStamp() const override { return recalc_stamp_; }
   void AdvanceRecalcStamp() {
     recalc_stamp_ = recalc_stamp_ == 0xFFFFFFFFu ? 1 : recalc_stamp_ + 1;
   }

@@ -90,6 +90,11 @@ void IXLSWorksheet::SetTopLeft(int row, int column) {
   if (column >= 1 && column <= MaxCol + 1) first_visible_col_ = static_cast<uint16_t>(column - 1);
 }
 
+TXLSPageSetup& IXLSWorksheet::PageSetup() {
+  if (!page_setup_) page_setup_ = std::make_unique<TXLSPageSetup>();
+  return *page_setup_;
+}
+
 TXLSPanes& IXLSWorksheet::Panes() {
   if (!panes_) panes_ = std::make_unique<TXLSPanes>();
   return *panes_;

@@ -93,7 +93,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   int SheetIndex() const override { return index_; }
   bool PlainNumber(int row, int col, double& x) const override;
   int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
-  bool PlainRowSum(const TXLSTokenArea& area, double& sum) const override;
+  bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const override;
   void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
   void SetIndex(int32_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }
@@ -127,7 +127,9 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
 
   // Saving side.
   TXLSProtect& Protection() { return protection_; }
-  TXLSPageSetup& PageSetup() { return page_setup_; }
+  // Created on first use, as are the panes and the hyperlinks: a sheet of a
+  // file naming tens of thousands costs none of them.
+  TXLSPageSetup& PageSetup();
   TXLSHPageBreaks& HPageBreaks() { return h_page_breaks_; }
   TXLSVPageBreaks& VPageBreaks() { return v_page_breaks_; }
   // Created on first use.
@@ -150,7 +152,7 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   // Held in place: every cell lookup starts here, one load nearer.
   TXLSCellHeap cell_heap_;
   TXLSProtect protection_;
-  TXLSPageSetup page_setup_;
+  std::unique_ptr<TXLSPageSetup> page_setup_;
   TXLSHPageBreaks h_page_breaks_;
   TXLSVPageBreaks v_page_breaks_;
   std::unique_ptr<TXLSPanes> panes_;

@@ -13,6 +13,7 @@
 
 #include "base/compiler_hints.h"
 #include "base/utf8.h"
+#include "formula/array_formula.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 #include "model/cell_sink.h"
@@ -97,6 +98,7 @@ struct TFormulaText {
   uint32_t Row = 0;        // the row element it was read in, counted (modulo 2^32)
   uint32_t SavedText = 0;  // into the saved texts, for a text result
   TSavedKind Saved = TSavedKind::None;
+  bool Array = false;  // held by a cell of an array formula
 };
 
 // A formula cell waiting for every sheet to be added; its text is one of
@@ -204,6 +206,9 @@ class TContentHandler final : public IXmlPartHandler {
           calculator,
           std::string_view(formula_chunks_[text.Chunk]).substr(text.Offset, text.Length),
           formula.Row, formula.Col);
+      // The top-left cell of an array formula holds it under an array node
+      // (the other cells of its span keep their values).
+      if (compiled && text.Array) compiled = NewArrayFormula(std::move(compiled->Tree));
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
       compiled = TXLSCompiledFormula::WithSavedResult(std::move(compiled), SavedResult(text));
@@ -280,6 +285,8 @@ class TContentHandler final : public IXmlPartHandler {
   }
 
   void EndTable() {
+    matrices_.clear();
+    matrix_text_joined_ = 0;
     if (!sink_) return;
     sink_->Finish();
     sink_.reset();
@@ -318,6 +325,9 @@ class TContentHandler final : public IXmlPartHandler {
     const char* columns_spanned = nullptr;
     const char* style = nullptr;
     const char* formula = nullptr;
+    // The span of an array formula (the cell is its top-left one).
+    const char* matrix_rows = nullptr;
+    const char* matrix_columns = nullptr;
     const char* value_type = nullptr;
     const char* calc_value_type = nullptr;
     const char* value = nullptr;
@@ -335,6 +345,8 @@ class TContentHandler final : public IXmlPartHandler {
     if (name == "number-columns-spanned") return &found.columns_spanned;
     if (name == "style-name") return &found.style;
     if (name == "formula") return &found.formula;
+    if (name == "number-matrix-rows-spanned") return &found.matrix_rows;
+    if (name == "number-matrix-columns-spanned") return &found.matrix_columns;
     if (name == "value-type") return calcext ? &found.calc_value_type : &found.value_type;
     if (name == "value") return &found.value;
     if (name == "date-value") return &found.date_value;
@@ -380,6 +392,12 @@ class TContentHandler final : public IXmlPartHandler {
       case 29:
         if (qualified == "table:number-columns-repeated") return &found.repeated;
         break;
+      case 32:
+        if (qualified == "table:number-matrix-rows-spanned") return &found.matrix_rows;
+        break;
+      case 35:
+        if (qualified == "table:number-matrix-columns-spanned") return &found.matrix_columns;
+        break;
       default:
         break;
     }
@@ -414,19 +432,12 @@ class TContentHandler final : public IXmlPartHandler {
     paragraphs_ = 0;
     in_annotation_ = false;
     if (found.formula) {
-      const std::string_view text(found.formula);
-      if (formula_chunks_.empty() || (!formula_chunks_.back().empty() &&
-                                      formula_chunks_.back().size() + text.size() > kFormulaChunk))
-        formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
-      std::string& chunk = formula_chunks_.back();
-      // The producer's result beside the formula is set as the cell ends.
-      TFormulaText& held = formula_texts_.emplace_back();
-      held.Chunk = static_cast<uint32_t>(formula_chunks_.size() - 1);
-      held.Offset = static_cast<uint32_t>(chunk.size());
-      held.Length = static_cast<uint32_t>(text.size());
-      held.Row = row_serial_;
-      chunk += text;
-      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+      HoldFormulaText(found.formula);
+      const bool matrix = found.matrix_rows || found.matrix_columns;
+      formula_texts_.back().Array = matrix;
+      if (matrix && matrices_.size() < kMaxMatrices)
+        matrices_.push_back({row_, col_, Count(found.matrix_rows), Count(found.matrix_columns),
+                             formula_texts_.size() - 1});
     }
     const std::string_view kind = found.value_type ? found.value_type : "";
     string_value_given_ = false;
@@ -538,7 +549,47 @@ class TContentHandler final : public IXmlPartHandler {
     return {text_.size() > kMaxOdsCellText ? TOdsTextForm::Utf8Cut : TOdsTextForm::Utf8, text_};
   }
 
+  // A value cell inside the span of an array formula, other than its
+  // top-left one, becomes a cell of that formula with its value as the
+  // saved result; once the table's cells have joined kMaxMatrixTextBytes of
+  // formula text (each is compiled), the others keep their values.
+  void JoinMatrix() {
+    for (const TMatrix& matrix : matrices_) {
+      if (row_ < matrix.Row || row_ - matrix.Row >= matrix.Rows || col_ < matrix.Col ||
+          col_ - matrix.Col >= matrix.Cols)
+        continue;
+      const TFormulaText& top_left = formula_texts_[matrix.Text];
+      if (matrix_text_joined_ + top_left.Length > kMaxMatrixTextBytes) return;
+      matrix_text_joined_ += top_left.Length;
+      // A copy in the current chunk, as every text of the row lies.
+      const std::string_view chunk = formula_chunks_[top_left.Chunk];
+      const std::string text(chunk.substr(top_left.Offset, top_left.Length));
+      HoldFormulaText(text);
+      formula_texts_.back().Array = true;
+      return;
+    }
+  }
+
+  // Holds text as the cell's formula text, read in the current row
+  // element; the producer's result beside it is set as the cell ends.
+  void HoldFormulaText(std::string_view text) {
+    if (formula_chunks_.empty() || (!formula_chunks_.back().empty() &&
+                                    formula_chunks_.back().size() + text.size() > kFormulaChunk))
+      formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
+    std::string& chunk = formula_chunks_.back();
+    TFormulaText& held = formula_texts_.emplace_back();
+    held.Chunk = static_cast<uint32_t>(formula_chunks_.size() - 1);
+    held.Offset = static_cast<uint32_t>(chunk.size());
+    held.Length = static_cast<uint32_t>(text.size());
+    held.Row = row_serial_;
+    chunk += text;
+    cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+  }
+
   void EndCell() {
+    if (!cell_.Formula && !matrices_.empty() &&
+        (cell_.Kind == TValueKind::Number || cell_.Kind == TValueKind::Text))
+      JoinMatrix();
     if (cell_.Formula) {
       TFormulaText& formula = formula_texts_.back();
       if (cell_.Kind == TValueKind::Number) {
@@ -684,6 +735,19 @@ class TContentHandler final : public IXmlPartHandler {
   std::deque<TFormulaText> formula_texts_;
   uint32_t row_serial_ = 0;
   std::vector<std::u16string> saved_texts_;
+  // The array formulas of the current table: top-left cell, span, text; at
+  // most kMaxMatrices, so that a cell is looked for in few spans.
+  struct TMatrix {
+    int64_t Row;
+    int64_t Col;
+    int64_t Rows;
+    int64_t Cols;
+    size_t Text;
+  };
+  static constexpr size_t kMaxMatrices = 256;
+  static constexpr uint64_t kMaxMatrixTextBytes = 1u << 20;
+  std::vector<TMatrix> matrices_;
+  uint64_t matrix_text_joined_ = 0;
   std::deque<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;

@@ -1,7 +1,7 @@
 // The records of the workbook globals substream: the sheet list, the format
-// tables, the shared strings, the external sheet table, protection, the
-// palette, the window settings and the date system; and the FILEPASS record
-// that marks an encrypted workbook.
+// tables, the shared strings, the external sheet table and the names
+// formulas call through, protection, the palette, the window settings and
+// the date system; and the FILEPASS record that marks an encrypted workbook.
 #include <algorithm>
 
 #include "formula/extern_sheet_record.h"
@@ -29,6 +29,9 @@ TReadResult TXLSReader::ReadGlobals(uint16_t id, TXLSBlobArray& group) {
       break;
     case kRecordExternSheet:
       ReadExternSheet(*body);
+      break;
+    case kRecordName:
+      ReadNameRecordName(*body, Biff8(), workbook_.ExternSheets());
       break;
     case kRecordDateMode:
       ReadDateMode(*body);

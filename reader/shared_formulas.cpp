@@ -6,6 +6,18 @@
 
 namespace tarnwick {
 
+// SHRFMLA: the length-prefixed tokens from 8.
+void TXLSSharedFormula::ReadShape(TXLSCalculator& calculator, int version) {
+  ShapeRead = true;
+  Tokens = calculator.ReadSharedTokens(*Body, 8, version);
+  Decoded = Tokens != nullptr;
+  if (Decoded) return;
+  Shape = calculator.ReadSharedShape(*Body, 8, version);
+  if (!Shape) return;
+  Tokens.reset(TXLSTokenArray::NewOfShape(Body->Data() + 8, *Shape));
+  if (Tokens) Shape.reset();
+}
+
 void TXLSSharedFormulas::Clear() {
   formulas_.clear();
   waiting_.clear();

@@ -13,6 +13,7 @@
 
 #include "base/blob.h"
 #include "base/little_endian.h"
+#include "formula/calculator.h"
 #include "formula/compiled_formula.h"
 #include "formula/syntax_item.h"
 #include "reader/record_ids.h"
@@ -41,12 +42,19 @@ struct TXLSSharedFormula {
   std::unique_ptr<TXLSBlob> Body;  // a copy of the SHRFMLA body
   uint32_t TokenBytes = 0;         // its token array's length
   // What the cells' formulas are made from, read for the first cell that
-  // uses the formula (ShapeRead): the token array they hold when the
-  // calculator evaluates it from its tokens, else the tree they are placed
-  // from; both nullptr when each cell reads Body.
+  // uses the formula (ReadShape): the token array with its nodes that every
+  // cell holds, else the tree each cell's own is placed from; both nullptr
+  // when each cell reads Body.
   TXLSTokenArrayHold Tokens;
   std::unique_ptr<TXLSSyntaxItem> Shape;
   bool ShapeRead = false;
+  bool Decoded = false;  // Tokens holds the array decoded to nodes straight
+
+  // Reads Tokens or Shape once (ShapeRead): the array decoded to nodes
+  // straight when the calculator decodes it, else with the nodes of the
+  // tree read for the cell 0,0 compiled once; the tree itself when those
+  // do not compile, or nothing when the array holds a 3-D reference.
+  void ReadShape(TXLSCalculator& calculator, int version);
 
   bool Contains(int row, int col) const {
     return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;
@@ -79,31 +87,41 @@ class TXLSSharedFormulas {
   // cell, which has not arrived yet.
   void Wait(int firstRow, int firstCol, int row, int col);
 
-  // Whether one more cell may get its own copy of formula, and if so
-  // counts its token bytes. Every cell gets a tree of its own, so
-  // a damaged file could name one long token array from tens of thousands
-  // of small FORMULA records and build gigabytes of trees; the token bytes
-  // compiled for shared cells over the whole read are kept within
-  // kSharedTokensBase plus kSharedTokensPerByte times the bytes of the
-  // stream read so far (streamRead). A token byte costs up to about 60
-  // bytes of tree, so the trees stay within about 64 MB plus 64 bytes per
-  // byte of the stream. Sound files stay far below: their cells' records
-  // are about as long as the formulas they share. Not reset by Clear.
-  // A refused cell is counted (Refused).
+  // Whether one more cell may get formula, and if so counts its token
+  // bytes; not asked for a cell that holds the group's array decoded to
+  // nodes straight (at most kMaxTokenNodes of them), which costs nothing
+  // more. A damaged file could name one long token array from tens of
+  // thousands of small FORMULA records. A cell that holds the group's
+  // nodes compiled from its tree (Tokens) takes no memory of its own, but
+  // its evaluation walks every node: its token bytes count against
+  // kEvaluatedBase plus kEvaluatedPerByte times the bytes of the stream
+  // read so far (streamRead), so that evaluating every cell stays within
+  // a small multiple of the file. A cell that compiles a tree of its own
+  // (a formula with a 3-D reference) costs up to about 60 bytes of tree
+  // per token byte: its token bytes count against kCompiledBase plus
+  // kCompiledPerByte times streamRead, so that the trees stay within about
+  // 64 MB plus 64 bytes per byte of the stream. Sound files stay far
+  // below: their cells' records are about as long as the formulas they
+  // share. Not reset by Clear. A refused cell is counted (Refused).
   bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
-    const uint64_t tokens = formula.TokenBytes;
-    if (charged_ + tokens > kSharedTokensBase + kSharedTokensPerByte * streamRead) {
+    const bool evaluated = formula.Tokens != nullptr;
+    uint64_t& charged = evaluated ? evaluated_ : compiled_;
+    const uint64_t bound = evaluated ? kEvaluatedBase + kEvaluatedPerByte * streamRead
+                                     : kCompiledBase + kCompiledPerByte * streamRead;
+    if (charged + formula.TokenBytes > bound) {
       ++refused_;
       return false;
     }
-    charged_ += tokens;
+    charged += formula.TokenBytes;
     return true;
   }
   // How many cells Charge refused over the whole read.
   uint64_t Refused() const { return refused_; }
 
-  static constexpr uint64_t kSharedTokensBase = 1u << 20;
-  static constexpr uint64_t kSharedTokensPerByte = 1;
+  static constexpr uint64_t kEvaluatedBase = 16u << 20;
+  static constexpr uint64_t kEvaluatedPerByte = 16;
+  static constexpr uint64_t kCompiledBase = 1u << 20;
+  static constexpr uint64_t kCompiledPerByte = 1;
 
  private:
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
@@ -111,7 +129,10 @@ class TXLSSharedFormulas {
 
   std::unordered_map<uint32_t, TXLSSharedFormula> formulas_;
   std::unordered_map<uint32_t, std::vector<TXLSCellPosition>> waiting_;
-  uint64_t charged_ = 0;  // token bytes compiled for shared cells so far
+  // Token bytes so far of cells holding a group's compiled nodes, and of
+  // cells that compiled their own tree.
+  uint64_t evaluated_ = 0;
+  uint64_t compiled_ = 0;
   uint64_t refused_ = 0;
   // The formula Find gave last (entries keep their place in the map), and
   // its key.

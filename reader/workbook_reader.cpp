@@ -74,11 +74,12 @@ TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   if (cells_stored_) workbook_.AdvanceRecalcStamp();
   if (!result.Ok()) return result;
   FinishRead();
-  // Cells of shared formulas refused by the budget keep only their format:
-  // the read is not whole, and says so.
-  if (shared_formulas_.Refused() > 0)
+  // Cells of shared or array formulas refused by the budget keep only
+  // their format: the read is not whole, and says so.
+  if (shared_formulas_.Refused() > 0 || array_cells_refused_ > 0)
     return {TReadCode::Malformed,
-            "shared formulas beyond the read's budget: some of their cells keep only their format"};
+            "shared or array formulas beyond the read's budget: some of their cells keep only "
+            "their format"};
   return result;
 }
 
@@ -130,6 +131,7 @@ TReadResult TXLSReader::ReadBOF(const TXLSBlobArray& group) {
     state_ = kStateWorksheet;
     notes_.NewSheet();
     shared_formulas_.Clear();
+    array_formulas_.clear();
     latest_links_.clear();
     frozen_panes_ = false;
     fit_to_page_ = false;

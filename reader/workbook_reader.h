@@ -129,6 +129,13 @@ class TXLSReader final : public IRecordGroupDispatcher {
   // and stores its cells through cells_.
   void ReadFormula(const TXLSBlob& body);
   void ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  void ReadArrayFormula(const TXLSBlob& body, IXLSWorksheet& sheet);
+  // A copy of the array formula whose top-left cell is firstRow, firstCol
+  // for the cell at row, col of its range, charged as shared cells are;
+  // nullptr when there is no such array, the cell lies outside it or the
+  // charge is refused. streamRead: the bytes of the stream read so far.
+  std::unique_ptr<TXLSCompiledFormula> ArrayCellFormula(int firstRow, int firstCol, int row,
+                                                        int col, uint64_t streamRead);
   void ReadNumber(const TXLSBlob& body);
   void ReadRK(const TXLSBlob& body);
   void ReadMulRK(const TXLSBlob& body);
@@ -190,6 +197,20 @@ class TXLSReader final : public IRecordGroupDispatcher {
   bool in_nested_substream_ = false;
   TXLSNoteTracker notes_;
   TXLSSharedFormulas shared_formulas_;
+  // The array formulas of the current sheet by the key of their top-left
+  // cell (row * 256 + column): the range and the formula its cells copy.
+  struct TArrayFormula {
+    int LastRow;
+    int LastCol;
+    uint32_t TokenBytes;
+    std::unique_ptr<TXLSCompiledFormula> Formula;
+  };
+  std::unordered_map<uint32_t, TArrayFormula> array_formulas_;
+  // The token bytes of the array formulas copied over the whole read, kept
+  // within the bound of the shared cells that compile trees of their own
+  // (TXLSSharedFormulas::Charge), and the cells refused by it.
+  uint64_t array_tokens_charged_ = 0;
+  uint64_t array_cells_refused_ = 0;
   // The position in the current sheet's hyperlinks of the latest link of
   // each cell range (HyperlinkRangeKey), which a tooltip joins.
   std::unordered_map<uint64_t, size_t> latest_links_;

@@ -10,6 +10,7 @@
 
 #include "base/compiler_hints.h"
 #include "base/little_endian.h"
+#include "formula/array_formula.h"
 #include "formula/calculator.h"
 #include "model/cell_values.h"
 #include "model/string_table.h"
@@ -128,6 +129,9 @@ void TXLSReader::ReadSheetRecord(uint16_t id, const TXLSBlobArray& group, IXLSWo
   switch (id) {
     case kRecordShrFmla:
       ReadSharedFormula(body, sheet);
+      break;
+    case kRecordArray:
+      ReadArrayFormula(body, sheet);
       break;
     case kRecordLabel:
       ReadLabel(group);
@@ -263,10 +267,10 @@ bool SavedResult(const TXLSFields& f, TXLSVariant& value, bool& textFollows) {
 // 20, tokens from 22. The calculator computes the value when it is read;
 // the saved result stands in where it cannot. A cell of a shared formula
 // gets that formula moved to its place, at once or when its SHRFMLA
-// arrives (keeping an empty formula with the saved result meanwhile); a
-// formula whose tokens do not read, and array and table formulas, keep an
-// empty formula with the saved result when there is one, else a blank cell
-// with the format.
+// arrives (keeping an empty formula with the saved result meanwhile), and
+// so does a cell of an array formula with its ARRAY; a formula whose tokens
+// do not read, and table formulas, keep an empty formula with the saved
+// result when there is one, else a blank cell with the format.
 TARNWICK_NOINLINE void TXLSReader::ReadFormula(const TXLSBlob& body) {
   const TXLSFields f = body.Fields();
   if (f.Size() < 22 || f.Size() - 22 < f.Word(20)) return;
@@ -285,25 +289,26 @@ TARNWICK_NOINLINE void TXLSReader::ReadFormula(const TXLSBlob& body) {
   int firstCol = 0;
   if (ReadExpReference(body, firstRow, firstCol)) {
     if (TXLSSharedFormula* shared = shared_formulas_.Find(firstRow, firstCol)) {
-      if (shared->Contains(row, col) && !shared->ShapeRead) {
-        shared->Tokens = calculator.ReadSharedTokens(*shared->Body, 8, biff_version_);
-        if (!shared->Tokens)
-          shared->Shape = calculator.ReadSharedShape(*shared->Body, 8, biff_version_);
-        shared->ShapeRead = true;
-      }
-      // A cell holding the group's token array costs no tree of its own:
-      // only the others are charged.
-      if (shared->Contains(row, col) &&
-          (shared->Tokens ||
-           shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength()))) {
-        formula = shared->Tokens
-                      ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
-                  : shared->Shape
-                      ? calculator.CompileSharedShape(*shared->Shape, row, col)
-                      : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+      if (shared->Contains(row, col)) {
+        if (!shared->ShapeRead) shared->ReadShape(calculator, biff_version_);
+        // A cell holding the group's array decoded to nodes costs nothing
+        // more: only the others are charged.
+        if (shared->Decoded ||
+            shared_formulas_.Charge(*shared, body.StreamOffset() + body.DataLength())) {
+          formula = shared->Tokens
+                        ? calculator.CompileSharedTokens(*shared->Tokens, biff_version_, row, col)
+                    : shared->Shape
+                        ? calculator.CompileSharedShape(*shared->Shape, row, col)
+                        : calculator.CompileSharedRecord(*shared->Body, 8, biff_version_, row, col);
+          // Nodes compiled from a tree may hold what the calculator cannot
+          // evaluate: the saved result stands in there.
+          if (!shared->Decoded && shared->Tokens && hasSaved) formula->SetSavedResult(saved);
+        }
       }
     } else {
-      shared_formulas_.Wait(firstRow, firstCol, row, col);
+      formula =
+          ArrayCellFormula(firstRow, firstCol, row, col, body.StreamOffset() + body.DataLength());
+      if (!formula) shared_formulas_.Wait(firstRow, firstCol, row, col);
     }
   } else {
     formula = calculator.CompileCellRecord(body, biff_version_, row, col);
@@ -339,6 +344,53 @@ void TXLSReader::ReadSharedFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
     if (waiting && waiting->SavedResult()) formula->SetSavedResult(*waiting->SavedResult());
     sheet.SetCellFormula(cell.Row, cell.Col, std::move(formula));
   }
+}
+
+// ARRAY: first and last row at 0 and 2, first and last column at 4 and 5,
+// the token array's length at 12, the tokens from 14; it follows the
+// FORMULA record of the range's top-left cell. Every cell of the range
+// holds a copy of the formula under an array node (the calculator leaves
+// it to the cell's saved result): the top-left one, holding an empty
+// formula meanwhile, gets its copy now, the others as they are read.
+void TXLSReader::ReadArrayFormula(const TXLSBlob& body, IXLSWorksheet& sheet) {
+  if (!body.Has(0, 14)) return;
+  const int firstRow = body.ReadWord(0);
+  const int lastRow = body.ReadWord(2);
+  const int firstCol = body.ReadByte(4);
+  const int lastCol = body.ReadByte(5);
+  if (lastRow < firstRow || lastCol < firstCol) return;
+  std::unique_ptr<TXLSSyntaxItem> tree =
+      workbook_.EnsureCalculator().Compiler().ReadTokens(body, 12, biff_version_);
+  if (!tree) return;
+  const uint32_t key = static_cast<uint32_t>(firstRow) * 256 + static_cast<uint32_t>(firstCol);
+  array_formulas_[key] = {lastRow, lastCol, body.ReadWord(12), NewArrayFormula(std::move(tree))};
+  const TXLSCellRef* topLeft = sheet.CellHeap().GetCell(firstRow, firstCol);
+  const TXLSCompiledFormula* empty =
+      topLeft && topLeft->Kind == ckFormula ? topLeft->Formula() : nullptr;
+  if (!empty || empty->Tree || empty->HasTokens()) return;
+  std::unique_ptr<TXLSCompiledFormula> formula = ArrayCellFormula(
+      firstRow, firstCol, firstRow, firstCol, body.StreamOffset() + body.DataLength());
+  if (!formula) return;
+  if (empty->SavedResult()) formula->SetSavedResult(*empty->SavedResult());
+  sheet.SetCellFormula(firstRow, firstCol, std::move(formula));
+}
+
+std::unique_ptr<TXLSCompiledFormula> TXLSReader::ArrayCellFormula(int firstRow, int firstCol,
+                                                                  int row, int col,
+                                                                  uint64_t streamRead) {
+  const auto found =
+      array_formulas_.find(static_cast<uint32_t>(firstRow) * 256 + static_cast<uint32_t>(firstCol));
+  if (found == array_formulas_.end()) return nullptr;
+  const TArrayFormula& array = found->second;
+  if (row < firstRow || row > array.LastRow || col < firstCol || col > array.LastCol)
+    return nullptr;
+  if (array_tokens_charged_ + array.TokenBytes >
+      TXLSSharedFormulas::kCompiledBase + TXLSSharedFormulas::kCompiledPerByte * streamRead) {
+    ++array_cells_refused_;
+    return nullptr;
+  }
+  array_tokens_charged_ += array.TokenBytes;
+  return CopyWithOffset(*array.Formula, 0, 0);
 }
 
 // NUMBER: row 0, column 2, XF 4, the double at 6.

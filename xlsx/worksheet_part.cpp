@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "formula/array_formula.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_grammars.h"
 #include "formula/repeated_formula_texts.h"
@@ -227,10 +228,15 @@ class TWorksheetHandler final : public IXmlPartHandler {
     } else if (name == "f") {
       const char* t = FindAttribute(attrs, "t");
       const std::string_view kind = t ? t : "normal";
-      formula_kind_ = kind == "array" || kind == "dataTable" ? TFormulaKind::Array
-                      : kind == "shared"                     ? TFormulaKind::Shared
-                                                             : TFormulaKind::Normal;
+      formula_kind_ = kind == "array"       ? TFormulaKind::Array
+                      : kind == "dataTable" ? TFormulaKind::Table
+                      : kind == "shared"    ? TFormulaKind::Shared
+                                            : TFormulaKind::Normal;
       formula_.clear();
+      array_ref_.clear();
+      if (const char* ref = FindAttribute(attrs, "ref");
+          ref && formula_kind_ == TFormulaKind::Array)
+        array_ref_ = ref;
       shared_index_ = -1;
       int64_t index = 0;
       if (const char* si = FindAttribute(attrs, "si"); si && ParseDecimal(si, index))
@@ -252,6 +258,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     const int row = Clamp(row_), col = Clamp(col_);
     // A formula's cached value is not its value: the formula is evaluated.
     if (formula_kind_ != TFormulaKind::None) return StoreFormula(row, col);
+    if (!arrays_.empty() && StoreArrayCell(row, col)) return;
     double number = 0;
     switch (type_) {
       case TCellType::Number:
@@ -289,14 +296,53 @@ class TWorksheetHandler final : public IXmlPartHandler {
     sink_.Blank(row, col, xf_);
   }
 
-  // The result the producer saved beside the formula (`<v>`): a number, a
-  // text or a boolean; Null for none or an error.
+  // The range of the array formula of the top-left cell just read, kept
+  // for the other cells of the range (a copy of formula for each), when it
+  // has more than one cell; at most kMaxArrays per sheet.
+  void KeepArray(const TXLSCompiledFormula* formula) {
+    TCellPosition first, last;
+    if (!formula || arrays_.size() >= kMaxArrays || !ParseRangeReference(array_ref_, first, last) ||
+        (first.Row == last.Row && first.Col == last.Col))
+      return;
+    arrays_.push_back({first, last, formula_.size(), CopyWithOffset(*formula, 0, 0)});
+  }
+
+  // A cell inside the range of an array formula, other than its top-left
+  // one: a copy of the formula with the cell's value as its saved result.
+  // False when the cell lies in no such range, or when the copies of the
+  // sheet's array formulas have reached kMaxArrayTextBytes of formula text
+  // (the cell keeps its value then).
+  bool StoreArrayCell(int row, int col) {
+    for (const TArrayRange& array : arrays_) {
+      if (row < array.First.Row || row > array.Last.Row || col < array.First.Col ||
+          col > array.Last.Col)
+        continue;
+      if (array_text_copied_ + array.TextBytes > kMaxArrayTextBytes) return false;
+      array_text_copied_ += array.TextBytes;
+      sink_.Formula(row, col, xf_,
+                    TXLSCompiledFormula::WithSavedResult(CopyWithOffset(*array.Formula, 0, 0),
+                                                         SavedResult()));
+      return true;
+    }
+    return false;
+  }
+
+  // The result the producer saved beside the formula (`<v>`), or the value
+  // of a cell of an array formula's range: a number, a text or a boolean;
+  // Null for none or an error.
   TXLSVariant SavedResult() {
     if (!has_value_) return TXLSVariant::Null();
     double number = 0;
+    int64_t index = 0;
     switch (type_) {
       case TCellType::Number:
         return ParseNumber(value_, number) ? TXLSVariant::Double(number) : TXLSVariant::Null();
+      case TCellType::Shared:
+        if (!ParseDecimal(Trimmed(value_), index) ||
+            static_cast<uint64_t>(index) >= context_.SharedStrings.Count())
+          return TXLSVariant::Null();
+        return TXLSVariant::Wide(
+            std::u16string(context_.SharedStrings.At(static_cast<size_t>(index))));
       case TCellType::FormulaText: {
         std::u16string text;
         AppendUnescapedText(text, value_);
@@ -311,11 +357,12 @@ class TWorksheetHandler final : public IXmlPartHandler {
     }
   }
 
-  // Array and data-table cells keep only their format and the saved
-  // result, as in .xls; a shared cell whose group has no master yet, and a
-  // text that does not compile, too. The saved result stands in where the
-  // calculator cannot evaluate, for a formula holding a repeated text's
-  // array as well.
+  // The cells of an array formula's range hold it under an array node, each
+  // with its saved result (StoreArrayCell for the others); data-table cells
+  // keep only their format and the saved result, as in .xls; a shared cell
+  // whose group has no master yet, and a text that does not compile, too.
+  // The saved result stands in where the calculator cannot evaluate, for a
+  // formula holding a repeated text's array as well.
   void StoreFormula(int row, int col) {
     if (formula_kind_ == TFormulaKind::Shared && !Trimmed(formula_).empty() && shared_index_ >= 0) {
       TSharedMaster& group = masters_[shared_index_];
@@ -329,6 +376,10 @@ class TWorksheetHandler final : public IXmlPartHandler {
     std::unique_ptr<TXLSCompiledFormula> formula;
     if (formula_kind_ == TFormulaKind::Normal) {
       formula = formulas_.Compile(formula_, row, col);
+    } else if (formula_kind_ == TFormulaKind::Array) {
+      formula = CompileOoxmlFormula(context_.Calculator, formula_, row, col);
+      formula = formula ? NewArrayFormula(std::move(formula->Tree)) : nullptr;
+      KeepArray(formula.get());
     } else if (const auto master = masters_.find(shared_index_);
                formula_kind_ == TFormulaKind::Shared && master != masters_.end()) {
       const TSharedMaster& group = master->second;
@@ -342,7 +393,7 @@ class TWorksheetHandler final : public IXmlPartHandler {
     sink_.Formula(row, col, xf_, std::move(formula));
   }
 
-  enum class TFormulaKind { None, Normal, Shared, Array };
+  enum class TFormulaKind { None, Normal, Shared, Array, Table };
   // A shared formula group's master: its cell and its formula, compiled
   // once, which each cell of the group gets a moved copy of (nullptr when
   // the master lies beyond the model or its text does not compile).
@@ -354,6 +405,18 @@ class TWorksheetHandler final : public IXmlPartHandler {
   // No text of a cell is kept longer than this (a BIFF text holds at most
   // 32767 characters, a formula text is compiled up to its own bound).
   static constexpr size_t kMaxCollected = 256 * 1024;
+  // The bounds of the array formulas of a sheet: a sound sheet stays far
+  // below, a few bytes of XML naming cells inside a huge range cannot
+  // build gigabytes of trees, and a cell is looked for in at most
+  // kMaxArrays ranges.
+  static constexpr size_t kMaxArrays = 256;
+  static constexpr uint64_t kMaxArrayTextBytes = 1u << 20;
+  struct TArrayRange {
+    TCellPosition First;
+    TCellPosition Last;
+    size_t TextBytes;
+    std::unique_ptr<TXLSCompiledFormula> Formula;
+  };
 
   const TWorksheetContext& context_;
   IXLSWorksheet& sheet_;
@@ -370,6 +433,9 @@ class TWorksheetHandler final : public IXmlPartHandler {
   std::string value_;
   std::string text_;
   std::string formula_;
+  std::string array_ref_;  // the ref of an array formula's <f>
+  std::vector<TArrayRange> arrays_;
+  uint64_t array_text_copied_ = 0;
   int64_t shared_index_ = -1;
   // The shared formula groups by their si.
   std::unordered_map<int64_t, TSharedMaster> masters_;

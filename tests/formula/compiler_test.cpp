@@ -58,7 +58,7 @@ class CompilerTest : public ::testing::Test {
 TEST(FunctionTableTest, IdsAndNamesFindTheSameEntries) {
   const THashFunc& table = THashFunc::Builtin();
   int found = 0;
-  for (int32_t id = -1; id < 1000; ++id) {
+  for (int32_t id = -1; id < 1100; ++id) {
     const THashFuncEntry* entry = table.FunctionById(id);
     if (!entry) {
       EXPECT_EQ(table.FunctionName(id), "") << id;
@@ -78,7 +78,7 @@ TEST(FunctionTableTest, IdsAndNamesFindTheSameEntries) {
         table.FindFunction(std::string_view(entry->Name).substr(0, entry->Name.size() - 1));
     EXPECT_TRUE(!shorter || shorter->Name.size() + 1 == entry->Name.size()) << entry->Name;
   }
-  EXPECT_EQ(found, 227);
+  EXPECT_EQ(found, 229);
   EXPECT_EQ(&THashFunc::Builtin(), &table);
   EXPECT_EQ(table.FindFunction(""), nullptr);
   ASSERT_NE(table.FindFunction("SUM"), nullptr);

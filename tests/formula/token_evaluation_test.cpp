@@ -746,10 +746,11 @@ TEST(TokenEvaluationPlainTest, CellOperandsAsTheGeneralRead) {
   }
 }
 
-// A SUM over one row, held by cells of one formula at other places: it is
-// read in place wherever its rows stay one row (both moving with the cell,
-// or both fixed), and the general way where they move apart, even at a cell
-// where they meet. Either gives what the general evaluation gives.
+// A SUM, AVERAGE, MIN or MAX over one row, held by cells of one formula at
+// other places: it is read in place wherever its rows stay one row (both
+// moving with the cell, or both fixed), and the general way where they move
+// apart, even at a cell where they meet. Either gives what the general
+// evaluation gives.
 TEST(TokenEvaluationSumTest, PlacedRowSumsAsTheGeneralRead) {
   struct Case {
     uint8_t firstFlags;
@@ -774,16 +775,19 @@ TEST(TokenEvaluationSumTest, PlacedRowSumsAsTheGeneralRead) {
       const int lastRow = (c.lastFlags & 0x80) ? row : 5;
       const int firstCol = (c.firstFlags & 0x40) ? col - 15 : 0;
       const int lastCol = (c.lastFlags & 0x40) ? col - 8 : 7;
-      auto record = test::FormulaRecord(FlaggedArea(areaRow, lastRow, firstCol & 0xFF,
-                                                    lastCol & 0xFF, c.firstFlags, c.lastFlags) +
-                                        Fold(1, 4));
-      auto formula = book.Calc().CompileCellRecord(*record, kBiff8, row, col);
-      ASSERT_TRUE(formula && formula->HasTokens());
-      const std::string what =
-          "case " + std::to_string(i) + " at " + std::to_string(row) + "," + std::to_string(col);
-      int plainReads = 0;
-      ExpectPlainAsGeneral(book, *formula, what, plainReads);
-      EXPECT_EQ(plainReads, c.plain ? 1 : 0) << what;
+      // SUM, AVERAGE, MIN and MAX.
+      for (int function : {4, 5, 6, 7}) {
+        auto record = test::FormulaRecord(FlaggedArea(areaRow, lastRow, firstCol & 0xFF,
+                                                      lastCol & 0xFF, c.firstFlags, c.lastFlags) +
+                                          Fold(1, function));
+        auto formula = book.Calc().CompileCellRecord(*record, kBiff8, row, col);
+        ASSERT_TRUE(formula && formula->HasTokens());
+        const std::string what = "case " + std::to_string(i) + " at " + std::to_string(row) + "," +
+                                 std::to_string(col) + " of " + std::to_string(function);
+        int plainReads = 0;
+        ExpectPlainAsGeneral(book, *formula, what, plainReads);
+        EXPECT_EQ(plainReads, c.plain ? 1 : 0) << what;
+      }
     }
   }
 }
@@ -808,6 +812,53 @@ TEST_F(TokenEvaluationTest, CacheAndCircularReferences) {
   formula->Evaluating = false;
   EXPECT_EQ(ValueText(book_.Get("I1")), "Null");
   EXPECT_EQ(ValueText(book_.Get("J1")), "Null");
+}
+
+// A call through a NAME record's name (ptgName first, then the variable
+// call of id 255): a built-in function of the name, after the prefix of
+// newer functions, reads and evaluates as a call of it; any other name
+// keeps its text and is not evaluated; a name anywhere else does not read.
+TEST_F(TokenEvaluationTest, CallsThroughANameReadAsTheFunctionNamed) {
+  TXLSExternSheet& table = book_.Book().ExternSheets();
+  for (const char* name : {"_xlfn.CEILING.MATH", "_xlfn.FLOOR.MATH", "MyAddIn", "_xlfn.ROUND"})
+    table.AddName(name);
+  const auto name = [](int number) { return Tokens{0x43, static_cast<uint8_t>(number), 0, 0, 0}; };
+  const auto call = [](int count) { return Tokens{0x42, static_cast<uint8_t>(count), 0xFF, 0}; };
+  struct TCase {
+    Tokens tokens;
+    const char* text;  // nullptr: the tokens do not read
+    const char* outcome;
+  };
+  const std::vector<TCase> cases = {
+      {name(1) + Num(12.345) + Num(0.5) + call(3), "=CEILING.MATH(12.345;0.5)", "1 n:12.5"},
+      {name(1) + Num(-2.5) + Int(1) + call(3), "=CEILING.MATH(-2.5;1)", "1 n:-2"},
+      {name(1) + Num(-2.5) + Int(1) + Int(1) + call(4), "=CEILING.MATH(-2.5;1;1)", "1 n:-3"},
+      {name(1) + Num(2.1) + call(2), "=CEILING.MATH(2.1)", "1 n:3"},
+      {name(1) + Num(2.5) + Int(0) + call(3), "=CEILING.MATH(2.5;0)", "1 n:0"},
+      {name(2) + Num(-2.5) + Num(-1) + call(3), "=FLOOR.MATH(-2.5;-1)", "1 n:-3"},
+      {name(2) + Num(-2.5) + Int(1) + Int(1) + call(4), "=FLOOR.MATH(-2.5;1;1)", "1 n:-2"},
+      {name(2) + Cell(0, 0) + Int(2) + call(3), "=FLOOR.MATH(A1;2)", "1 n:2"},
+      {name(2) + Int(1) + Int(1) + Int(1) + Int(1) + call(5), "=FLOOR.MATH(1;1;1;1)", "15 Null"},
+      {name(3) + Cell(0, 0) + Int(2) + call(3), "=MyAddIn(A1;2)", "-100 Null"},
+      // ROUND takes two arguments: with one it is no call of ROUND.
+      {name(4) + Num(1.5) + call(2), "=_xlfn.ROUND(1.5)", "-100 Null"},
+      {name(4) + Num(1.5) + Int(0) + call(3), "=ROUND(1.5;0)", "1 n:2"},
+      {name(1) + Int(1) + Tokens{0x03}, nullptr, ""},
+      {name(1), nullptr, ""},
+      {Int(1) + name(1) + call(2), nullptr, ""},
+      {name(5) + Int(1) + call(2), nullptr, ""},
+      {name(1) + Int(1) + Fold(2, 4), nullptr, ""},
+  };
+  for (const TCase& c : cases) {
+    auto formula = book_.Calc().CompileRecord(*test::FormulaRecord(c.tokens), 20, kBiff8);
+    if (!c.text) {
+      EXPECT_FALSE(formula) << Hex(c.tokens);
+      continue;
+    }
+    ASSERT_TRUE(formula) << Hex(c.tokens);
+    EXPECT_EQ(book_.Calc().GetFormulaText(*formula), c.text) << Hex(c.tokens);
+    EXPECT_EQ(Outcome(book_, *formula), c.outcome) << Hex(c.tokens);
+  }
 }
 
 }  // namespace

@@ -185,7 +185,11 @@ TEST(FileNamedCosts, MacroStreamsSharingOneChainAreNotCopiedOverAndOver) {
 }
 
 // Filler records and one 64 KB SHRFMLA named by thousands of 27-byte
-// FORMULA records: every cell would build its own tree of the 64 KB.
+// FORMULA records: every cell would build its own tree of the 64 KB. Each
+// holds the group's one compiled form instead, and the cells stop taking
+// it once evaluating them all would walk many times the file's bytes of
+// tokens: the read says it is not whole, and reading the value of every
+// cell and the formula of some stays within the bound.
 TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
   std::vector<uint8_t> tokens;
   PutBalancedSum(tokens, 16000);
@@ -199,20 +203,30 @@ TEST(FileNamedCosts, SharedFormulaTreesStayWithinTheFilesSize) {
     for (int i = 1; i <= kCells; ++i)
       b.Record(biff::kFormula, FormulaBody(static_cast<uint16_t>(i), 0, exp));
   });
-  ReadOutcome outcome = ReadWithinBound(file);
-  // The cells beyond the budget keep only their format: the read says it
-  // is not whole.
+  ResetPeakHeap();
+  const size_t before = LiveHeapBytes();
+  ReadOutcome outcome = ReadWorkbookBytes(file);
   ASSERT_EQ(outcome.result, -1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
   int formulas = 0;
-  for (int row = 0; row <= kCells; ++row) formulas += heap.GetCell(row, 0)->Kind == ckFormula;
-  EXPECT_GT(formulas, 0);
+  for (int row = 0; row <= kCells; ++row) {
+    const bool formula = heap.GetCell(row, 0)->Kind == ckFormula;
+    formulas += formula;
+    ASSERT_EQ(CellText(*outcome.book, 1, row + 1, 1), formula ? "n:16000" : "Null") << row;
+    if (formula && formulas % 64 == 1) {
+      const TXLSRef<IXLSRange> cell = outcome.book->Worksheets().Item(1)->Cells()->Item(row + 1, 1);
+      EXPECT_EQ(ValueText(cell->Formula()).rfind("a:=1+1+", 0), 0u) << row;
+    }
+  }
+  EXPECT_GT(formulas, 400);
   EXPECT_LT(formulas, kCells);
-  EXPECT_EQ(CellText(*outcome.book, 1, 1, 1), "n:16000");
+  // The file's bytes are held twice around the read (here and in the image).
+  EXPECT_LE(PeakHeapBytes() - before, ReadMemoryBound(file.size()) + file.size());
 }
 
 // Thousands of worksheets of one cell each: each sheet is added and named
-// in one step and costs a few kilobytes.
+// in one step and costs less than the 64 bytes per file byte its 60 bytes
+// of records allow, without the rule's 64 MB.
 TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   constexpr int kSheets = 10000;
   std::vector<std::u16string> names;
@@ -222,13 +236,28 @@ TEST(FileNamedCosts, ManySmallSheetsCostLittleEach) {
   ResetPeakHeap();
   const size_t before = LiveHeapBytes();
   ReadOutcome outcome = ReadWorkbookBytes(file);
-  const size_t perSheet = (PeakHeapBytes() - before - 2 * file.size()) / kSheets;
+  const size_t held = PeakHeapBytes() - before - 2 * file.size();
   ASSERT_EQ(outcome.result, 1);
-  // About 6.8 KB: the sheet's own 3 KB and the cell store's blocks for
-  // one cell (27 KB before the store's slabs grew from one block).
-  EXPECT_LE(perSheet, 8u << 10);
+  // About 2.3 KB a sheet: its own 1.2 KB and the cell store's tables and
+  // block for one cell (6.8 KB while the sheet held a table of 256 row
+  // blocks).
+  EXPECT_LE(held, 64 * file.size());
   ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
   EXPECT_EQ(CellText(*outcome.book, kSheets, 1, 1), "n:" + std::to_string(kSheets - 1));
+}
+
+// As many sheets as a list of 18-byte BOUNDSHEET records names, none with
+// a substream: each sheet's fixed cost keeps the read within the rule (it
+// took 224 MB for this 1.2 MB file while a sheet held its cell store's
+// table of 256 row blocks).
+TEST(FileNamedCosts, ManyEmptySheetsStayWithinTheRule) {
+  constexpr int kSheets = 65000;
+  std::vector<std::u16string> names;
+  for (int i = 1; i <= kSheets; ++i) names.push_back(Wide("S" + std::to_string(i)));
+  ReadOutcome outcome =
+      ReadWithinBound(WorkbookFile(SheetsStream(names, 0, [](BiffBuilder&, int) {})));
+  ASSERT_EQ(outcome.book->Sheets().Count(), kSheets);
+  EXPECT_EQ(outcome.book->Sheets().Item(kSheets)->Name(), u"S65000");
 }
 
 // More sheets than 16 bits count: the last sheet's own cells stay its own.

@@ -3,8 +3,12 @@
 // of formula cells thousands long.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "formula/compiled_formula.h"
 #include "hostile_support.h"
 #include "model/cell_heap.h"
+#include "peak_heap.h"
 
 namespace tarnwick::test {
 namespace {
@@ -135,32 +139,57 @@ std::vector<uint8_t> SharedFile(const std::vector<uint8_t>& shared, int cells) {
 
 // One shared token array of 8 KB named by hundreds of 27-byte FORMULA
 // records: each cell would compile its own copy of the 4000-node tree.
-// The copies stop once their token bytes outgrow what the stream could
-// hold by far; the cells after that are blank, with their formats, and the
-// read says it is not whole (-1).
-TEST(SharedFormulas, LongSharedTokensNamedByManyCellsStopGrowing) {
+// Every cell holds the group's one compiled form instead, so all of them
+// get their formula and the read stays within its bound.
+TEST(SharedFormulas, LongSharedTokensNamedByManyCellsShareOneForm) {
   std::vector<uint8_t> tokens;
   PutBalancedSum(tokens, 2000);
   ASSERT_LE(tokens.size(), kMaxTokens - 10);
   constexpr int kCells = 200;
-  ReadOutcome outcome = ReadWorkbookBytes(SharedFile(tokens, kCells));
-  ASSERT_EQ(outcome.result, -1);
+  const std::vector<uint8_t> file = SharedFile(tokens, kCells);
+  ResetPeakHeap();
+  const size_t before = LiveHeapBytes();
+  ReadOutcome outcome = ReadWorkbookBytes(file);
+  ASSERT_EQ(outcome.result, 1);
   const TXLSCellHeap& heap = outcome.book->Worksheets().Item(1)->CellHeap();
-  int formulas = 0;
+  ASSERT_NE(heap.GetCell(1, 0)->Formula()->TokenArray(), nullptr);
   for (int row = 0; row <= kCells; ++row) {
     const TXLSCellRef* cell = heap.GetCell(row, 0);
     ASSERT_NE(cell, nullptr) << row;
-    if (cell->Kind == ckFormula) {
-      ASSERT_EQ(formulas, row) << "a formula after a blank cell";
-      ++formulas;
-    } else {
-      EXPECT_EQ(cell->Kind, ckBlank) << row;
+    ASSERT_EQ(cell->Kind, ckFormula) << row;
+    // The first cell, read before the SHRFMLA, compiles its own.
+    if (row > 0) {
+      ASSERT_EQ(cell->Formula()->TokenArray(), heap.GetCell(1, 0)->Formula()->TokenArray()) << row;
     }
   }
-  EXPECT_GT(formulas, 100);
-  EXPECT_LT(formulas, kCells);
-  EXPECT_EQ(CellText(*outcome.book, 1, 2, 1), "n:2000");
-  EXPECT_EQ(CellText(*outcome.book, 1, kCells + 1, 1), "Null");
+  for (int row = 1; row <= kCells + 1; ++row)
+    ASSERT_EQ(CellText(*outcome.book, 1, row, 1), "n:2000") << row;
+  EXPECT_LE(PeakHeapBytes() - before, ReadMemoryBound(file.size()));
+}
+
+// A sound sheet that fills a formula of 81 nodes (165 bytes) down 30 000
+// rows, B1 = A1 + 1 + 1 ..., as one shared formula: every cell reads its
+// own row, and the read is whole.
+TEST(SharedFormulas, LongSharedFormulaFilledDownASoundSheetReadsWhole) {
+  constexpr int kRows = 30000;
+  constexpr int kOnes = 40;
+  std::vector<uint8_t> tokens = {0x2C, 0, 0, 0xFF, 0xC0};  // ptgRefN: same row, one column left
+  PutBalancedSum(tokens, kOnes);
+  tokens.push_back(0x03);
+  ASSERT_GT(tokens.size(), 150u);
+  const std::vector<uint8_t> exp = {0x01, 0, 0, 1, 0};  // ptgExp to B1
+  ReadOutcome outcome = ReadWorkbookBytes(OneSheetFile([&](BiffBuilder& b) {
+    for (int row = 0; row < kRows; ++row) {
+      b.Number(static_cast<uint16_t>(row), 0, 15, row);
+      b.Record(biff::kFormula, FormulaBody(static_cast<uint16_t>(row), 1, exp));
+      if (row == 0) b.ShrFmla({0, kRows - 1, 1, 1}, 0, tokens);
+    }
+  }));
+  ASSERT_EQ(outcome.result, 1);
+  for (int row = 1; row <= kRows; ++row)
+    ASSERT_EQ(CellText(*outcome.book, 1, row, 2), "n:" + std::to_string(row - 1 + kOnes)) << row;
+  const TXLSRef<IXLSRange> last = outcome.book->Worksheets().Item(1)->Cells()->Item(kRows, 2);
+  EXPECT_EQ(ValueText(last->Formula()).rfind("a:=A30000+", 0), 0u) << ValueText(last->Formula());
 }
 
 // A sound file's shared formula, as long as its cells' own records or a

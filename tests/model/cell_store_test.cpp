@@ -232,9 +232,13 @@ TEST(CellHeapTest, ReadCursorSeesBlocksTakenAfterItsLookup) {
     int row, col;
     bool create;  // the cell is created before the lookup
   };
-  const std::vector<TStep> steps = {{7, 3, false}, {7, 3, true},  {7, 5, false}, {7, 5, true},
-                                    {7, 20, true}, {7, 4, false}, {8, 3, false}, {7, 3, false},
-                                    {8, 3, true},  {7, 3, false}, {8, 3, false}};
+  // Rows past those the store's table covers among them: a row far down
+  // before any cell, and after the table grew for a nearer one.
+  const std::vector<TStep> steps = {
+      {9000, 3, false}, {7, 3, false}, {7, 3, true},     {7, 5, false},   {7, 5, true},
+      {7, 20, true},    {7, 4, false}, {8, 3, false},    {7, 3, false},   {8, 3, true},
+      {7, 3, false},    {8, 3, false}, {9000, 3, false}, {9000, 3, true}, {9000, 5, false},
+      {70, 3, false},   {70, 3, true}, {65535, 3, false}};
   for (const TStep& step : steps) {
     if (step.create) s.Heap().GetOrCreateCell(step.row, step.col);
     EXPECT_EQ(s.Heap().GetCell(static_cast<uint16_t>(step.row), static_cast<uint8_t>(step.col), 2,

@@ -7,7 +7,6 @@
 // spreadsheet programs agree on, the cell is listed with the value it reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -59,9 +58,6 @@ struct TFunctionBoard {
   const char* results;
   // Cells whose saved result is the producer's own, with what reads there.
   std::vector<std::pair<std::string, std::string>> differing;
-  // Cells whose tokens do not read (so that their saved result stands in)
-  // and that have no formula text.
-  std::vector<std::string> unread;
 };
 
 class FunctionBoard : public testing::TestWithParam<TFunctionBoard> {};
@@ -82,13 +78,7 @@ TEST_P(FunctionBoard, EveryFormulaReadsTheResultTheProducerSaved) {
     ASSERT_TRUE(cell && cell->Kind == ckFormula);
     TXLSVariant text;
     ReadCellFormula(*cell, sheet, text);
-    const bool unread =
-        std::find(board.unread.begin(), board.unread.end(), saved.Cell) != board.unread.end();
-    const std::string shownText = ValueText(text);
-    if (unread)
-      EXPECT_EQ(shownText, "Null");
-    else
-      EXPECT_EQ(shownText.substr(0, 3), "a:=");
+    EXPECT_EQ(ValueText(text).substr(0, 3), "a:=");
     bool differs = false;
     for (const auto& [where, reads] : board.differing) {
       if (where != saved.Cell) continue;
@@ -103,22 +93,18 @@ TEST_P(FunctionBoard, EveryFormulaReadsTheResultTheProducerSaved) {
   EXPECT_EQ(checked + static_cast<int>(board.differing.size()), static_cast<int>(results.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Producers, FunctionBoard,
-                         testing::Values(
-                             // LibreOffice's 1900 system counts the days before 1900-03-01 one
-                             // higher (1900-01-01 is 2), having no 29 February 1900; the cell
-                             // reads the 1 the other programs give (in the date format
-                             // LibreOffice gave it). LibreOffice writes CEILING and FLOOR as
-                             // calls of its own functions through a name, which the token reader
-                             // does not read: they read LibreOffice's saved results (which for
-                             // a negative number and step round the other way than Excel and
-                             // Gnumeric: -2.5 to -2 and -3).
-                             TFunctionBoard{"lo_functions.xls",
-                                            "lo_functions.results",
-                                            {{"A76", "d:1"}},
-                                            {"A32", "A33", "A34", "A35"}},
-                             TFunctionBoard{
-                                 "gnumeric_functions.xls", "gnumeric_functions.results", {}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Producers, FunctionBoard,
+    testing::Values(
+        // LibreOffice's 1900 system counts the days before 1900-03-01 one
+        // higher (1900-01-01 is 2), having no 29 February 1900; the cell
+        // reads the 1 the other programs give (in the date format
+        // LibreOffice gave it). LibreOffice writes CEILING and FLOOR as
+        // calls of CEILING.MATH and FLOOR.MATH through a name, which read
+        // and evaluate as those (for a negative number and step rounding
+        // the other way than CEILING and FLOOR: -2.5 to -2 and -3).
+        TFunctionBoard{"lo_functions.xls", "lo_functions.results", {{"A76", "d:1"}}},
+        TFunctionBoard{"gnumeric_functions.xls", "gnumeric_functions.results", {}}));
 
 }  // namespace
 }  // namespace tarnwick::test

@@ -1,8 +1,10 @@
 // Formula cells: compiled from their token arrays and computed when read;
 // shared formulas given to every cell of their group, also to the cells
-// read before the group's SHRFMLA record; array formulas left blank.
+// read before the group's SHRFMLA record; array formulas given to every
+// cell of their range.
 #include <gtest/gtest.h>
 
+#include "model/cell_values.h"
 #include "styles/xf_list.h"
 #include "workbook_reader/read_helpers.h"
 
@@ -45,7 +47,27 @@ std::vector<uint8_t> RefN5(int16_t rows, int8_t cols) {
       .Data();
 }
 
+const std::vector<uint8_t> kAdd = {0x03};
+const std::vector<uint8_t> kSub = {0x04};
 const std::vector<uint8_t> kMul = {0x05};
+
+// =<the cell above>*2 + LEN("ab") - 2 (ptgStr, BIFF8 with its flags byte;
+// ptgFuncV LEN): a function the reader leaves to the tree.
+std::vector<uint8_t> DoubleWithText(uint16_t version, const std::vector<uint8_t>& above) {
+  ByteWriter text;
+  text.U8(0x17).U8(2);
+  if (version == biff::kBiff8) text.U8(0);
+  text.U8('a').U8('b');
+  return Join({above, Int(2), kMul, text.Data(), {0x41, 32, 0}, kAdd, Int(2), kSub});
+}
+
+// =<the cell above>*2 + 1 + 1 ... (20 of them) - 20: 45 nodes, more than
+// the reader decodes straight.
+std::vector<uint8_t> DoubleLong(const std::vector<uint8_t>& above) {
+  std::vector<uint8_t> tokens = Join({above, Int(2), kMul});
+  for (int i = 0; i < 20; ++i) tokens = Join({tokens, Int(1), kAdd});
+  return Join({tokens, Int(20), kSub});
+}
 
 TEST(FormulaCells, TokensAreCompiledAndComputedWhenRead) {
   ReadOutcome read = ReadOneSheet([](BiffBuilder& b) {
@@ -118,6 +140,67 @@ TEST(FormulaCells, SavedResultsStandInForWhatIsNotEvaluated) {
   }
 }
 
+// An array formula (ptgExp in each cell of its range, the ARRAY record
+// after the top-left one's FORMULA): every cell of the range shows it as
+// {=...} and reads its own saved result. A cell outside the range, and the
+// cells of a damaged ARRAY (too short, its range upside down, tokens that
+// do not read), keep only their saved result.
+TEST(FormulaCells, ArrayFormulaCellsShowItAndReadTheirSavedResults) {
+  const auto array = [](uint16_t firstRow, uint16_t lastRow, uint8_t firstCol, uint8_t lastCol,
+                        const std::vector<uint8_t>& tokens) {
+    return Join({ByteWriter()
+                     .U16(firstRow)
+                     .U16(lastRow)
+                     .U8(firstCol)
+                     .U8(lastCol)
+                     .U16(0)
+                     .U32(0)
+                     .U16(static_cast<uint16_t>(tokens.size()))
+                     .Data(),
+                 tokens});
+  };
+  // A1:A2 in the value class, times 10.
+  const std::vector<uint8_t> tokens =
+      Join({ByteWriter().U8(0x45).U16(0).U16(1).U16(0xC000).U16(0xC000).Data(), Int(10), kMul});
+  ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+    b.Number(0, 0, 15, 1);
+    b.Number(1, 0, 15, 2);
+    b.Formula(0, 1, 15, Exp(0, 1), 10.0);
+    b.Record(kArray, array(0, 1, 1, 1, tokens));
+    b.Formula(1, 1, 15, Exp(0, 1), 20.0);
+    b.Formula(0, 2, 15, Exp(0, 1), 30.0);  // outside B1:B2
+    b.Formula(0, 3, 15, Exp(0, 3), 40.0);
+    b.Record(kArray, std::vector<uint8_t>(10, 0));
+    b.Formula(0, 4, 15, Exp(0, 4), 50.0);
+    b.Record(kArray, array(1, 0, 4, 4, tokens));
+    b.Formula(0, 5, 15, Exp(0, 5), 60.0);
+    b.Record(kArray, array(0, 0, 5, 5, {0xFF}));
+  });
+  ASSERT_EQ(read.result, 1);
+  IXLSWorksheet& sheet = read.Sheet(1);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"n:10", "a:{=A1:A2*10}"},
+                                                                     {"n:30", "Null"},
+                                                                     {"n:40", "Null"},
+                                                                     {"n:50", "Null"},
+                                                                     {"n:60", "Null"}};
+  for (int col = 1; col <= 5; ++col) {
+    SCOPED_TRACE(col);
+    const TXLSCellRef* cell = sheet.CellHeap().GetCell(0, col);
+    ASSERT_TRUE(cell && cell->Kind == ckFormula);
+    EXPECT_EQ(RowValues(sheet, 1, col + 1, col + 1),
+              std::vector<std::string>{expected[static_cast<size_t>(col - 1)].first});
+    TXLSVariant text;
+    ReadCellFormula(*cell, sheet, text);
+    EXPECT_EQ(ValueText(text), expected[static_cast<size_t>(col - 1)].second);
+  }
+  const TXLSCellRef* second = sheet.CellHeap().GetCell(1, 1);
+  ASSERT_TRUE(second && second->Kind == ckFormula);
+  EXPECT_EQ(RowValues(sheet, 2, 2, 2), std::vector<std::string>{"n:20"});
+  TXLSVariant text;
+  ReadCellFormula(*second, sheet, text);
+  EXPECT_EQ(ValueText(text), "a:{=A1:A2*10}");
+}
+
 // Row 1 holds 1..16; row 2 holds =A1*2 ... =P1*2 as one shared formula,
 // some of its cells written before the SHRFMLA record.
 TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
@@ -126,12 +209,23 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
     uint16_t version;
     std::vector<uint8_t> tokens;
     int before;  // cells of the group written before the SHRFMLA
+    bool shape;  // the cells after it hold nodes compiled from the group's tree
   };
   const std::vector<Case> cases = {
-      {"BIFF8, SHRFMLA after the first cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 1},
-      {"BIFF8, SHRFMLA after five cells", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 5},
-      {"BIFF8, SHRFMLA after every cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 16},
-      {"BIFF5", biff::kBiff5, Join({RefN5(-1, 0), Int(2), kMul}), 3},
+      {"BIFF8, SHRFMLA after the first cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 1,
+       false},
+      {"BIFF8, SHRFMLA after five cells", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 5,
+       false},
+      {"BIFF8, SHRFMLA after every cell", biff::kBiff8, Join({RefN8(-1, 0), Int(2), kMul}), 16,
+       false},
+      {"BIFF5", biff::kBiff5, Join({RefN5(-1, 0), Int(2), kMul}), 3, false},
+      // Arrays whose cells share the nodes compiled from the group's tree.
+      {"BIFF8, a text function", biff::kBiff8, DoubleWithText(biff::kBiff8, RefN8(-1, 0)), 5, true},
+      {"BIFF8, 45 nodes", biff::kBiff8, DoubleLong(RefN8(-1, 0)), 1, true},
+      {"BIFF8, 45 nodes, SHRFMLA after every cell", biff::kBiff8, DoubleLong(RefN8(-1, 0)), 16,
+       true},
+      {"BIFF5, a text function", biff::kBiff5, DoubleWithText(biff::kBiff5, RefN5(-1, 0)), 3, true},
+      {"BIFF5, 45 nodes", biff::kBiff5, DoubleLong(RefN5(-1, 0)), 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +243,32 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
     std::vector<std::string> expected;
     for (int col = 1; col <= 16; ++col) expected.push_back("n:" + std::to_string(2 * col));
     EXPECT_EQ(RowValues(read.Sheet(1), 2, 1, 16), expected);
+    if (c.before < 16) {
+      const TXLSTokenArray* nodes =
+          read.Sheet(1).CellHeap().GetCell(1, 15)->Formula()->TokenArray();
+      ASSERT_NE(nodes, nullptr);
+      EXPECT_EQ(nodes->FromShape(), c.shape);
+    }
   }
+}
+
+// A shared MEDIAN(1;2), which the calculator does not evaluate, down A1:A3:
+// each cell reads the result its own record saved, the cells after the
+// SHRFMLA through the nodes compiled once from the group's tree.
+TEST(FormulaCells, SavedResultsStandInForASharedFormulaNotEvaluated) {
+  const std::vector<uint8_t> median =
+      Join({Int(1), Int(2), ByteWriter().U8(0x42).U8(2).U16(227).Data()});
+  ReadOutcome read = ReadOneSheet([&](BiffBuilder& b) {
+    for (uint16_t row = 0; row < 3; ++row) {
+      b.Formula(row, 0, 15, Exp(0, 0), 1.5 + row);
+      if (row == 0) b.ShrFmla({0, 2, 0, 0}, 3, median);
+    }
+  });
+  ASSERT_EQ(read.result, 1);
+  for (int row = 1; row <= 3; ++row)
+    EXPECT_EQ(RowValues(read.Sheet(1), row, 1, 1),
+              std::vector<std::string>{"n:" + std::to_string(row) + ".5"});
+  EXPECT_TRUE(read.Sheet(1).CellHeap().GetCell(2, 0)->Formula()->TokenArray()->FromShape());
 }
 
 // A FORMULA record that creates its cell ends as one stored over a blank

@@ -248,6 +248,8 @@ TEST(FormulaCells, SharedFormulaFilledAcrossARow) {
           read.Sheet(1).CellHeap().GetCell(1, 15)->Formula()->TokenArray();
       ASSERT_NE(nodes, nullptr);
       EXPECT_EQ(nodes->FromShape(), c.shape);
+      EXPECT_EQ(nodes->OfTree(), c.shape);
+      EXPECT_EQ(read.Sheet(1).CellHeap().GetCell(1, 15)->Formula()->AlwaysEvaluated(), !c.shape);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "model/range.h"
 #include "model/workbook.h"
 #include "model/worksheet.h"
@@ -98,6 +99,38 @@ TEST(RepeatedFormulasTest, EveryCellReadsItsOwnText) {
       EXPECT_DOUBLE_EQ(value.AsDouble(), kColumns[i].values[row]) << expected;
     }
   }
+}
+
+// The repeats of a text hold the first cell's array, whose nodes stand for
+// the text's tree: like the tree, each keeps the result its own `<v>`
+// saved (which stands in where the calculator cannot evaluate), and is
+// evaluated where it can.
+TEST(RepeatedFormulasTest, RepeatsKeepTheirSavedResults) {
+  std::string rows;
+  for (int row = 1; row <= 3; ++row) {
+    const std::string r = std::to_string(row);
+    rows += "<row r='" + r + "'><c r='A" + r + "'><v>" + r + "</v></c><c r='B" + r + "'><f>A" + r +
+            "*2</f><v>" + r + ".5</v></c></row>";
+  }
+  test::XlsxParts parts;
+  parts.sheets = {{"S", test::WorksheetXml(rows)}};
+  TXLSWorkbook workbook;
+  ASSERT_EQ(test::OpenBytes(workbook, test::BuildXlsx(parts), "xlsx"), 1)
+      << workbook.ReadReport().StopReason;
+  IXLSWorksheet& sheet = *workbook.Worksheets().Item(1);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const TXLSCompiledFormula* formula = sheet.CellHeap().GetCell(row - 1, 1)->Formula();
+    ASSERT_NE(formula->SavedResult(), nullptr);
+    EXPECT_DOUBLE_EQ(formula->SavedResult()->AsDouble(), row + 0.5);
+    EXPECT_FALSE(formula->AlwaysEvaluated());
+    const TXLSVariant value = sheet.Cells()->Item(row, 2)->Value();
+    ASSERT_EQ(value.Type(), VarType::Double);
+    EXPECT_DOUBLE_EQ(value.AsDouble(), 2 * row);
+  }
+  const TXLSCompiledFormula* repeat = sheet.CellHeap().GetCell(2, 1)->Formula();
+  ASSERT_NE(repeat->TokenArray(), nullptr);
+  EXPECT_TRUE(repeat->TokenArray()->OfTree());
 }
 
 }  // namespace

@@ -107,6 +107,19 @@ TARNWICK_NOINLINE bool SumVisitedRow(const TXLSCellHeap& heap, const TXLSTokenAr
   return std::isfinite(result);
 }
 
+// Adds up the cells from cell to end, false at the first that is not a
+// number outside merged areas. Without merged areas in the sheet no cell
+// is flagged merged (mergedCells false), so the flag is not read.
+template <bool mergedCells>
+TARNWICK_ALWAYS_INLINE inline bool SumNumberCells(const TXLSCellRef* cell, const TXLSCellRef* end,
+                                                  double& sum) {
+  for (; cell != end; ++cell) {
+    if (cell->Kind != ckNumber || (mergedCells && cell->Merged)) return false;
+    sum += cell->Number;
+  }
+  return true;
+}
+
 bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
   uint32_t present;
   const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
@@ -119,10 +132,10 @@ bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& re
       // Every cell of the area exists in one block: the same cells in the
       // same order as the visit, read in place.
       double sum = -0.0;
-      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || cell->Merged) return false;
-        sum += cell->Number;
-      }
+      const TXLSCellRef* end = cells + first + width + 1;
+      if (!(heap.MergedAreas().Empty() ? SumNumberCells<false>(cells + first, end, sum)
+                                       : SumNumberCells<true>(cells + first, end, sum)))
+        return false;
       result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
       return std::isfinite(result);
     }

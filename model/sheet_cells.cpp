@@ -33,7 +33,7 @@ bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
       cell_heap_.BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
   const unsigned slot = static_cast<unsigned>(col) & 15;
   const TXLSCellRef* cell = (present >> slot) & 1 ? block + slot : nullptr;
-  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+  if (!cell || cell->MergedNonMaster()) {
     x = 0;
     return true;
   }
@@ -41,7 +41,9 @@ bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
     x = cell->Number;
     return true;
   }
-  return false;
+  if (cell->Kind != ckBlank) return false;
+  x = 0;
+  return true;
 }
 
 int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulator) {

@@ -115,9 +115,19 @@ TARNWICK_NOINLINE bool SumVisitedRow(const TXLSCellHeap& heap, const TXLSTokenAr
 template <bool mergedCells>
 TARNWICK_ALWAYS_INLINE inline bool SumNumberCells(const TXLSCellRef* cell, const TXLSCellRef* end,
                                                   double& sum) {
-  for (; cell != end; ++cell) {
-    if (cell->Kind != ckNumber || (mergedCells && cell->Merged)) return false;
+  const auto number = [](const TXLSCellRef& at) {
+    return at.Kind == ckNumber && !(mergedCells && at.Merged);
+  };
+  // Two cells a step, in order.
+  if ((end - cell) & 1) {
+    if (!number(*cell)) return false;
     sum += cell->Number;
+    ++cell;
+  }
+  for (; cell != end; cell += 2) {
+    if (!number(cell[0]) || !number(cell[1])) return false;
+    sum += cell[0].Number;
+    sum += cell[1].Number;
   }
   return true;
 }

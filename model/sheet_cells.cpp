@@ -168,8 +168,11 @@ TARNWICK_NOINLINE bool FoldPlainRow(const TXLSCellHeap& heap, const TXLSTokenAre
   if (first + width < 16) {
     const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
     if ((present & wanted) == wanted) {
+      // No cell is flagged merged in a sheet without merged areas.
+      const bool mergedCells = !heap.MergedAreas().Empty();
       for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || cell->Merged || fold.AddNumber(cell->Number) != kCalcOk)
+        if (cell->Kind != ckNumber || (mergedCells && cell->Merged) ||
+            fold.AddNumber(cell->Number) != kCalcOk)
           return false;
       }
       return fold.NumberResult(x);

@@ -120,6 +120,7 @@ size_t ReadNumber(std::string_view text, size_t pos, double& value) {
 }
 
 size_t ReadErrorLiteral(std::string_view text, size_t pos) {
+  if (pos >= text.size() || text[pos] != '#') return 0;  // every literal starts with "#"
   for (const std::string_view literal : kErrorLiterals)
     if (StartsWithFolded(text.substr(pos), literal)) return literal.size();
   return 0;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/compiler_hints.h"
 #include "base/utf8.h"
 #include "formula/array_formula.h"
 #include "formula/compiled_formula.h"
@@ -22,6 +24,7 @@
 #include "model/worksheets.h"
 #include "ods/data_styles.h"
 #include "ods/ods_values.h"
+#include "ods/text_index.h"
 #include "package/xml_scanner.h"
 #include "styles/style_records.h"
 
@@ -32,8 +35,10 @@ namespace {
 // XFs 0 to 14 are style XFs, 15 the default cell format; the cell styles
 // follow.
 constexpr int kDefaultXF = 15;
-// The longest text a cell takes, in UTF-16 units (what .xls cells hold).
-constexpr size_t kMaxCellText = 32767;
+// The UTF-8 bytes of a cell text kept as it is read: each UTF-16 unit comes
+// from at most three bytes, so the first kMaxOdsCellText units of a text lie
+// within its first kMaxCellBytes - 3 bytes, whatever follows them.
+constexpr size_t kMaxCellBytes = 4 * kMaxOdsCellText;
 // The most merged areas and comments a sheet takes (repeats can name far
 // more positions than any sound sheet has areas or notes).
 constexpr size_t kMaxSheetAreas = 65536;
@@ -46,9 +51,13 @@ constexpr uint64_t kMaxRepeatedValues = 4'000'000;  // about 64 MB of cells
 constexpr uint64_t kMaxRepeatedFormulas = 65'536;   // each is compiled
 constexpr uint64_t kMaxRepeatedBlanks = 4'000'000;
 constexpr uint16_t kFirstCustomFormat = 164;
+// The bytes of a chunk of formula texts (a longer text has one of its own):
+// below the size whose release has malloc consolidate its free lists.
+constexpr size_t kFormulaChunk = size_t{16} << 10;
 
 // A repeat or span count: 1 when absent or not a whole number above 0.
-int64_t Count(const char* text) {
+// Inline: a cell element asks for three, mostly absent.
+TARNWICK_ALWAYS_INLINE inline int64_t Count(const char* text) {
   if (!text) return 1;
   int64_t value = 1;
   const std::string_view view(text);
@@ -70,10 +79,26 @@ struct TRowCell {
   int XF = kDefaultXF;
   TValueKind Kind = TValueKind::None;
   double Number = 0;
-  size_t Text = 0;       // into the row's texts
+  uint32_t Text = 0;     // the entry of the handler's text index
   uint32_t Formula = 0;  // into the formula texts, plus one; 0 for none
   int RowSpan = 1, ColSpan = 1;
   size_t Comment = 0;  // into the sheet's comment texts, plus one; 0 for none
+};
+
+// The producer's result beside a formula.
+enum class TSavedKind : uint8_t { None, Number, Bool, Text };
+
+// A formula text, in one of the handler's chunks of formula bytes, with the
+// producer's result beside it.
+struct TFormulaText {
+  double Number = 0;  // a number result; a boolean's is 1 for true
+  uint32_t Chunk = 0;
+  uint32_t Offset = 0;  // within the chunk
+  uint32_t Length = 0;
+  uint32_t Row = 0;        // the row element it was read in, counted (modulo 2^32)
+  uint32_t SavedText = 0;  // into the saved texts, for a text result
+  TSavedKind Saved = TSavedKind::None;
+  bool Array = false;  // held by a cell of an array formula
 };
 
 // A formula cell waiting for every sheet to be added; its text is one of
@@ -107,9 +132,10 @@ class TContentHandler final : public IXmlPartHandler {
       StartCell(attrs, name == "covered-table-cell");
     } else if (name == "table-row") {
       rows_repeated_ = Count(FindAttribute(attrs, "number-rows-repeated"));
+      ++row_serial_;
       col_ = 0;
       row_cells_.clear();
-      row_text_count_ = 0;
+      texts_.Trim();
     } else if (name == "table-column") {
       ReadColumn(attrs);
     } else if (name == "table") {
@@ -143,40 +169,49 @@ class TContentHandler final : public IXmlPartHandler {
     if (!in_body_) {
       styles_.Text(text);
     } else if (paragraph_depth_ > 0) {
-      std::u16string& target = Target();
-      if (target.size() < kMaxCellText) {
-        AppendUtf8ToWide(target, text);
-        if (target.size() > kMaxCellText) target.resize(kMaxCellText);
-      }
+      if (in_annotation_)
+        AppendWide(comment_, text);
+      else if (cell_.Kind == TValueKind::Text)
+        AppendCellText(text);
     }
     return true;
   }
 
-  // Compiles the formulas held back and stores them.
+  // Compiles the formulas held back and stores them, letting go of what was
+  // held for them as it goes, so that the compiled formulas take the room:
+  // the formulas of a row element come one after the other, rows in order,
+  // and refer to the texts read in that row element only.
   void StoreFormulas() {
     EndTable();
+    texts_ = TOdsTextIndex();
     if (formulas_.empty()) return;
     TXLSCalculator& calculator = workbook_.EnsureCalculator();
     uint32_t sheet = UINT32_MAX;
     std::unique_ptr<TXLSCellSink> sink;
-    for (const TPendingFormula& formula : formulas_) {
+    size_t first_text = 0;     // the index of formula_texts_.front()
+    uint32_t first_chunk = 0;  // the chunks before it are let go
+    for (; !formulas_.empty(); formulas_.pop_front()) {
+      const TPendingFormula& formula = formulas_.front();
+      const uint32_t row = formula_texts_[formula.Text - first_text].Row;
+      for (; formula_texts_.front().Row != row; ++first_text) formula_texts_.pop_front();
+      for (; first_chunk < formula_texts_.front().Chunk; ++first_chunk)
+        std::string().swap(formula_chunks_[first_chunk]);
       if (formula.Sheet != sheet) {
         sink.reset();
         sheet = formula.Sheet;
         sink = std::make_unique<TXLSCellSink>(*sheets_[sheet]);
       }
-      const auto [offset, length] = formula_texts_[formula.Text];
-      std::unique_ptr<TXLSCompiledFormula> compiled =
-          CompileOpenFormula(calculator, std::string_view(formula_bytes_).substr(offset, length),
-                             formula.Row, formula.Col);
+      const TFormulaText& text = formula_texts_[formula.Text - first_text];
+      std::unique_ptr<TXLSCompiledFormula> compiled = CompileOpenFormula(
+          calculator,
+          std::string_view(formula_chunks_[text.Chunk]).substr(text.Offset, text.Length),
+          formula.Row, formula.Col);
       // The top-left cell of an array formula holds it under an array node
       // (the other cells of its span keep their values).
-      if (compiled && formula_arrays_[formula.Text])
-        compiled = NewArrayFormula(std::move(compiled->Tree));
+      if (compiled && text.Array) compiled = NewArrayFormula(std::move(compiled->Tree));
       // The saved result stands in where the calculator cannot evaluate,
       // as an .xls FORMULA record's does.
-      compiled =
-          TXLSCompiledFormula::WithSavedResult(std::move(compiled), formula_saved_[formula.Text]);
+      compiled = TXLSCompiledFormula::WithSavedResult(std::move(compiled), SavedResult(text));
       sink->Formula(formula.Row, formula.Col, formula.XF, std::move(compiled));
     }
   }
@@ -186,6 +221,21 @@ class TContentHandler final : public IXmlPartHandler {
   bool StoredAny() const { return stored_any_; }
 
  private:
+  // The producer's result beside a formula text.
+  TXLSVariant SavedResult(const TFormulaText& text) const {
+    switch (text.Saved) {
+      case TSavedKind::Number:
+        return TXLSVariant::Double(text.Number);
+      case TSavedKind::Bool:
+        return TXLSVariant::Bool(text.Number != 0);
+      case TSavedKind::Text:
+        return TXLSVariant::Wide(saved_texts_[text.SavedText]);
+      case TSavedKind::None:
+        break;
+    }
+    return TXLSVariant::Null();
+  }
+
   // The font, the formats and the XFs: the style XFs, the default cell
   // format, then one XF per cell style.
   void BuildStyles() {
@@ -287,38 +337,80 @@ class TContentHandler final : public IXmlPartHandler {
     const char* boolean_value = nullptr;
   };
 
+  // The member of found that the attribute of local name `name` sets, or
+  // nullptr for another name; calcext for the `calcext` prefix.
+  static const char** Slot(TCellAttributes& found, std::string_view name, bool calcext) {
+    if (name == "number-columns-repeated") return &found.repeated;
+    if (name == "number-rows-spanned") return &found.rows_spanned;
+    if (name == "number-columns-spanned") return &found.columns_spanned;
+    if (name == "style-name") return &found.style;
+    if (name == "formula") return &found.formula;
+    if (name == "number-matrix-rows-spanned") return &found.matrix_rows;
+    if (name == "number-matrix-columns-spanned") return &found.matrix_columns;
+    if (name == "value-type") return calcext ? &found.calc_value_type : &found.value_type;
+    if (name == "value") return &found.value;
+    if (name == "date-value") return &found.date_value;
+    if (name == "time-value") return &found.time_value;
+    if (name == "string-value") return &found.string_value;
+    if (name == "boolean-value") return &found.boolean_value;
+    return nullptr;
+  }
+
+  // Slot for the qualified names producers write (the usual prefixes), by
+  // their length and one compare; nullptr for any other name.
+  static const char** UsualSlot(TCellAttributes& found, std::string_view qualified) {
+    switch (qualified.size()) {
+      case 12:
+        if (qualified == "office:value") return &found.value;
+        break;
+      case 13:
+        if (qualified == "table:formula") return &found.formula;
+        break;
+      case 16:
+        if (qualified == "table:style-name") return &found.style;
+        break;
+      case 17:
+        if (qualified == "office:value-type") return &found.value_type;
+        if (qualified == "office:date-value") return &found.date_value;
+        if (qualified == "office:time-value") return &found.time_value;
+        break;
+      case 18:
+        if (qualified == "calcext:value-type") return &found.calc_value_type;
+        break;
+      case 19:
+        if (qualified == "office:string-value") return &found.string_value;
+        break;
+      case 20:
+        if (qualified == "office:boolean-value") return &found.boolean_value;
+        break;
+      case 25:
+        if (qualified == "table:number-rows-spanned") return &found.rows_spanned;
+        break;
+      case 28:
+        if (qualified == "table:number-columns-spanned") return &found.columns_spanned;
+        break;
+      case 29:
+        if (qualified == "table:number-columns-repeated") return &found.repeated;
+        break;
+      case 32:
+        if (qualified == "table:number-matrix-rows-spanned") return &found.matrix_rows;
+        break;
+      case 35:
+        if (qualified == "table:number-matrix-columns-spanned") return &found.matrix_columns;
+        break;
+      default:
+        break;
+    }
+    return nullptr;
+  }
+
   static TCellAttributes CellAttributes(const char** attrs) {
     TCellAttributes found;
     for (; attrs[0]; attrs += 2) {
       const std::string_view qualified(attrs[0]);
-      const std::string_view name = LocalName(qualified);
-      const char* value = attrs[1];
-      if (name == "number-columns-repeated")
-        found.repeated = value;
-      else if (name == "number-rows-spanned")
-        found.rows_spanned = value;
-      else if (name == "number-columns-spanned")
-        found.columns_spanned = value;
-      else if (name == "style-name")
-        found.style = value;
-      else if (name == "formula")
-        found.formula = value;
-      else if (name == "number-matrix-rows-spanned")
-        found.matrix_rows = value;
-      else if (name == "number-matrix-columns-spanned")
-        found.matrix_columns = value;
-      else if (name == "value-type")
-        (qualified.starts_with("calcext:") ? found.calc_value_type : found.value_type) = value;
-      else if (name == "value")
-        found.value = value;
-      else if (name == "date-value")
-        found.date_value = value;
-      else if (name == "time-value")
-        found.time_value = value;
-      else if (name == "string-value")
-        found.string_value = value;
-      else if (name == "boolean-value")
-        found.boolean_value = value;
+      const char** slot = UsualSlot(found, qualified);
+      if (!slot) slot = Slot(found, LocalName(qualified), qualified.starts_with("calcext:"));
+      if (slot) *slot = attrs[1];
     }
     return found;
   }
@@ -334,18 +426,15 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.ColSpan = static_cast<int>(std::min<int64_t>(Count(found.columns_spanned), MaxCol + 1));
     cell_.XF = found.style ? XFOf(found.style) : ColumnXF(col_);
     text_.clear();
+    wide_text_.clear();
+    wide_ = false;
     comment_.clear();
     paragraphs_ = 0;
     in_annotation_ = false;
     if (found.formula) {
-      const std::string_view text(found.formula);
-      formula_texts_.emplace_back(formula_bytes_.size(), text.size());
-      formula_bytes_ += text;
-      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
-      // The producer's result beside the formula, set as the cell ends.
-      formula_saved_.emplace_back(TXLSVariant::Null());
+      HoldFormulaText(found.formula);
       const bool matrix = found.matrix_rows || found.matrix_columns;
-      formula_arrays_.push_back(matrix);
+      formula_texts_.back().Array = matrix;
       if (matrix && matrices_.size() < kMaxMatrices)
         matrices_.push_back({row_, col_, Count(found.matrix_rows), Count(found.matrix_columns),
                              formula_texts_.size() - 1});
@@ -358,8 +447,10 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Kind = found.style || found.formula || covered ? TValueKind::Blank : TValueKind::None;
     if (error || kind == "boolean") {
       cell_.Kind = TValueKind::Blank;
-      if (kind == "boolean" && found.formula && found.boolean_value)
-        formula_saved_.back() = TXLSVariant::Bool(std::string_view(found.boolean_value) == "true");
+      if (kind == "boolean" && found.formula && found.boolean_value) {
+        formula_texts_.back().Saved = TSavedKind::Bool;
+        formula_texts_.back().Number = std::string_view(found.boolean_value) == "true" ? 1 : 0;
+      }
     } else if (kind == "float" || kind == "percentage" || kind == "currency") {
       cell_.Kind =
           ParseOdsNumber(found.value, cell_.Number) ? TValueKind::Number : TValueKind::Blank;
@@ -384,18 +475,15 @@ class TContentHandler final : public IXmlPartHandler {
     }
     if (name == "p") {
       int& paragraphs = in_annotation_ ? annotation_paragraphs_ : paragraphs_;
-      if (paragraphs++ > 0) Append(u"\n");
+      if (paragraphs++ > 0) AppendAscii('\n', 1);
       ++paragraph_depth_;
     } else if (paragraph_depth_ > 0) {
       if (name == "s") {
-        const int64_t spaces = Count(FindAttribute(attrs, "c"));
-        std::u16string& target = Target();
-        target.append(std::min<size_t>(static_cast<size_t>(spaces), kMaxCellText - target.size()),
-                      u' ');
+        AppendAscii(' ', static_cast<size_t>(Count(FindAttribute(attrs, "c"))));
       } else if (name == "tab") {
-        Append(u"\t");
+        AppendAscii('\t', 1);
       } else if (name == "line-break") {
-        Append(u"\n");
+        AppendAscii('\n', 1);
       }
     }
   }
@@ -411,15 +499,55 @@ class TContentHandler final : public IXmlPartHandler {
     }
   }
 
-  // Appends to the cell's text or its comment, up to the longest text.
-  void Append(std::u16string_view text) {
-    std::u16string& target = Target();
-    target.append(text.substr(0, kMaxCellText - target.size()));
+  // Appends the character data to a UTF-16 text, up to the longest text.
+  static void AppendWide(std::u16string& target, std::string_view text) {
+    if (target.size() >= kMaxOdsCellText) return;
+    AppendUtf8ToWide(target, text);
+    if (target.size() > kMaxOdsCellText) target.resize(kMaxOdsCellText);
   }
 
-  // The text being read: the cell's, or its comment's. Never longer than
-  // kMaxCellText.
-  std::u16string& Target() { return in_annotation_ ? comment_ : text_; }
+  // Appends the character data to the cell's text, kept as UTF-8 bytes. The
+  // model's text is each piece of character data converted on its own; the
+  // joined bytes convert the same except where a piece starts with a
+  // continuation byte after a non-ASCII byte (a character's bytes split by
+  // markup), so from there on the text is kept in UTF-16.
+  void AppendCellText(std::string_view text) {
+    if (!wide_ && !text_.empty() && !text.empty() && static_cast<uint8_t>(text_.back()) >= 0x80 &&
+        (static_cast<uint8_t>(text.front()) & 0xC0) == 0x80) {
+      wide_ = true;
+      DecodeOdsText(TOdsTextForm::Utf8Cut, text_, wide_text_);
+      text_.clear();
+    }
+    if (wide_)
+      AppendWide(wide_text_, text);
+    else if (text_.size() < kMaxCellBytes)
+      text_.append(text.substr(0, kMaxCellBytes - text_.size()));
+  }
+
+  // Appends count copies of c to the text being read (a text cell's or a
+  // comment's), up to the longest text.
+  void AppendAscii(char c, size_t count) {
+    if (in_annotation_) {
+      comment_.append(std::min(count, kMaxOdsCellText - comment_.size()), static_cast<char16_t>(c));
+      return;
+    }
+    if (cell_.Kind != TValueKind::Text) return;
+    if (wide_)
+      wide_text_.append(std::min(count, kMaxOdsCellText - wide_text_.size()),
+                        static_cast<char16_t>(c));
+    else
+      text_.append(std::min(count, kMaxCellBytes - text_.size()), c);
+  }
+
+  // The cell's text as its entry in the text index is keyed: its
+  // paragraphs', or the string value given when they hold none.
+  std::pair<TOdsTextForm, std::string_view> CellText() const {
+    if (wide_)
+      return {TOdsTextForm::Wide, std::string_view(reinterpret_cast<const char*>(wide_text_.data()),
+                                                   wide_text_.size() * sizeof(char16_t))};
+    if (string_value_given_ && text_.empty()) return {TOdsTextForm::Utf8, string_value_};
+    return {text_.size() > kMaxOdsCellText ? TOdsTextForm::Utf8Cut : TOdsTextForm::Utf8, text_};
+  }
 
   // A value cell inside the span of an array formula, other than its
   // top-left one, becomes a cell of that formula with its value as the
@@ -430,15 +558,32 @@ class TContentHandler final : public IXmlPartHandler {
       if (row_ < matrix.Row || row_ - matrix.Row >= matrix.Rows || col_ < matrix.Col ||
           col_ - matrix.Col >= matrix.Cols)
         continue;
-      const auto [offset, length] = formula_texts_[matrix.Text];
-      if (matrix_text_joined_ + length > kMaxMatrixTextBytes) return;
-      matrix_text_joined_ += length;
-      formula_texts_.emplace_back(offset, length);
-      formula_saved_.emplace_back(TXLSVariant::Null());
-      formula_arrays_.push_back(true);
-      cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
+      const TFormulaText& top_left = formula_texts_[matrix.Text];
+      if (matrix_text_joined_ + top_left.Length > kMaxMatrixTextBytes) return;
+      matrix_text_joined_ += top_left.Length;
+      // A copy in the current chunk, as every text of the row lies.
+      const std::string_view chunk = formula_chunks_[top_left.Chunk];
+      const std::string text(chunk.substr(top_left.Offset, top_left.Length));
+      HoldFormulaText(text);
+      formula_texts_.back().Array = true;
       return;
     }
+  }
+
+  // Holds text as the cell's formula text, read in the current row
+  // element; the producer's result beside it is set as the cell ends.
+  void HoldFormulaText(std::string_view text) {
+    if (formula_chunks_.empty() || (!formula_chunks_.back().empty() &&
+                                    formula_chunks_.back().size() + text.size() > kFormulaChunk))
+      formula_chunks_.emplace_back().reserve(std::max(kFormulaChunk, text.size()));
+    std::string& chunk = formula_chunks_.back();
+    TFormulaText& held = formula_texts_.emplace_back();
+    held.Chunk = static_cast<uint32_t>(formula_chunks_.size() - 1);
+    held.Offset = static_cast<uint32_t>(chunk.size());
+    held.Length = static_cast<uint32_t>(text.size());
+    held.Row = row_serial_;
+    chunk += text;
+    cell_.Formula = static_cast<uint32_t>(formula_texts_.size());
   }
 
   void EndCell() {
@@ -446,11 +591,16 @@ class TContentHandler final : public IXmlPartHandler {
         (cell_.Kind == TValueKind::Number || cell_.Kind == TValueKind::Text))
       JoinMatrix();
     if (cell_.Formula) {
-      if (cell_.Kind == TValueKind::Number)
-        formula_saved_.back() = TXLSVariant::Double(cell_.Number);
-      else if (cell_.Kind == TValueKind::Text)
-        formula_saved_.back() = TXLSVariant::Wide(
-            string_value_given_ && text_.empty() ? Utf8ToWide(string_value_) : text_);
+      TFormulaText& formula = formula_texts_.back();
+      if (cell_.Kind == TValueKind::Number) {
+        formula.Saved = TSavedKind::Number;
+        formula.Number = cell_.Number;
+      } else if (cell_.Kind == TValueKind::Text) {
+        const auto [form, bytes] = CellText();
+        formula.Saved = TSavedKind::Text;
+        formula.SavedText = static_cast<uint32_t>(saved_texts_.size());
+        DecodeOdsText(form, bytes, saved_texts_.emplace_back());
+      }
     }
     const int64_t first = col_;
     col_ = std::min<int64_t>(col_ + cell_repeated_, INT64_MAX / 4);
@@ -465,16 +615,8 @@ class TContentHandler final : public IXmlPartHandler {
     cell_.Col = static_cast<int>(first);
     cell_.Count = static_cast<int>(held);
     if (cell_.Kind == TValueKind::Text) {
-      // The row's text slots keep their buffers from row to row.
-      if (row_text_count_ == row_texts_.size()) row_texts_.emplace_back();
-      std::u16string& slot = row_texts_[row_text_count_];
-      if (string_value_given_ && text_.empty()) {
-        slot.clear();
-        AppendUtf8ToWide(slot, string_value_);
-      } else {
-        slot = text_;
-      }
-      cell_.Text = row_text_count_++;
+      const auto [form, bytes] = CellText();
+      cell_.Text = texts_.Find(form, bytes);
     }
     if (!comment_.empty()) {
       comment_texts_.push_back(std::move(comment_));
@@ -501,7 +643,6 @@ class TContentHandler final : public IXmlPartHandler {
     }
     row_ = std::min<int64_t>(row_ + rows_repeated_, INT64_MAX / 4);
     row_cells_.clear();
-    row_text_count_ = 0;
   }
 
   // Whether a copy of cell (a repeat after its element's first position)
@@ -527,7 +668,8 @@ class TContentHandler final : public IXmlPartHandler {
             sink_->Number(row, col, cell.XF, cell.Number);
             break;
           case TValueKind::Text:
-            sink_->Text(row, col, cell.XF, row_texts_[cell.Text]);
+            sink_->Text(row, col, cell.XF, texts_.Hint(cell.Text),
+                        [&] { return texts_.Text(cell.Text); });
             break;
           case TValueKind::Blank:
             sink_->Blank(row, col, cell.XF);
@@ -569,13 +711,17 @@ class TContentHandler final : public IXmlPartHandler {
   int64_t rows_repeated_ = 1;
   int64_t col_ = 0;
   std::vector<TRowCell> row_cells_;
-  std::vector<std::u16string> row_texts_;  // the first row_text_count_ are the row's
-  size_t row_text_count_ = 0;
+  // The texts of the cells read; entries are kept from row to row until
+  // trimmed as a row starts.
+  TOdsTextIndex texts_;
 
   bool in_cell_ = false;
   TRowCell cell_;
   int64_t cell_repeated_ = 1;
-  std::u16string text_;
+  // The text of a text cell's paragraphs (those of other cells are not kept).
+  std::string text_;          // unless wide_
+  std::u16string wide_text_;  // the same, when wide_
+  bool wide_ = false;
   std::u16string comment_;
   std::string string_value_;
   bool string_value_given_ = false;
@@ -584,11 +730,11 @@ class TContentHandler final : public IXmlPartHandler {
   bool in_annotation_ = false;
   int annotation_paragraphs_ = 0;
 
-  // The formula texts side by side, each an offset and a length.
-  std::string formula_bytes_;
-  std::vector<std::pair<size_t, size_t>> formula_texts_;
-  std::vector<TXLSVariant> formula_saved_;  // beside formula_texts_
-  std::vector<bool> formula_arrays_;        // beside formula_texts_
+  // The formula texts side by side in chunks.
+  std::vector<std::string> formula_chunks_;
+  std::deque<TFormulaText> formula_texts_;
+  uint32_t row_serial_ = 0;
+  std::vector<std::u16string> saved_texts_;
   // The array formulas of the current table: top-left cell, span, text; at
   // most kMaxMatrices, so that a cell is looked for in few spans.
   struct TMatrix {
@@ -602,7 +748,7 @@ class TContentHandler final : public IXmlPartHandler {
   static constexpr uint64_t kMaxMatrixTextBytes = 1u << 20;
   std::vector<TMatrix> matrices_;
   uint64_t matrix_text_joined_ = 0;
-  std::vector<TPendingFormula> formulas_;
+  std::deque<TPendingFormula> formulas_;
   uint64_t passed_over_ = 0;
   bool stored_any_ = false;
   uint64_t repeated_values_ = 0;

@@ -124,6 +124,68 @@ TEST(OdsReaderTest, ValueTypesReadAsTheirValues) {
   EXPECT_EQ(At(workbook, 1, 2, 3), "s:given");
 }
 
+// A text met again, in another cell, a repeat or another row, takes one
+// more reference to the entry it went to first.
+TEST(OdsReaderTest, RepeatedTextsShareTheirEntry) {
+  const std::string rows =
+      "<table:table-row table:number-rows-repeated='2'>"
+      "<table:table-cell office:value-type='string' table:number-columns-repeated='2'>"
+      "<text:p>same</text:p></table:table-cell>"
+      "<table:table-cell office:value-type='string' office:string-value='same'/>"
+      "<table:table-cell office:value-type='string'><text:p>other</text:p></table:table-cell>"
+      "</table:table-row>"
+      "<table:table-row><table:table-cell office:value-type='string'><text:p>s</text:p>"
+      "<text:p>ame</text:p></table:table-cell>"
+      "<table:table-cell office:value-type='string'><text:p>s<text:span>ame</text:span>"
+      "</text:p></table:table-cell></table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Texts", rows)))), kReadOk);
+  EXPECT_EQ(At(workbook, 1, 2, 3), "s:same");
+  EXPECT_EQ(At(workbook, 1, 3, 1), "s:s\name");
+  EXPECT_EQ(At(workbook, 1, 3, 2), "s:same");
+  const TXLSStringTable& strings = workbook.Strings();
+  EXPECT_EQ(strings.UniqueStrings(), 3u);
+  EXPECT_EQ(strings.TotalReferences(), 10u);
+  const auto index = [&](int row, int col) {
+    return static_cast<int32_t>(
+        workbook.Worksheets().Item(1)->CellHeap().GetCell(row - 1, col - 1)->StringIndex);
+  };
+  EXPECT_EQ(strings.RefCount(index(1, 1)), 7);
+  EXPECT_EQ(strings.RefCount(index(1, 4)), 2);
+}
+
+// A cell's text is each piece of character data converted on its own (an
+// undecodable byte is the lone surrogate U+DC00 + byte) and cut to 32767
+// units; a string value given as an attribute is not cut.
+TEST(OdsReaderTest, TextsConvertPieceByPieceAndAreCut) {
+  const auto cell = [](const std::string& inner) {
+    return "<table:table-cell office:value-type='string'>" + inner + "</table:table-cell>";
+  };
+  const std::string long_a(40000, 'a');
+  std::string long_e;
+  for (int k = 0; k < 40000; ++k) long_e += "\xc3\xa9";
+  const std::string row = "<table:table-row>" + cell("<text:p>\xc3\xa9</text:p>") +
+                          cell("<text:p>\xc3<text:span>\xa9</text:span></text:p>") +
+                          cell("<text:p>\xc3<text:span>\xa9</text:span>\xc3\xa9</text:p>") +
+                          cell("<text:p>" + long_a + "</text:p>") +
+                          "<table:table-cell office:value-type='string' office:string-value='" +
+                          long_a + "'/>" + cell("<text:p>" + long_e + "</text:p>") +
+                          cell("<text:p>a<text:s text:c='40000'/></text:p>") + "</table:table-row>";
+  TXLSWorkbook workbook;
+  ASSERT_EQ(OpenBytes(workbook, Package(Content(Table("Pieces", row)))), kReadOk);
+  const auto units = [&](int col) {
+    return workbook.Worksheets().Item(1)->Cells()->Item(1, col)->Value().AsWide();
+  };
+  EXPECT_EQ(units(1), u"\u00e9");
+  EXPECT_EQ(units(2), u"\xdcc3\xdca9");
+  EXPECT_EQ(units(3), u"\xdcc3\xdca9\u00e9");
+  EXPECT_EQ(units(4).size(), 32767u);
+  EXPECT_EQ(units(5).size(), 40000u);
+  EXPECT_EQ(units(6).size(), 32767u);
+  EXPECT_EQ(units(7).size(), 32767u);
+  EXPECT_EQ(workbook.Strings().UniqueStrings(), 7u);
+}
+
 TEST(OdsReaderTest, RepeatsAreStoredForTheModelsPositionsOnly) {
   const std::string rows =
       "<table:table-row table:number-rows-repeated='3'>"

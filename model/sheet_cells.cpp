@@ -33,7 +33,7 @@ bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
       cell_heap_.BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
   const unsigned slot = static_cast<unsigned>(col) & 15;
   const TXLSCellRef* cell = (present >> slot) & 1 ? block + slot : nullptr;
-  if (!cell || cell->MergedNonMaster() || cell->Kind == ckBlank) {
+  if (!cell || cell->MergedNonMaster()) {
     x = 0;
     return true;
   }
@@ -41,7 +41,9 @@ bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
     x = cell->Number;
     return true;
   }
-  return false;
+  if (cell->Kind != ckBlank) return false;
+  x = 0;
+  return true;
 }
 
 int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulator) {
@@ -107,6 +109,29 @@ TARNWICK_NOINLINE bool SumVisitedRow(const TXLSCellHeap& heap, const TXLSTokenAr
   return std::isfinite(result);
 }
 
+// Adds up the cells from cell to end, false at the first that is not a
+// number outside merged areas. Without merged areas in the sheet no cell
+// is flagged merged (mergedCells false), so the flag is not read.
+template <bool mergedCells>
+TARNWICK_ALWAYS_INLINE inline bool SumNumberCells(const TXLSCellRef* cell, const TXLSCellRef* end,
+                                                  double& sum) {
+  const auto number = [](const TXLSCellRef& at) {
+    return at.Kind == ckNumber && !(mergedCells && at.Merged);
+  };
+  // Two cells a step, in order.
+  if ((end - cell) & 1) {
+    if (!number(*cell)) return false;
+    sum += cell->Number;
+    ++cell;
+  }
+  for (; cell != end; cell += 2) {
+    if (!number(cell[0]) || !number(cell[1])) return false;
+    sum += cell[0].Number;
+    sum += cell[1].Number;
+  }
+  return true;
+}
+
 bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
   uint32_t present;
   const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
@@ -119,10 +144,10 @@ bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& re
       // Every cell of the area exists in one block: the same cells in the
       // same order as the visit, read in place.
       double sum = -0.0;
-      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || cell->Merged) return false;
-        sum += cell->Number;
-      }
+      const TXLSCellRef* end = cells + first + width + 1;
+      if (!(heap.MergedAreas().Empty() ? SumNumberCells<false>(cells + first, end, sum)
+                                       : SumNumberCells<true>(cells + first, end, sum)))
+        return false;
       result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
       return std::isfinite(result);
     }
@@ -143,8 +168,11 @@ TARNWICK_NOINLINE bool FoldPlainRow(const TXLSCellHeap& heap, const TXLSTokenAre
   if (first + width < 16) {
     const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
     if ((present & wanted) == wanted) {
+      // No cell is flagged merged in a sheet without merged areas.
+      const bool mergedCells = !heap.MergedAreas().Empty();
       for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || cell->Merged || fold.AddNumber(cell->Number) != kCalcOk)
+        if (cell->Kind != ckNumber || (mergedCells && cell->Merged) ||
+            fold.AddNumber(cell->Number) != kCalcOk)
           return false;
       }
       return fold.NumberResult(x);

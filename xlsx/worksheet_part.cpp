@@ -17,7 +17,7 @@
 #include "model/worksheet.h"
 #include "package/xml_scanner.h"
 #include "xlsx/cell_reference.h"
-#include "xlsx/decimal_number.h"
+#include "base/decimal_number.h"
 #include "xlsx/escaped_text.h"
 #include "xlsx/shared_strings_part.h"
 #include "xlsx/styles_part.h"

@@ -458,7 +458,8 @@ TEST_F(TokenEvaluationTest, ChainsReachTheDepthsOfTheirTrees) {
 // A cell of the sums below by a short name: a number ("3", "-0", "inf",
 // "nan"), "t5" a text, "blank" a formatted blank, "d4" a date, "=..." a
 // formula, "M3" the first cell of a merged area holding 3, "N3" another
-// merged cell still holding 3; "" no cell.
+// merged cell still holding 3 (the cells flagged, the sheet given a merged
+// area); "" no cell.
 void PutCell(test::CalcBook& book, int row, int col, const std::string& what) {
   TXLSCellHeap& heap = book.Sheet().CellHeap();
   if (what.empty()) return;
@@ -479,6 +480,9 @@ void PutCell(test::CalcBook& book, int row, int col, const std::string& what) {
     cell.Number = std::stod(what.substr(1));
     cell.Merged = true;
     cell.MergeMaster = what[0] == 'M';
+    // A sheet with merged cells has merged areas: one far off, so that the
+    // sheet's reads heed the flags.
+    if (heap.MergedAreas().Empty()) heap.MergedAreas().Add({MaxRow - 1, MaxCol, MaxRow, MaxCol});
   } else {
     book.Sheet().Cells()->Item(row + 1, col + 1)->SetValue(N(std::stod(what)));
   }
@@ -626,6 +630,42 @@ TEST(TokenEvaluationSumTest, OneRowSumInPlaceAsTheVisit) {
     int plainReads = 0;
     ExpectPlainAsGeneral(book, *sum, "case " + std::to_string(i), plainReads);
     EXPECT_EQ(plainReads, c.plain ? 1 : 0) << "case " << i;
+  }
+}
+
+// A row's plain SUM and a plain cell operand heed the cells' merge flags
+// while the sheet has merged areas and read as the general evaluation once
+// the last area is gone: merged through the range (a merged cell other than
+// the master reads as nothing), then unmerged and the row's numbers put
+// back.
+TEST(TokenEvaluationSumTest, MergedAreasComingAndGoingReadAsTheGeneral) {
+  struct Case {
+    std::string what;
+    bool unmerge;
+    int plainReads;  // of the sum and the addition
+  };
+  const std::vector<Case> cases = {{"merged", false, 1}, {"unmerged", true, 2}};
+  for (const Case& c : cases) {
+    test::CalcBook book{1};
+    const int r = 3;
+    auto putRow = [&book] {
+      for (int col = 0; col < 8; ++col) PutCell(book, r, col, std::to_string(col + 1));
+    };
+    putRow();
+    // C4:D5, over two cells of the row and two below it.
+    book.Sheet().GetRange(r + 1, 3, r + 2, 4)->MergeWhole();
+    if (c.unmerge) {
+      book.Sheet().GetRange(r + 1, 3, r + 1, 3)->UnMerge();
+      putRow();
+    }
+    int plainReads = 0;
+    for (const Tokens& tokens :
+         {Area(r, r, 0, 7) + Fold(1, 4), Cell(r, 3) + Cell(r, 1) + Tokens{0x03}}) {
+      auto formula = book.Calc().CompileRecord(*test::FormulaRecord(tokens), 20, kBiff8);
+      ASSERT_TRUE(formula && formula->HasTokens()) << c.what;
+      ExpectPlainAsGeneral(book, *formula, c.what, plainReads);
+    }
+    EXPECT_EQ(plainReads, c.plainReads) << c.what;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "xlsx/decimal_number.h"
+#include "base/decimal_number.h"
 
 namespace tarnwick {
 namespace {

@@ -1,5 +1,5 @@
 // The plain decimal first, from_chars for the rest.
-#include "xlsx/decimal_number.h"
+#include "base/decimal_number.h"
 
 #include <charconv>
 #include <cstdint>

@@ -132,25 +132,31 @@ TARNWICK_ALWAYS_INLINE inline bool SumNumberCells(const TXLSCellRef* cell, const
   return true;
 }
 
-bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
+// The cells of a one-row area when every one of them exists in one column
+// block: the same cells in the same order as the visit, to be read in
+// place; nullptr otherwise. The area holds width + 1 cells.
+inline const TXLSCellRef* RowInOneBlock(const TXLSCellHeap& heap, const TXLSTokenArea& area,
+                                        unsigned& width) {
   uint32_t present;
   const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
                                              static_cast<uint8_t>(area.FirstCol), present);
   const unsigned first = area.FirstCol & 15;  // the column in its block of 16
-  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
-  if (first + width < 16) {
-    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
-    if ((present & wanted) == wanted) {
-      // Every cell of the area exists in one block: the same cells in the
-      // same order as the visit, read in place.
-      double sum = -0.0;
-      const TXLSCellRef* end = cells + first + width + 1;
-      if (!(heap.MergedAreas().Empty() ? SumNumberCells<false>(cells + first, end, sum)
-                                       : SumNumberCells<true>(cells + first, end, sum)))
-        return false;
-      result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
-      return std::isfinite(result);
-    }
+  width = static_cast<unsigned>(area.LastCol - area.FirstCol);
+  if (first + width >= 16) return nullptr;
+  const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
+  return (present & wanted) == wanted ? cells + first : nullptr;
+}
+
+bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& result) {
+  unsigned width;
+  if (const TXLSCellRef* cells = RowInOneBlock(heap, area, width)) {
+    double sum = -0.0;
+    const TXLSCellRef* end = cells + width + 1;
+    if (!(heap.MergedAreas().Empty() ? SumNumberCells<false>(cells, end, sum)
+                                     : SumNumberCells<true>(cells, end, sum)))
+      return false;
+    result = width > 0 ? sum + 0.0 : sum;  // -0 becomes 0 past one number
+    return std::isfinite(result);
   }
   return SumVisitedRow(heap, area, result);
 }
@@ -160,23 +166,16 @@ bool SumPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area, double& re
 TARNWICK_NOINLINE bool FoldPlainRow(const TXLSCellHeap& heap, const TXLSTokenArea& area,
                                     int32_t function, double& x) {
   TXLSCellFold fold(function);
-  uint32_t present;
-  const TXLSCellRef* cells = heap.BlockCells(static_cast<uint16_t>(area.FirstRow),
-                                             static_cast<uint8_t>(area.FirstCol), present);
-  const unsigned first = area.FirstCol & 15;  // the column in its block of 16
-  const unsigned width = static_cast<unsigned>(area.LastCol - area.FirstCol);
-  if (first + width < 16) {
-    const uint32_t wanted = ((uint32_t{2} << width) - 1) << first;
-    if ((present & wanted) == wanted) {
-      // No cell is flagged merged in a sheet without merged areas.
-      const bool mergedCells = !heap.MergedAreas().Empty();
-      for (const TXLSCellRef *cell = cells + first, *end = cell + width + 1; cell != end; ++cell) {
-        if (cell->Kind != ckNumber || (mergedCells && cell->Merged) ||
-            fold.AddNumber(cell->Number) != kCalcOk)
-          return false;
-      }
-      return fold.NumberResult(x);
+  unsigned width;
+  if (const TXLSCellRef* cells = RowInOneBlock(heap, area, width)) {
+    // No cell is flagged merged in a sheet without merged areas.
+    const bool mergedCells = !heap.MergedAreas().Empty();
+    for (const TXLSCellRef *cell = cells, *end = cell + width + 1; cell != end; ++cell) {
+      if (cell->Kind != ckNumber || (mergedCells && cell->Merged) ||
+          fold.AddNumber(cell->Number) != kCalcOk)
+        return false;
     }
+    return fold.NumberResult(x);
   }
   return heap.VisitRowCellsReadOnly(area.FirstRow, area.FirstCol, area.LastCol,
                                     [&](const TXLSCellRef& cell) {

@@ -17,14 +17,17 @@ enum class TStep { Done, NeedMore, Failed };
 // Character classes by byte. The NUL the buffer ends in (std::string's)
 // ends every run, so that the loops over a run need not test the size: a
 // NUL inside the buffer is passed over where the size says so.
-constexpr uint8_t kSpace = 1;      // white space
-constexpr uint8_t kEndsName = 2;   // ends a name
-constexpr uint8_t kEndsValue = 4;  // may end an attribute value: a quote, "&", "<", NUL
-constexpr uint8_t kEndsText = 8;   // may end a run of text: "<", "&", NUL
-constexpr uint8_t kColon = 16;     // ":", which a qualified name holds
+constexpr uint8_t kSpace = 1;     // white space
+constexpr uint8_t kEndsName = 2;  // ends a name
+// May end a plain attribute value: a quote, "&", "<", white space, NUL.
+constexpr uint8_t kEndsValue = 4;
+constexpr uint8_t kEndsText = 8;  // may end a plain run of text: "<", "&", CR, NUL
+constexpr uint8_t kColon = 16;    // ":", which a qualified name holds
 constexpr auto kClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (const unsigned char c : {' ', '\n', '\r', '\t'}) classes[c] = kSpace | kEndsName;
+  for (const unsigned char c : {'\n', '\r', '\t'}) classes[c] |= kEndsValue;
+  classes['\r'] |= kEndsText;
   for (const unsigned char c : {'>', '/', '=', '\0'}) classes[c] = kEndsName;
   for (const unsigned char c : {'"', '\''}) classes[c] = kEndsValue;
   classes['&'] = kEndsValue | kEndsText;
@@ -74,12 +77,44 @@ void AppendUtf8(std::string& out, uint32_t code) {
   }
 }
 
-// Appends text with its references replaced; false for an unknown entity
-// or a bad character reference.
-bool Unescape(std::string_view text, std::string& out) {
+// Appends text as XML reads its line ends: a CR LF pair and a lone CR as
+// one LF.
+void AppendLineEnds(std::string_view text, std::string& out) {
+  size_t plain = 0;
+  for (size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', plain)) {
+    out.append(text.substr(plain, at - plain));
+    out += '\n';
+    plain = at + 1;
+    if (plain < text.size() && text[plain] == '\n') ++plain;
+  }
+  out.append(text.substr(plain));
+}
+
+// Appends an attribute value's text as XML reads it (there being no
+// declared attribute types): each white space character as a space, a CR
+// LF pair as one.
+void AppendValueSpaces(std::string_view text, std::string& out) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+  }
+}
+
+// Appends text, of a run of text or (when value) of an attribute value,
+// with its references replaced and its line ends (and in a value its white
+// space) read as XML reads them; a character reference's character is
+// kept as it is. False for an unknown entity or a bad character reference.
+bool Unescape(std::string_view text, std::string& out, bool value) {
+  const auto append_plain = [&out, value](std::string_view plain) {
+    if (value)
+      AppendValueSpaces(plain, out);
+    else
+      AppendLineEnds(plain, out);
+  };
   size_t plain = 0;
   for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', plain)) {
-    out.append(text.substr(plain, at - plain));
+    append_plain(text.substr(plain, at - plain));
     const size_t semicolon = text.find(';', at);
     if (semicolon == std::string_view::npos || semicolon - at > 12) return false;
     const std::string_view name = text.substr(at + 1, semicolon - at - 1);
@@ -117,7 +152,7 @@ bool Unescape(std::string_view text, std::string& out) {
     }
     plain = semicolon + 1;
   }
-  out.append(text.substr(plain));
+  append_plain(text.substr(plain));
   return true;
 }
 
@@ -170,13 +205,14 @@ class TScanner {
     if (position_ >= size) return TStep::NeedMore;
     const char* data = buffer_.data();
     if (data[position_] != '<') {
-      // One pass to the next "<", noting whether a "&" comes first.
+      // One pass to the next "<", noting whether a "&" or a CR comes
+      // first.
       size_t end = position_;
       bool escaped = false;
       for (;;) {
         while (!(ClassOf(data[end]) & kEndsText)) ++end;
         if (end >= size || data[end] == '<') break;
-        escaped |= data[end] == '&';
+        escaped = true;
         ++end;
       }
       if (end == size && !last) return TStep::NeedMore;
@@ -204,14 +240,14 @@ class TScanner {
     return StartTag();
   }
 
-  // text, holding a "&" when escaped.
+  // text, holding a "&" or a CR when escaped.
   bool EmitText(std::string_view text, bool escaped) {
     if (!escaped) {
       if (!handler_.Text(text)) return Stop();
       return true;
     }
     scratch_.clear();
-    if (!Unescape(text, scratch_)) {
+    if (!Unescape(text, scratch_, false)) {
       status_ = TXmlStatus::Malformed;
       return false;
     }
@@ -235,7 +271,12 @@ class TScanner {
     const size_t end = buffer_.find("]]>", position_ + 9);
     if (end == std::string::npos) return TStep::NeedMore;
     if (depth_ == 0) return Fail(TXmlStatus::Malformed);
-    const std::string_view text(buffer_.data() + position_ + 9, end - position_ - 9);
+    std::string_view text(buffer_.data() + position_ + 9, end - position_ - 9);
+    if (text.find('\r') != std::string_view::npos) {
+      scratch_.clear();
+      AppendLineEnds(text, scratch_);
+      text = scratch_;
+    }
     if (!text.empty() && !handler_.Text(text)) return Fail(TXmlStatus::Stopped);
     position_ = end + 3;
     return TStep::Done;
@@ -275,7 +316,8 @@ class TScanner {
   }
 
   // Moves end, just past a value's opening quote, to its closing quote in
-  // one pass, refusing a "<" and noting in escaped whether a "&" is met.
+  // one pass, refusing a "<" and noting in escaped whether a "&" or white
+  // space other than a blank is met.
   TStep ValueEnd(char quote, size_t& end, bool& escaped) {
     const char* data = buffer_.data();
     const size_t size = buffer_.size();
@@ -285,7 +327,7 @@ class TScanner {
       const char c = data[end];
       if (c == quote) return TStep::Done;
       if (c == '<') return Fail(TXmlStatus::Malformed);
-      escaped |= c == '&';
+      escaped |= c != '"' && c != '\'';
       ++end;
     }
   }
@@ -320,10 +362,11 @@ class TScanner {
     if (at == name_start) return Fail(TXmlStatus::Malformed);
     const std::string_view name(data + name_start, at - name_start);
     // Attributes: name = "value" or 'value'. A name, and a value without
-    // references, is read where it lies: the byte after it (a blank, the
-    // "=", the closing quote) becomes its NUL once the whole tag is read. A
-    // value with references is decoded into values_, ending in a NUL. The
-    // pointers are set once the tag is complete.
+    // references or white space other than blanks, is read where it lies:
+    // the byte after it (a blank, the "=", the closing quote) becomes its
+    // NUL once the whole tag is read. Another value is decoded into
+    // values_, ending in a NUL. The pointers are set once the tag is
+    // complete.
     values_.clear();
     attributes_.clear();
     for (;;) {
@@ -350,7 +393,7 @@ class TScanner {
         attributes_.push_back({attr_start, attr_end, at + 1, value_end});
       } else {
         attributes_.push_back({attr_start, attr_end, values_.size(), kDecoded});
-        if (!Unescape(std::string_view(data + at + 1, value_end - at - 1), values_))
+        if (!Unescape(std::string_view(data + at + 1, value_end - at - 1), values_, true))
           return Fail(TXmlStatus::Malformed);
         values_ += '\0';
       }

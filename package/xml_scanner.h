@@ -7,7 +7,10 @@
 // character references are known, elements nest at most kMaxDepth deep,
 // end tags must match their start tags, and a token (a tag, a run of
 // text) still unfinished after a piece may hold at most kMaxTokenBytes,
-// which bounds the buffer to that and one piece.
+// which bounds the buffer to that and one piece. Line ends read as XML
+// has them: a CR LF pair or a lone CR in text as one LF, and in an
+// attribute value every white space character as a space (the pair as
+// one); a character reference's character is kept as it is.
 //
 // Not checked, unlike expat: that names and characters are the ones XML
 // allows, that attributes are not repeated, that there is one root.

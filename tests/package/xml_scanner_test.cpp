@@ -67,6 +67,10 @@ TEST(XmlScannerTest, SameEventsAsExpatInPiecesOfEverySize) {
       // an empty value, prefixed names.
       "<r xmlns:x=\"n\" a=\"x'y\" b='&amp;&lt;' c=\"plain\" d='q\"q' e=\"\">"
       "<x:e x:f=\"1\" g='&#65;' h=\"\">t&amp;u</x:e ></r>",
+      // Line ends and white space in texts, values and CDATA, raw and as
+      // references.
+      "<r a=\"x\r\ny\rz\tw\nv&#13;&#10;&#9;.\" b='\r'>a\r\nb\rc\r\r\nd&#13;e\r"
+      "<![CDATA[f\r\ng\r]]>\r\n</r>\r\n",
   };
   for (const std::string& xml : documents) {
     TRecorder expected;
@@ -79,6 +83,41 @@ TEST(XmlScannerTest, SameEventsAsExpatInPiecesOfEverySize) {
       ASSERT_EQ(got.Events(), want) << "piece " << piece;
     }
   }
+}
+
+// A text's line ends, wherever the pieces split it; a CR by reference
+// stays a CR.
+TEST(XmlScannerTest, ReadsTextLineEndsAsOneLineFeed) {
+  struct Case {
+    std::string text;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"a\r\nb", "a\nb"},      {"a\rb", "a\nb"},     {"a\r\r\nb", "a\n\nb"},
+      {"a\n\rb", "a\n\nb"},    {"a&#13;b", "a\rb"},  {"a&#13;\nb", "a\r\nb"},
+      {"a\r&#10;b", "a\n\nb"}, {"&amp;\r\n", "&\n"}, {"\r", "\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = "<r>" + c.text + "</r>";
+    for (size_t piece = 1; piece <= xml.size(); ++piece) {
+      TRecorder got;
+      ASSERT_TRUE(ScanXmlText(xml, piece, got).ok()) << c.text;
+      EXPECT_EQ(got.Events(), "<r>\ntext[" + c.read + "]\n</r>\n") << c.text << " piece " << piece;
+    }
+  }
+}
+
+// A CR LF pair split between two pieces of a part (stored, so that the
+// pieces are as long as it is inflated in).
+TEST(XmlScannerTest, ReadsALineEndSplitBetweenPartPiecesAsOne) {
+  // The CR is the piece's last byte.
+  const std::string run(TPartStream::kPieceSize - 4, 'x');
+  const std::string xml = "<r>" + run + "\r\ny</r>";
+  std::string reason;
+  const auto archive = TZipArchive::Open(test::BuildZip({{"p.xml", xml, false}}), reason);
+  TRecorder got;
+  ASSERT_TRUE(ScanXmlPart(*archive, *archive->Find("p.xml"), got).ok());
+  EXPECT_EQ(got.Events(), "<r>\ntext[" + run + "\ny]\n</r>\n");
 }
 
 TEST(XmlScannerTest, RefusesWhatIsNotWellFormedOrHostile) {

@@ -316,8 +316,8 @@ class TScanner {
   }
 
   // Moves end, just past a value's opening quote, to its closing quote in
-  // one pass, refusing a "<" and noting in escaped whether a "&" or white
-  // space other than a blank is met.
+  // one pass, refusing a "<" and noting in escaped whether a "&", white
+  // space other than a blank or the other quote is met.
   TStep ValueEnd(char quote, size_t& end, bool& escaped) {
     const char* data = buffer_.data();
     const size_t size = buffer_.size();
@@ -327,7 +327,7 @@ class TScanner {
       const char c = data[end];
       if (c == quote) return TStep::Done;
       if (c == '<') return Fail(TXmlStatus::Malformed);
-      escaped |= c != '"' && c != '\'';
+      escaped = true;  // decoded, though it be only the other quote
       ++end;
     }
   }

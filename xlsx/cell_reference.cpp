@@ -11,10 +11,11 @@ bool Letters(std::string_view text, size_t& at, int64_t& col) {
   int64_t value = 0;
   const size_t first = at;
   for (; at < text.size(); ++at) {
-    char c = text[at];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') break;
-    value = value < kFarAway ? value * 26 + (c - 'A' + 1) : kFarAway;
+    // 0 to 25 for a letter of either case (setting the bit 0x20 makes an
+    // upper case ASCII letter lower case), 26 or more for anything else.
+    const unsigned letter = (static_cast<unsigned char>(text[at]) | 0x20u) - 'a';
+    if (letter >= 26) break;
+    value = value < kFarAway ? value * 26 + letter + 1 : kFarAway;
   }
   col = value - 1;
   return at > first;
@@ -24,8 +25,11 @@ bool Digits(std::string_view text, size_t& at, int64_t& number) {
   if (at < text.size() && text[at] == '$') ++at;
   const size_t first = at;
   int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-    value = value < kFarAway ? value * 10 + (text[at] - '0') : kFarAway;
+  for (; at < text.size(); ++at) {
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit >= 10) break;
+    value = value < kFarAway ? value * 10 + digit : kFarAway;
+  }
   number = value;
   return at > first;
 }

@@ -165,8 +165,10 @@ bool TXLSCalculator::EvaluatePlainCell(IXLSSheetCells& sheet, TXLSCompiledFormul
     if (node_depth_ >= kMaxNodeDepth) return false;
     const TArea area = PlacedArea(array->Nodes()[0], formula.PlacedRow(), formula.PlacedCol());
     if (area.FirstCol > area.LastCol) return false;
-    if (!sheet.PlainRowFold(area, array->Nodes()[array->Count() - 1].Function, result))
-      return false;
+    const TXLSPlainNumber fold =
+        sheet.PlainRowFold(area, array->Nodes()[array->Count() - 1].Function);
+    if (!fold.Plain) return false;
+    result = fold.Number;
   } else if (array->Numeric() && node_depth_ + kMaxTokenNodes <= kMaxNodeDepth) {
     const TTokens tokens{array->Nodes(), array->Bytes(), formula.PlacedRow(), formula.PlacedCol(),
                          &sheet};
@@ -519,7 +521,11 @@ int TXLSCalculator::AreaNumber(int sheetIndex, const IXLSSheetCells* sheet, cons
     if (!sheet || area.FirstRow < 0 || area.FirstRow > kMaxRow || area.FirstCol < 0 ||
         area.FirstCol > kMaxCol)
       return kCalcBadReference;
-    if (sheet->PlainNumber(area.FirstRow, area.FirstCol, x)) return kCalcOk;
+    const TXLSPlainNumber plain = sheet->PlainNumber(area.FirstRow, area.FirstCol);
+    if (plain.Plain) {
+      x = plain.Number;
+      return kCalcOk;
+    }
   }
   TXLSVariant value;
   int code = AreaValue(sheetIndex, sheetIndex, area, value);
@@ -1017,7 +1023,11 @@ int TXLSCalculator::NumericTokens(int sheetIndex, const TTokens& tokens, int cou
           int row = 0;
           int col = 0;
           PlacedCell(node, tokens.Row, tokens.Col, row, col);
-          if (tokens.Sheet->PlainNumber(row, col, operand)) break;
+          const TXLSPlainNumber plain = tokens.Sheet->PlainNumber(row, col);
+          if (plain.Plain) {
+            operand = plain.Number;
+            break;
+          }
         }
         if constexpr (plainCells) return kCalcNotEvaluated;
         // AreaNumber reads an area of one cell as PlainNumber does too.

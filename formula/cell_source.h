@@ -14,6 +14,14 @@ namespace tarnwick {
 class TXLSCellFold;
 class TXLSExternSheet;
 
+// A number read from the cells without their values: Plain is false where
+// the cells do not read so, and Number is then not to be used. Returned in
+// registers.
+struct TXLSPlainNumber {
+  double Number;
+  bool Plain;
+};
+
 using TXLSValueVisit = std::function<bool(int row, int col, const TXLSVariant& value)>;
 
 // The cells of one sheet. Rows and columns lie in the sheet (0-65535,
@@ -22,10 +30,10 @@ class IXLSSheetCells {
  public:
   // The sheet's 1-based position.
   virtual int SheetIndex() const = 0;
-  // Whether the cell at row, col reads as a number without its value: one
-  // holding a number or a date gives it, a missing or blank one (or a
-  // merged one other than the master) 0; false for any other cell.
-  virtual bool PlainNumber(int row, int col, double& x) const = 0;
+  // The cell at row, col as a number without its value: one holding a
+  // number or a date gives it, a missing or blank one (or a merged one
+  // other than the master) 0; not plain for any other cell.
+  virtual TXLSPlainNumber PlainNumber(int row, int col) const = 0;
   // Folds the existing cells of area (first corners not past the last ones)
   // in reading order: runs of number cells into a SUM fold straight (one
   // AddRun each, started at RunStart), other numbers through AddNumber,
@@ -37,9 +45,9 @@ class IXLSSheetCells {
   // The SUM, AVERAGE, MIN or MAX (function) of the cells of a one-row area
   // (first column not past the last) as FoldCells folds them, where every
   // cell there is a number outside merged areas (or absent) and the fold
-  // gives a number without a failure; false, having evaluated nothing,
+  // gives a number without a failure; not plain, having evaluated nothing,
   // otherwise.
-  virtual bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const = 0;
+  virtual TXLSPlainNumber PlainRowFold(const TXLSTokenArea& area, int32_t function) const = 0;
   // Calls visit with the row, column and value of every existing cell of
   // area (first corners not past the last ones) that holds a value, rows
   // ascending and within a row columns ascending, until visit returns

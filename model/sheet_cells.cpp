@@ -27,23 +27,15 @@ int AddCell(const TXLSCellRef& cell, IXLSWorksheet& sheet, TXLSCellFold& accumul
 
 // The position lies in the sheet (the interface's contract): the block is
 // taken without the bounds test of GetCell.
-bool IXLSWorksheet::PlainNumber(int row, int col, double& x) const {
+TXLSPlainNumber IXLSWorksheet::PlainNumber(int row, int col) const {
   uint32_t present;
   const TXLSCellRef* block =
       cell_heap_.BlockCells(static_cast<uint16_t>(row), static_cast<uint8_t>(col), present);
   const unsigned slot = static_cast<unsigned>(col) & 15;
   const TXLSCellRef* cell = (present >> slot) & 1 ? block + slot : nullptr;
-  if (!cell || cell->MergedNonMaster()) {
-    x = 0;
-    return true;
-  }
-  if (cell->Kind == ckNumber || cell->Kind == ckDate) {
-    x = cell->Number;
-    return true;
-  }
-  if (cell->Kind != ckBlank) return false;
-  x = 0;
-  return true;
+  if (!cell || cell->MergedNonMaster()) return {0, true};
+  if (cell->Kind == ckNumber || cell->Kind == ckDate) return {cell->Number, true};
+  return {0, cell->Kind == ckBlank};
 }
 
 int IXLSWorksheet::FoldCells(const TXLSTokenArea& area, TXLSCellFold& accumulator) {
@@ -189,9 +181,11 @@ TARNWICK_NOINLINE bool FoldPlainRow(const TXLSCellHeap& heap, const TXLSTokenAre
 
 }  // namespace
 
-bool IXLSWorksheet::PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const {
-  if (function == kSum) return SumPlainRow(cell_heap_, area, x);
-  return FoldPlainRow(cell_heap_, area, function, x);
+TXLSPlainNumber IXLSWorksheet::PlainRowFold(const TXLSTokenArea& area, int32_t function) const {
+  double x = 0;
+  const bool plain = function == kSum ? SumPlainRow(cell_heap_, area, x)
+                                      : FoldPlainRow(cell_heap_, area, function, x);
+  return {x, plain};
 }
 
 void IXLSWorksheet::VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) {

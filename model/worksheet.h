@@ -91,9 +91,9 @@ class IXLSWorksheet : public TXLSObject, public IXLSSheetCells {
   int32_t Index() const { return index_; }
   // The calculator's access to the cells (model/sheet_cells.cpp).
   int SheetIndex() const override { return index_; }
-  bool PlainNumber(int row, int col, double& x) const override;
+  TXLSPlainNumber PlainNumber(int row, int col) const override;
   int FoldCells(const TXLSTokenArea& area, TXLSCellFold& fold) override;
-  bool PlainRowFold(const TXLSTokenArea& area, int32_t function, double& x) const override;
+  TXLSPlainNumber PlainRowFold(const TXLSTokenArea& area, int32_t function) const override;
   void VisitValues(const TXLSTokenArea& area, TXLSValueVisit visit) override;
   void SetIndex(int32_t index) { index_ = index; }
   const std::u16string& Name() const { return name_; }

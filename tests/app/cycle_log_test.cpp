@@ -150,7 +150,11 @@ TEST(CycleLogTest, ControlBytesInTextsAreEscaped) {
 class CycleLogFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) / "tarnwick_cycle_log_test";
+    // A folder of each test's own: CTest runs the tests of this fixture side
+    // by side.
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("tarnwick_cycle_log_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

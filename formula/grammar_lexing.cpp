@@ -19,9 +19,6 @@ namespace {
 constexpr int32_t kLastTextRow = 65534;
 constexpr int32_t kLastTextCol = 254;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

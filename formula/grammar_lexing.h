@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formula/extern_sheet.h"
 #include "formula/function_table.h"
@@ -97,5 +98,46 @@ std::unique_ptr<TXLSSyntaxItem> NewReferenceNode(const TGridCell& first, const T
 // formula text holds (row 65535, column IU), absolute.
 void SpanColumns(TGridCell& first, TGridCell& last);
 void SpanRows(TGridCell& first, TGridCell& last);
+
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// What both lexers hold while they read one formula text: the text, the
+// position reached in it, and the external sheet table and function table
+// that sheet and function names are looked up in (both outlive the lexer).
+class TGrammarLexer {
+ protected:
+  TGrammarLexer(std::string_view text, TXLSExternSheet* sheets, const THashFunc& functions)
+      : text_(text), sheets_(sheets), functions_(functions) {}
+
+  // The character at at, or NUL past the text's end.
+  char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
+  // Moves past spaces, tabs and line ends; whether there were any.
+  bool SkipBlanks() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\r' || text_[pos_] == '\n'))
+      ++pos_;
+    return pos_ != start;
+  }
+  // token as the operand node.
+  static bool Operand(TGrammarToken& token, std::unique_ptr<TXLSSyntaxItem> node) {
+    token.Kind = TGrammarTokenKind::kOperand;
+    token.Item = std::move(node);
+    return true;
+  }
+  // token as the one-character punctuation of kind at the position.
+  bool Punctuation(TGrammarToken& token, TGrammarTokenKind kind) {
+    token.Kind = kind;
+    ++pos_;
+    return true;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  TXLSExternSheet* sheets_;
+  const THashFunc& functions_;
+};
 
 }  // namespace tarnwick

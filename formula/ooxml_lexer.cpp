@@ -11,14 +11,10 @@ namespace tarnwick {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-class TOoxmlLexer {
+class TOoxmlLexer : TGrammarLexer {
  public:
   TOoxmlLexer(std::string_view text, TXLSExternSheet* sheets, const THashFunc& functions)
-      : text_(text), sheets_(sheets), functions_(functions) {}
+      : TGrammarLexer(text, sheets, functions) {}
 
   bool Run(std::vector<TGrammarToken>& tokens) {
     while (true) {
@@ -32,28 +28,6 @@ class TOoxmlLexer {
   }
 
  private:
-  char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
-
-  bool SkipBlanks() {
-    const size_t start = pos_;
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\r' || text_[pos_] == '\n'))
-      ++pos_;
-    return pos_ != start;
-  }
-
-  static bool Operand(TGrammarToken& token, std::unique_ptr<TXLSSyntaxItem> node) {
-    token.Kind = TGrammarTokenKind::kOperand;
-    token.Item = std::move(node);
-    return true;
-  }
-
-  bool Punctuation(TGrammarToken& token, TGrammarTokenKind kind) {
-    token.Kind = kind;
-    ++pos_;
-    return true;
-  }
-
   bool Next(TGrammarToken& token) {
     switch (At(pos_)) {
       case '"':
@@ -243,11 +217,6 @@ class TOoxmlLexer {
     }
     return Operand(token, NewWordNode(word, functions_));
   }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  TXLSExternSheet* sheets_;
-  const THashFunc& functions_;
 };
 
 }  // namespace

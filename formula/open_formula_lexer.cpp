@@ -11,10 +11,6 @@ namespace tarnwick {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // One side of a bracketed reference: an optional sheet, then a cell, a
 // column or a row.
 struct TPart {
@@ -25,16 +21,14 @@ struct TPart {
   TGridCell Cell;
 };
 
-class TOpenFormulaLexer {
+class TOpenFormulaLexer : TGrammarLexer {
  public:
   TOpenFormulaLexer(std::string_view text, TXLSExternSheet* sheets, const THashFunc& functions)
-      : text_(text), sheets_(sheets), functions_(functions) {}
+      : TGrammarLexer(text, sheets, functions) {}
 
   bool Run(std::vector<TGrammarToken>& tokens) {
     while (true) {
-      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                     text_[pos_] == '\r' || text_[pos_] == '\n'))
-        ++pos_;
+      SkipBlanks();
       if (pos_ >= text_.size()) return true;
       TGrammarToken token;
       if (!Next(token)) return false;
@@ -43,20 +37,6 @@ class TOpenFormulaLexer {
   }
 
  private:
-  char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
-
-  static bool Operand(TGrammarToken& token, std::unique_ptr<TXLSSyntaxItem> node) {
-    token.Kind = TGrammarTokenKind::kOperand;
-    token.Item = std::move(node);
-    return true;
-  }
-
-  bool Punctuation(TGrammarToken& token, TGrammarTokenKind kind) {
-    token.Kind = kind;
-    ++pos_;
-    return true;
-  }
-
   bool Binary(TGrammarToken& token, TGrammarOperator op) {
     token.Operator = op;
     return Punctuation(token, TGrammarTokenKind::kOperator);
@@ -213,11 +193,6 @@ class TOpenFormulaLexer {
     }
     return Operand(token, NewWordNode(word, functions_));
   }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  TXLSExternSheet* sheets_;
-  const THashFunc& functions_;
 };
 
 }  // namespace

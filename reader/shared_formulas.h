@@ -104,18 +104,16 @@ class TXLSSharedFormulas {
   // below: their cells' records are about as long as the formulas they
   // share. Not reset by Clear. A refused cell is counted (Refused).
   bool Charge(const TXLSSharedFormula& formula, uint64_t streamRead) {
-    const bool evaluated = formula.Tokens != nullptr;
-    uint64_t& charged = evaluated ? evaluated_ : compiled_;
-    const uint64_t bound = evaluated ? kEvaluatedBase + kEvaluatedPerByte * streamRead
-                                     : kCompiledBase + kCompiledPerByte * streamRead;
-    if (charged + formula.TokenBytes > bound) {
-      ++refused_;
-      return false;
-    }
-    charged += formula.TokenBytes;
-    return true;
+    if (formula.Tokens == nullptr) return ChargeTree(formula.TokenBytes, streamRead);
+    return ChargeWithin(evaluated_, formula.TokenBytes,
+                        kEvaluatedBase + kEvaluatedPerByte * streamRead);
   }
-  // How many cells Charge refused over the whole read.
+  // The same for any other cell that gets a tree of its own copied from
+  // tokenBytes of tokens (a cell of an array formula's range).
+  bool ChargeTree(uint64_t tokenBytes, uint64_t streamRead) {
+    return ChargeWithin(compiled_, tokenBytes, kCompiledBase + kCompiledPerByte * streamRead);
+  }
+  // How many cells Charge and ChargeTree refused over the whole read.
   uint64_t Refused() const { return refused_; }
 
   static constexpr uint64_t kEvaluatedBase = 16u << 20;
@@ -126,6 +124,14 @@ class TXLSSharedFormulas {
  private:
   static uint32_t Key(int row, int col) { return (static_cast<uint32_t>(row) << 8) | col; }
   TXLSSharedFormula* FindInMap(int firstRow, int firstCol);
+  bool ChargeWithin(uint64_t& charged, uint64_t tokenBytes, uint64_t bound) {
+    if (charged + tokenBytes > bound) {
+      ++refused_;
+      return false;
+    }
+    charged += tokenBytes;
+    return true;
+  }
 
   std::unordered_map<uint32_t, TXLSSharedFormula> formulas_;
   std::unordered_map<uint32_t, std::vector<TXLSCellPosition>> waiting_;

@@ -76,7 +76,7 @@ TReadResult TXLSReader::ReadStream(TByteSource& stream) {
   FinishRead();
   // Cells of shared or array formulas refused by the budget keep only
   // their format: the read is not whole, and says so.
-  if (shared_formulas_.Refused() > 0 || array_cells_refused_ > 0)
+  if (shared_formulas_.Refused() > 0)
     return {TReadCode::Malformed,
             "shared or array formulas beyond the read's budget: some of their cells keep only "
             "their format"};

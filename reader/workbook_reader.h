@@ -206,11 +206,6 @@ class TXLSReader final : public IRecordGroupDispatcher {
     std::unique_ptr<TXLSCompiledFormula> Formula;
   };
   std::unordered_map<uint32_t, TArrayFormula> array_formulas_;
-  // The token bytes of the array formulas copied over the whole read, kept
-  // within the bound of the shared cells that compile trees of their own
-  // (TXLSSharedFormulas::Charge), and the cells refused by it.
-  uint64_t array_tokens_charged_ = 0;
-  uint64_t array_cells_refused_ = 0;
   // The position in the current sheet's hyperlinks of the latest link of
   // each cell range (HyperlinkRangeKey), which a tooltip joins.
   std::unordered_map<uint64_t, size_t> latest_links_;

@@ -383,12 +383,7 @@ std::unique_ptr<TXLSCompiledFormula> TXLSReader::ArrayCellFormula(int firstRow, 
   const TArrayFormula& array = found->second;
   if (row < firstRow || row > array.LastRow || col < firstCol || col > array.LastCol)
     return nullptr;
-  if (array_tokens_charged_ + array.TokenBytes >
-      TXLSSharedFormulas::kCompiledBase + TXLSSharedFormulas::kCompiledPerByte * streamRead) {
-    ++array_cells_refused_;
-    return nullptr;
-  }
-  array_tokens_charged_ += array.TokenBytes;
+  if (!shared_formulas_.ChargeTree(array.TokenBytes, streamRead)) return nullptr;
   return CopyWithOffset(*array.Formula, 0, 0);
 }
 

@@ -1,5 +1,5 @@
 // The number of a value's text ("-9230.36", "1.5E-3") as std::from_chars
-// reads it, but faster for what workbook producers write most: a plain
+// reads it, but faster for what XML files write most: a plain
 // decimal (optional "-", digits, optional "." and digits) of at most 19
 // digits whose digits make an integer below 2^53 and that has at most 22
 // digits after the point is that integer divided by a power of ten, both
